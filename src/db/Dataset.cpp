@@ -1,0 +1,255 @@
+#include "db/Dataset.h"
+
+#include "db/DatabaseError.h"
+
+#include <libpq-fe.h>
+
+namespace db {
+
+namespace {
+
+// Type OIDs of the PostgreSQL catalog that map onto our value kinds.
+Value::Kind kindOfType(Oid type)
+{
+    switch (type) {
+    case 16: case 20: case 21: case 23: case 26: return Value::Kind::Integer;
+    case 700: case 701: case 1700: return Value::Kind::Number;
+    case 1082: case 1114: case 1184: return Value::Kind::DateTime;
+    case 17: return Value::Kind::Binary;
+    default: return Value::Kind::Text;
+    }
+}
+
+QDateTime parseTimestamp(const char* text, int length)
+{
+    const QString s = QString::fromLatin1(text, length);
+    if (s.size() == 10)
+        return QDate::fromString(s, Qt::ISODate).startOfDay();
+    QString trimmed = s.left(19);
+    QDateTime moment = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const qsizetype dot = s.indexOf(u'.', 19);
+    if (moment.isValid() && dot == 19) {
+        const QString fraction = s.mid(20, 3).leftJustified(3, u'0');
+        moment = moment.addMSecs(fraction.toInt());
+    }
+    return moment;
+}
+
+} // namespace
+
+void Dataset::ResultDeleter::operator()(pg_result* result) const { PQclear(result); }
+
+Dataset::Dataset(QObject* parent) : QObject(parent) {}
+Dataset::~Dataset() = default;
+
+void Dataset::close()
+{
+    if (!m_open && m_columns.empty())
+        return;
+    beginReset();
+    m_result.reset();
+    m_memoryRows.clear();
+    m_edits.clear();
+    m_columns.clear();
+    m_rowCount = 0;
+    m_currentRow = -1;
+    m_open = false;
+    endReset();
+}
+
+QStringList Dataset::columnNames() const
+{
+    QStringList names;
+    for (const auto& column : m_columns)
+        names << column.name;
+    return names;
+}
+
+int Dataset::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < int(m_columns.size()); ++i)
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int Dataset::requireColumn(const QString& name) const
+{
+    const int index = columnIndex(name);
+    if (index < 0)
+        throw norva::Error(QStringLiteral("Campo '%1' não encontrado.").arg(name));
+    return index;
+}
+
+Value Dataset::fromResult(int row, int column) const
+{
+    if (PQgetisnull(m_result.get(), row, column))
+        return {};
+    const char* text = PQgetvalue(m_result.get(), row, column);
+    const int length = PQgetlength(m_result.get(), row, column);
+    switch (m_columns[column].kind) {
+    case Value::Kind::Integer:
+        if (length == 1 && (text[0] == 't' || text[0] == 'f'))
+            return Value(qint64(text[0] == 't'));
+        return Value(QByteArray::fromRawData(text, length).toLongLong());
+    case Value::Kind::Number:
+        return Value(QByteArray::fromRawData(text, length).toDouble());
+    case Value::Kind::DateTime:
+        return Value(parseTimestamp(text, length));
+    case Value::Kind::Binary: {
+        size_t size = 0;
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+        QByteArray bytes(reinterpret_cast<const char*>(raw), qsizetype(size));
+        PQfreemem(raw);
+        return Value(bytes);
+    }
+    default:
+        return Value(QString::fromUtf8(text, length));
+    }
+}
+
+Value Dataset::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= columnCount())
+        throw norva::Error(QStringLiteral("Registro %1 fora do conjunto de dados.").arg(row));
+    if (!m_edits.empty()) {
+        const auto edit = m_edits.find(qint64(row) * columnCount() + column);
+        if (edit != m_edits.end())
+            return edit->second;
+    }
+    if (m_result)
+        return fromResult(row, column);
+    const auto& cells = m_memoryRows[size_t(row)];
+    return size_t(column) < cells.size() ? cells[size_t(column)] : Value();
+}
+
+void Dataset::setValue(int row, int column, const Value& v)
+{
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= columnCount())
+        throw norva::Error(QStringLiteral("Registro %1 fora do conjunto de dados.").arg(row));
+    if (m_result) {
+        m_edits[qint64(row) * columnCount() + column] = v;
+    } else {
+        auto& cells = m_memoryRows[size_t(row)];
+        cells.resize(size_t(columnCount()));
+        cells[size_t(column)] = v;
+    }
+    if (!controlsDisabled())
+        emit valueChanged(row, column);
+}
+
+void Dataset::setCurrentRow(int row)
+{
+    if (row >= m_rowCount)
+        row = m_rowCount - 1;
+    if (row == m_currentRow)
+        return;
+    m_currentRow = row;
+    if (!controlsDisabled())
+        emit currentRowChanged(row);
+}
+
+Value Dataset::current(const QString& name) const
+{
+    if (m_currentRow < 0)
+        return {};
+    return value(m_currentRow, name);
+}
+
+int Dataset::locate(const QString& column, const Value& key) const
+{
+    const int index = requireColumn(column);
+    for (int row = 0; row < m_rowCount; ++row) {
+        const Value candidate = value(row, index);
+        const bool same = candidate.isNumeric() && key.isNumeric()
+            ? candidate.toDouble() == key.toDouble()
+            : candidate.toString() == key.toString();
+        if (same && candidate.isNull() == key.isNull())
+            return row;
+    }
+    return -1;
+}
+
+void Dataset::disableControls() { ++m_disabledDepth; }
+
+void Dataset::enableControls()
+{
+    if (m_disabledDepth == 0)
+        return;
+    if (--m_disabledDepth == 0) {
+        emit aboutToReset();
+        emit wasReset();
+        emit currentRowChanged(m_currentRow);
+    }
+}
+
+void Dataset::defineColumns(const QStringList& names, const std::vector<Value::Kind>& kinds)
+{
+    beginReset();
+    m_result.reset();
+    m_edits.clear();
+    m_memoryRows.clear();
+    m_columns.clear();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        m_columns.push_back({names[i].toUpper(), size_t(i) < kinds.size() ? kinds[size_t(i)] : Value::Kind::Text});
+    m_rowCount = 0;
+    m_currentRow = -1;
+    m_open = true;
+    endReset();
+}
+
+int Dataset::appendRow(const std::vector<Value>& values)
+{
+    if (m_result)
+        throw norva::Error(QStringLiteral("Conjunto de dados somente leitura."));
+    std::vector<Value> cells = values;
+    cells.resize(size_t(columnCount()));
+    m_memoryRows.push_back(std::move(cells));
+    const int row = m_rowCount++;
+    if (!controlsDisabled())
+        emit rowsAppended(row, row);
+    return row;
+}
+
+void Dataset::clearRows()
+{
+    beginReset();
+    m_memoryRows.clear();
+    m_edits.clear();
+    m_rowCount = 0;
+    m_currentRow = -1;
+    endReset();
+}
+
+void Dataset::adoptResult(pg_result* result)
+{
+    beginReset();
+    m_result.reset(result);
+    m_memoryRows.clear();
+    m_edits.clear();
+    m_columns.clear();
+    const int fields = PQnfields(result);
+    m_columns.reserve(size_t(fields));
+    for (int i = 0; i < fields; ++i)
+        m_columns.push_back({QString::fromUtf8(PQfname(result, i)).toUpper(), kindOfType(PQftype(result, i))});
+    m_rowCount = PQntuples(result);
+    m_currentRow = m_rowCount > 0 ? 0 : -1;
+    m_open = true;
+    endReset();
+}
+
+void Dataset::beginReset()
+{
+    if (!controlsDisabled())
+        emit aboutToReset();
+}
+
+void Dataset::endReset()
+{
+    if (!controlsDisabled()) {
+        emit wasReset();
+        emit currentRowChanged(m_currentRow);
+    }
+}
+
+} // namespace db

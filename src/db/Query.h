@@ -1,0 +1,44 @@
+#pragma once
+
+#include "db/Dataset.h"
+
+#include <QString>
+#include <map>
+
+namespace db {
+
+class Session;
+
+// A statement with ":NAME" binds on a session. open() caches its rows; execute() runs a command.
+class Query : public Dataset {
+    Q_OBJECT
+public:
+    explicit Query(Session& session, const QString& sql = {}, QObject* parent = nullptr);
+    ~Query() override;
+
+    Session& session() const { return m_session; }
+    void setSql(const QString& sql);
+    QString sql() const { return m_sql; }
+
+    Query& bind(const QString& name, const Value& value);
+    Value boundValue(const QString& name) const;
+    void clearBinds() { m_binds.clear(); }
+
+    void open();
+    void reopen() { close(); open(); }
+    // Runs the statement as a command; returns the number of rows it touched.
+    int execute();
+
+    // First column of the first row, or null when there is none.
+    Value scalar();
+
+private:
+    struct Executed;
+    Executed run();
+
+    Session& m_session;
+    QString m_sql;
+    std::map<QString, Value> m_binds; // upper-case names
+};
+
+} // namespace db

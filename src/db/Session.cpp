@@ -1,0 +1,205 @@
+#include "db/Session.h"
+
+#include "db/DatabaseError.h"
+#include "db/Dataset.h"
+
+#include <libpq-fe.h>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+namespace {
+
+struct ResultDeleter { void operator()(PGresult* r) const { PQclear(r); } };
+using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+// Names of the hand-over parameter lines mapped onto libpq keywords; passwords never travel this way.
+const std::pair<const char*, const char*> kKeywords[] = {
+    {"USER NAME", "user"},
+    {"SERVER NAME", "host"},
+    {"HOST", "host"},
+    {"PORT", "port"},
+    {"DATABASE NAME", "dbname"},
+    {"DATABASE", "dbname"},
+    {"SSLMODE", "sslmode"},
+    {"APPLICATION NAME", "application_name"},
+};
+
+} // namespace
+
+Session::Session(QString name) : m_name(std::move(name)) {}
+
+Session::~Session()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void Session::attach(pg_conn* hostConnection)
+{
+    if (!hostConnection)
+        throw DatabaseError(QStringLiteral("Conexão do sistema principal não informada."));
+    if (PQstatus(hostConnection) != CONNECTION_OK)
+        throw DatabaseError(QStringLiteral("A conexão do sistema principal não está ativa: %1")
+                                .arg(QString::fromUtf8(PQerrorMessage(hostConnection)).trimmed()));
+    if (m_connection && !m_attached)
+        close();
+    m_connection = hostConnection;
+    m_attached = true;
+}
+
+void Session::detach()
+{
+    if (m_attached) {
+        m_connection = nullptr;
+        m_attached = false;
+    }
+}
+
+void Session::close()
+{
+    closeAllDatasets();
+    if (m_attached) {
+        detach();
+    } else if (m_connection) {
+        PQfinish(m_connection);
+        m_connection = nullptr;
+    }
+}
+
+void Session::setParameters(const QStringList& lines)
+{
+    if (isActive())
+        throw DatabaseError(QStringLiteral("Não é possível alterar os parâmetros de uma conexão ativa."));
+    m_parameters = lines;
+}
+
+QString Session::parameter(const QString& name) const
+{
+    for (const QString& line : m_parameters) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals > 0 && line.left(equals).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1);
+    }
+    return {};
+}
+
+QString Session::conninfoKeyword(const QString& parameterName) const
+{
+    for (const auto& [name, keyword] : kKeywords)
+        if (parameterName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(keyword);
+    return {};
+}
+
+void Session::connect()
+{
+    if (isActive())
+        return;
+    std::vector<QByteArray> keywords;
+    std::vector<QByteArray> values;
+    if (!m_conninfo.isEmpty()) {
+        keywords.push_back("dbname");
+        values.push_back(m_conninfo.toUtf8());
+    }
+    for (const QString& line : m_parameters) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        const QString keyword = conninfoKeyword(line.left(equals).trimmed());
+        if (keyword.isEmpty() || line.mid(equals + 1).isEmpty())
+            continue;
+        keywords.push_back(keyword.toUtf8());
+        values.push_back(line.mid(equals + 1).toUtf8());
+    }
+    std::vector<const char*> keywordPtrs;
+    std::vector<const char*> valuePtrs;
+    for (size_t i = 0; i < keywords.size(); ++i) {
+        keywordPtrs.push_back(keywords[i].constData());
+        valuePtrs.push_back(values[i].constData());
+    }
+    keywordPtrs.push_back(nullptr);
+    valuePtrs.push_back(nullptr);
+    // Everything not in the list (password included) comes from libpq's usual sources.
+    PGconn* connection = PQconnectdbParams(keywordPtrs.data(), valuePtrs.data(), m_conninfo.isEmpty() ? 0 : 1);
+    if (PQstatus(connection) != CONNECTION_OK) {
+        const QString reason = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+        PQfinish(connection);
+        throw DatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados: %1").arg(reason), QStringLiteral("08001"));
+    }
+    PQsetClientEncoding(connection, "UTF8");
+    m_connection = connection;
+    m_attached = false;
+    if (m_afterConnect) {
+        try {
+            m_afterConnect(*this);
+        } catch (...) {
+            PQfinish(m_connection);
+            m_connection = nullptr;
+            throw;
+        }
+    }
+}
+
+pg_conn* Session::connection()
+{
+    if (!m_connection)
+        connect();
+    if (PQstatus(m_connection) != CONNECTION_OK)
+        throw DatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida: %1")
+                                .arg(QString::fromUtf8(PQerrorMessage(m_connection)).trimmed()),
+                            QStringLiteral("08006"));
+    return m_connection;
+}
+
+void Session::executeDirect(const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    ResultPtr result(PQexec(connection(), text.constData()));
+    const auto status = PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+        throw DatabaseError(QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed(),
+                            QString::fromUtf8(state ? state : ""), sql);
+    }
+}
+
+void Session::startTransaction()
+{
+    if (inTransaction())
+        throw DatabaseError(QStringLiteral("Já existe uma transação ativa."));
+    executeDirect(QStringLiteral("BEGIN"));
+}
+
+void Session::commit() { executeDirect(QStringLiteral("COMMIT")); }
+
+void Session::rollback()
+{
+    if (m_connection && PQtransactionStatus(m_connection) != PQTRANS_IDLE)
+        executeDirect(QStringLiteral("ROLLBACK"));
+}
+
+bool Session::inTransaction()
+{
+    if (!m_connection)
+        return false;
+    const auto status = PQtransactionStatus(m_connection);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+void Session::closeAllDatasets()
+{
+    const std::set<Dataset*> open = m_datasets;
+    for (Dataset* dataset : open)
+        dataset->close();
+}
+
+QString Session::userName()
+{
+    return QString::fromUtf8(PQuser(connection()));
+}
+
+} // namespace db

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <set>
+
+struct pg_conn;
+
+namespace db {
+
+class Dataset;
+
+// The module's one database connection. It either runs on a host's connection handle, which it
+// never closes, or on a connection it opened itself from its parameter list.
+class Session {
+public:
+    explicit Session(QString name = QStringLiteral("Data_Base"));
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    QString name() const { return m_name; }
+
+    void attach(pg_conn* hostConnection);
+    void detach();
+    bool isAttached() const { return m_attached; }
+    bool isActive() const { return m_connection != nullptr; }
+
+    // Connects on its own with the parameter list and runs the after-connect step.
+    void connect();
+    // Closes every dataset, then logs off an own connection or detaches a host handle.
+    void close();
+
+    // Lines "NAME=value"; can only be replaced while the session is inactive.
+    QStringList parameters() const { return m_parameters; }
+    void setParameters(const QStringList& lines);
+    QString parameter(const QString& name) const;
+
+    void setAfterConnect(std::function<void(Session&)> step) { m_afterConnect = std::move(step); }
+    // Connection string used under the parameter list when the session connects on its own.
+    void setConninfo(const QString& conninfo) { m_conninfo = conninfo; }
+
+    // The live connection; opens one on its own when neither attached nor connected.
+    pg_conn* connection();
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction();
+
+    // Runs a statement without parameters or results (session settings, transaction control).
+    void executeDirect(const QString& sql);
+
+    void closeAllDatasets();
+    void registerDataset(Dataset* dataset) { m_datasets.insert(dataset); }
+    void unregisterDataset(Dataset* dataset) { m_datasets.erase(dataset); }
+
+    QString userName();
+
+private:
+    QString conninfoKeyword(const QString& parameterName) const;
+
+    QString m_name;
+    pg_conn* m_connection = nullptr;
+    bool m_attached = false;
+    QStringList m_parameters;
+    QString m_conninfo;
+    std::function<void(Session&)> m_afterConnect;
+    std::set<Dataset*> m_datasets;
+};
+
+} // namespace db
