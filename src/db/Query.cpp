@@ -44,7 +44,7 @@ Query::Executed Query::run()
 {
     const NamedParameters statement = NamedParameters::parse(m_sql);
     const int count = int(statement.names.size());
-    std::vector<QByteArray> texts(size_t(count));
+    std::vector<QByteArray> texts(static_cast<size_t>(count));
     std::vector<const char*> values(size_t(count), nullptr);
     std::vector<int> lengths(size_t(count), 0);
     std::vector<int> formats(size_t(count), 0);

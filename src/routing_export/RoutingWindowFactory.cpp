@@ -1,0 +1,9 @@
+#include "host_boundary/C_Form5.h"
+#include "host_boundary/ModuleObjects.h"
+
+QDialog* createRoutingWindow()
+{
+    auto* window = new TF_Single_Form5();
+    window->setWindowTitle(QStringLiteral("Integração Roteirização"));
+    return window;
+}
