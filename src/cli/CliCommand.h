@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+
+namespace db {
+class Session;
+}
+namespace platform {
+class ConsoleDialogs;
+}
+
+namespace cli {
+
+// Everything one command of the command line gets: session, dialogs, output and its arguments.
+struct Context {
+    db::Session& session;
+    platform::ConsoleDialogs& dialogs;
+    QTextStream& out;
+    QMap<QString, QString> options; // "--company 3" → options["company"] = "3"; flags map to "1"
+    QStringList positional;
+
+    QString option(const QString& name) const { return options.value(name); }
+    bool flag(const QString& name) const { return options.contains(name); }
+    // Required options; a missing or malformed one raises a usage error.
+    QString required(const QString& name) const;
+    double company() const;
+    QDate date(const QString& name) const;
+};
+
+// A usage mistake on the command line (exit status 2, message on standard output).
+struct UsageError {
+    QString message;
+};
+
+using Handler = std::function<int(Context&)>;
+
+struct Command {
+    QString name;
+    QString usage;
+    Handler handler;
+};
+
+// Commands register themselves from their own source files.
+void registerCommand(const Command& command);
+const QList<Command>& commands();
+
+struct Registrar {
+    Registrar(const QString& name, const QString& usage, Handler handler) { registerCommand({name, usage, std::move(handler)}); }
+};
+
+} // namespace cli

@@ -1,0 +1,128 @@
+#include "db/DatabaseError.h"
+#include "db/Query.h"
+#include "db/Session.h"
+#include "db/Transaction.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+using testsupport::DatabaseTest;
+
+namespace {
+
+class SessionTest : public DatabaseTest {};
+
+TEST_F(SessionTest, BindsEveryValueKindAndReadsItBackTyped)
+{
+    db::Query query(session(), QStringLiteral(
+        "select :n::float8 n, :i::bigint i, :t::text t, :d::timestamp d, :b::bytea b, :z::text z, 1.5::numeric num"));
+    const QDateTime moment(QDate(2026, 12, 14), QTime(9, 5, 3));
+    query.bind(QStringLiteral("n"), 12.25).bind(QStringLiteral("i"), qint64(7)).bind(QStringLiteral("t"), QStringLiteral("JOSÉ & FILHOS"));
+    query.bind(QStringLiteral("d"), moment).bind(QStringLiteral("b"), QByteArray("\x00\x01\xff", 3)).bind(QStringLiteral("z"), db::Value());
+    query.open();
+    ASSERT_EQ(query.rowCount(), 1);
+    EXPECT_EQ(query.value(0, QStringLiteral("n")).kind(), db::Value::Kind::Number);
+    EXPECT_DOUBLE_EQ(query.value(0, QStringLiteral("N")).toDouble(), 12.25);
+    EXPECT_EQ(query.value(0, QStringLiteral("i")).kind(), db::Value::Kind::Integer);
+    EXPECT_EQ(query.value(0, QStringLiteral("i")).toInt(), 7);
+    EXPECT_EQ(query.value(0, QStringLiteral("t")).toString(), QStringLiteral("JOSÉ & FILHOS"));
+    EXPECT_EQ(query.value(0, QStringLiteral("d")).toDateTime(), moment);
+    EXPECT_EQ(query.value(0, QStringLiteral("b")).toByteArray(), QByteArray("\x00\x01\xff", 3));
+    EXPECT_TRUE(query.value(0, QStringLiteral("z")).isNull());
+    EXPECT_DOUBLE_EQ(query.value(0, QStringLiteral("num")).toDouble(), 1.5);
+    EXPECT_EQ(query.columnIndex(QStringLiteral("NuM")), 6);
+    EXPECT_EQ(query.columnIndex(QStringLiteral("absent")), -1);
+}
+
+TEST_F(SessionTest, ValuesNeverChangeTheStatement)
+{
+    exec(QStringLiteral("create table probe(t text)"));
+    db::Query insert(session(), QStringLiteral("insert into probe values (:t)"));
+    insert.bind(QStringLiteral("t"), QStringLiteral("x'); drop table probe; --"));
+    EXPECT_EQ(insert.execute(), 1);
+    EXPECT_EQ(scalarText(QStringLiteral("select t from probe")), QStringLiteral("x'); drop table probe; --"));
+}
+
+TEST_F(SessionTest, ErrorsCarrySqlStateAndStatement)
+{
+    db::Query query(session(), QStringLiteral("select * from no_such_table"));
+    try {
+        query.open();
+        FAIL() << "expected an error";
+    } catch (const db::DatabaseError& error) {
+        EXPECT_EQ(error.sqlState(), QStringLiteral("42P01"));
+        EXPECT_EQ(error.statement(), QStringLiteral("select * from no_such_table"));
+        EXPECT_FALSE(error.message().isEmpty());
+    }
+}
+
+TEST_F(SessionTest, TransactionRollsBackUnlessCommittedAndJoinsAnOpenOne)
+{
+    exec(QStringLiteral("create table probe(n int)"));
+    {
+        db::Transaction transaction(session());
+        EXPECT_TRUE(session().inTransaction());
+        exec(QStringLiteral("insert into probe values (1)"));
+    }
+    EXPECT_FALSE(session().inTransaction());
+    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from probe")), 0);
+
+    session().startTransaction();
+    {
+        db::Transaction joined(session());
+        EXPECT_FALSE(joined.ownsTransaction());
+        exec(QStringLiteral("insert into probe values (2)"));
+    }
+    EXPECT_TRUE(session().inTransaction());
+    session().commit();
+    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from probe")), 1);
+}
+
+TEST_F(SessionTest, ClosingTheSessionClosesEveryDataset)
+{
+    db::Query first(session(), QStringLiteral("select 1 a"));
+    db::Query second(session(), QStringLiteral("select 2 b"));
+    first.open();
+    second.open();
+    session().closeAllDatasets();
+    EXPECT_FALSE(first.isOpen());
+    EXPECT_FALSE(second.isOpen());
+}
+
+TEST_F(SessionTest, AttachedHandleIsDetachedNeverClosed)
+{
+    const QByteArray conninfo = m_database->conninfo().toUtf8();
+    PGconn* host = PQconnectdb(conninfo.constData());
+    ASSERT_EQ(PQstatus(host), CONNECTION_OK);
+    {
+        db::Session attached;
+        attached.attach(host);
+        db::Query query(attached, QStringLiteral("select 42"));
+        EXPECT_EQ(query.scalar().toInt(), 42);
+        attached.close();
+    }
+    EXPECT_EQ(PQstatus(host), CONNECTION_OK);
+    PQfinish(host);
+}
+
+TEST_F(SessionTest, OwnConnectionRunsTheAfterConnectSteps)
+{
+    // The module's own connection sets the role and the DEFAULT COMPANY of its parameter list.
+    session().setParameters({QStringLiteral("DEFAULT COMPANY=7")});
+    db::Query query(session(), QStringLiteral("select pkg_norva.get_empresa() e, current_user u"));
+    query.open();
+    EXPECT_EQ(query.value(0, QStringLiteral("e")).toInt(), 7);
+    EXPECT_EQ(query.value(0, QStringLiteral("u")).toString(), QStringLiteral("norva_user"));
+}
+
+TEST_F(SessionTest, EditsStayInTheCachedRows)
+{
+    db::Query query(session(), QStringLiteral("select 0 selecionado, 5 pedido"));
+    query.open();
+    query.setValue(0, QStringLiteral("SELECIONADO"), 1);
+    EXPECT_EQ(query.value(0, QStringLiteral("selecionado")).toInt(), 1);
+    EXPECT_EQ(query.value(0, QStringLiteral("pedido")).toInt(), 5);
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "db/Query.h"
+#include "host_boundary/SharedRoutines.h"
+#include "platform/Error.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::DatabaseTest;
+
+namespace {
+
+class SharedRoutinesTest : public DatabaseTest {};
+
+TEST_F(SharedRoutinesTest, CompanyNameAllCompaniesWithoutQuery)
+{
+    session().close();
+    session().setConninfo(QStringLiteral("dbname=no_such_database_at_all"));
+    EXPECT_EQ(NomeEmpresa(session(), 0), QStringLiteral("<Todas>"));
+    EXPECT_EQ(NomeEmpresa(session(), -1), QStringLiteral("<Todas>"));
+}
+
+TEST_F(SharedRoutinesTest, CompanyNameUpperCaseOrEmpty)
+{
+    exec(QStringLiteral("update norva_fis.empresa set razao_social = 'Distribuidora São José' where codigo_empresa = 1"));
+    EXPECT_EQ(NomeEmpresa(session(), 1), QStringLiteral("DISTRIBUIDORA SÃO JOSÉ"));
+    EXPECT_EQ(NomeEmpresa(session(), 987654), QString());
+}
+
+TEST_F(SharedRoutinesTest, CurrentCompanyUserAndServerTime)
+{
+    session().setParameters({QStringLiteral("DEFAULT COMPANY=3")});
+    EXPECT_EQ(EmpresaAtual(session()), 3);
+    EXPECT_FALSE(UsuarioAtual(session()).isEmpty());
+    const QDateTime server = DataHoraServidor(session());
+    EXPECT_LT(qAbs(server.secsTo(QDateTime::currentDateTime())), 5);
+}
+
+TEST_F(SharedRoutinesTest, NextSequenceTrimsAndNamesTheMissingOne)
+{
+    const double first = ProximoSequencial(session(), QStringLiteral("  NORVA_VEN.SQ_ROMANEIO  "));
+    EXPECT_EQ(ProximoSequencial(session(), QStringLiteral("NORVA_VEN.SQ_ROMANEIO")), first + 1);
+    try {
+        ProximoSequencial(session(), QStringLiteral(" NORVA_VEN.SQ_ROMANEI "));
+        FAIL();
+    } catch (const norva::Error& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Sequence NORVA_VEN.SQ_ROMANEI não existe!"));
+    }
+    EXPECT_THROW(ProximoSequencial(session(), QStringLiteral("x; drop table y")), norva::Error);
+}
+
+TEST_F(SharedRoutinesTest, LookUpAFieldBoundAsText)
+{
+    exec(QStringLiteral("create table probe(k text, v int); insert into probe values ('a', 1), ('a', 2), ('b', 3)"));
+    EXPECT_TRUE(ConsultaCampo(session(), QStringLiteral("probe"), QStringLiteral("v"), QStringLiteral("k"), QStringLiteral("zz")).isNull());
+    EXPECT_EQ(ConsultaCampo(session(), QStringLiteral("probe"), QStringLiteral("v"), QStringLiteral("k"), QStringLiteral("b")).toInt(), 3);
+    EXPECT_EQ(ConsultaCampo(session(), QStringLiteral("probe"), QStringLiteral("v"), QStringLiteral("k"), QStringLiteral("a"),
+                            QStringLiteral("v > 1")).toInt(), 2);
+    EXPECT_TRUE(ConsultaCampo(session(), QStringLiteral("probe"), QStringLiteral("v"), QStringLiteral("k"),
+                              QStringLiteral("' or '1'='1")).isNull());
+    EXPECT_THROW(ConsultaCampo(session(), QStringLiteral("probe; drop table probe"), QStringLiteral("v"), QStringLiteral("k"), 1),
+                 norva::Error);
+}
+
+TEST_F(SharedRoutinesTest, KeyListsTakeNumbersDatesAndTexts)
+{
+    ApagaClausulaIn(session(), 9);
+    InsereClausulaIn(session(), 9, QVariant(12345.0));
+    InsereClausulaIn(session(), 9, QVariant(int(7)));
+    InsereClausulaIn(session(), 9, QVariant(QDate(2026, 12, 14)));
+    InsereClausulaIn(session(), 9, QVariant(QStringLiteral("ABC")));
+    EXPECT_EQ(scalarNumber(QStringLiteral("select sum(numero) from norva.clausula_in where chave = 9")), 12352);
+    EXPECT_EQ(scalarText(QStringLiteral("select to_char(data, 'dd/mm/yyyy') from norva.clausula_in where chave = 9 and data is not null")),
+              QStringLiteral("14/12/2026"));
+    EXPECT_EQ(scalarText(QStringLiteral("select caracter from norva.clausula_in where chave = 9 and caracter is not null")),
+              QStringLiteral("ABC"));
+    for (const QVariant& refused : {QVariant(true), QVariant(qint64(5))}) {
+        try {
+            InsereClausulaIn(session(), 9, refused);
+            FAIL();
+        } catch (const norva::Error& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Tipo de dado inválido!"));
+        }
+    }
+    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from norva.clausula_in where chave = 9")), 4);
+    ApagaClausulaIn(session(), 9);
+    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from norva.clausula_in where chave = 9")), 0);
+}
+
+TEST_F(SharedRoutinesTest, KeyListsAreKeptApartPerSession)
+{
+    InsereClausulaIn(session(), 1, QVariant(1.0));
+    db::Session other;
+    other.setConninfo(m_database->conninfo());
+    InsereClausulaIn(other, 1, QVariant(2.0));
+    InsereClausulaIn(other, 1, QVariant(3.0));
+    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from norva.clausula_in where chave = 1")), 1);
+    ApagaClausulaIn(session(), 1);
+    db::Query count(other, QStringLiteral("select count(*) from norva.clausula_in where chave = 1"));
+    EXPECT_EQ(count.scalar().toInt(), 2);
+}
+
+TEST(SubstituiTexto, ReplacesLeftToRightWithoutRescanning)
+{
+    struct Case { const char* text; const char* find; const char* replacement; const char* expected; };
+    const Case cases[] = {
+        {"aaa", "aa", "a", "aa"},
+        {"abc", "", "x", "abc"},
+        {"Abc abc", "abc", "x", "Abc x"},
+        {"a.b.c", ".", "..", "a..b..c"},
+        {"", "a", "b", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SubstituiTexto(QString::fromUtf8(c.text), QString::fromUtf8(c.find), QString::fromUtf8(c.replacement)),
+                  QString::fromUtf8(c.expected)) << c.text;
+}
+
+} // namespace
