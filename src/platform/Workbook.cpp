@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -59,7 +60,7 @@ void Worksheet::setDate(int row, int column, const QDate& date, const QString& n
         clear(row, column);
         return;
     }
-    setDateTime(row, column, date.startOfDay(), numberFormat);
+    setDateTime(row, column, QDateTime(date, QTime(0, 0), Qt::UTC), numberFormat);
 }
 
 void Worksheet::setDateTime(int row, int column, const QDateTime& value, const QString& numberFormat)
@@ -72,8 +73,9 @@ void Worksheet::setDateTime(int row, int column, const QDateTime& value, const Q
     cell = WorkbookCell{};
     cell.kind = WorkbookCell::Kind::Date;
     // Wall-clock date and time as shown; spreadsheets know no time zones.
-    cell.dateTime = QDateTime(value.date(), value.time());
-    cell.numberFormat = numberFormat;
+    cell.dateTime = QDateTime(value.date(), value.time(), Qt::UTC);
+    // Without a date format the serial number would show as a plain number.
+    cell.numberFormat = numberFormat.isEmpty() ? kDefaultDateFormat : numberFormat;
 }
 
 void Worksheet::setBold(int row, int column, bool bold)
@@ -130,6 +132,28 @@ Worksheet& Workbook::addSheet(const QString& name)
             throw norva::Error(QStringLiteral("Já existe uma planilha com o nome \"%1\".").arg(name));
     }
     return m_sheets.emplace_back(name);
+}
+
+QString Workbook::limitProblem(int maxRows, int maxColumns) const
+{
+    for (const Worksheet& sheet : m_sheets) {
+        if (sheet.rowCount() > maxRows)
+            return QStringLiteral("a planilha \"%1\" tem %2 linhas e o formato aceita no máximo %3")
+                .arg(sheet.name()).arg(sheet.rowCount()).arg(maxRows);
+        if (sheet.columnCount() > maxColumns)
+            return QStringLiteral("a planilha \"%1\" tem %2 colunas e o formato aceita no máximo %3")
+                .arg(sheet.name()).arg(sheet.columnCount()).arg(maxColumns);
+        for (int row = 0; row < sheet.rowCount(); ++row) {
+            const std::vector<WorkbookCell>& cells = sheet.row(row);
+            for (size_t column = 0; column < cells.size(); ++column) {
+                if (cells[column].text.size() > kMaxCellTextLength)
+                    return QStringLiteral("o texto da linha %1, coluna %2 da planilha \"%3\" "
+                                          "passa de %4 caracteres")
+                        .arg(row + 1).arg(column + 1).arg(sheet.name()).arg(kMaxCellTextLength);
+            }
+        }
+    }
+    return {};
 }
 
 std::optional<double> toSpreadsheetSerial(const QDateTime& value)

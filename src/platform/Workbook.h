@@ -43,6 +43,7 @@ public:
     // An invalid date leaves the cell empty.
     void setDate(int row, int column, const QDate& date,
                  const QString& numberFormat = kDefaultDateFormat);
+    // An invalid date-time leaves the cell empty; an empty format means kDefaultDateFormat.
     void setDateTime(int row, int column, const QDateTime& value, const QString& numberFormat);
     void setBold(int row, int column, bool bold = true);
     void clear(int row, int column);
@@ -66,6 +67,9 @@ private:
 class Workbook {
 public:
     static constexpr int kMaxSheetNameLength = 31;
+    static constexpr int kMaxCellTextLength = 32767;
+    // Name of the sheet writers add to a workbook that has none: spreadsheets need one.
+    static inline const QString kFallbackSheetName = QStringLiteral("Planilha1");
 
     // Throws norva::Error when the name is empty, too long, has []:*?/\ or is already used.
     Worksheet& addSheet(const QString& name);
@@ -73,6 +77,9 @@ public:
     int sheetCount() const { return static_cast<int>(m_sheets.size()); }
     Worksheet& sheet(int index) { return m_sheets.at(static_cast<size_t>(index)); }
     const Worksheet& sheet(int index) const { return m_sheets.at(static_cast<size_t>(index)); }
+
+    // Why a file format with these limits cannot hold the workbook; empty when it can.
+    QString limitProblem(int maxRows, int maxColumns) const;
 
 private:
     std::deque<Worksheet> m_sheets;
