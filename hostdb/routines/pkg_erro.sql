@@ -15,7 +15,7 @@ BEGIN
   IF m ~* '(duplicate key value violates unique constraint|ORA-00001)' THEN
     RETURN 'Registro duplicado: já existe um registro com as mesmas informações.';
   END IF;
-  IF m ~* '(is still referenced from table|ORA-02292)' THEN
+  IF m ~* '(is still referenced from table|update or delete on table .* violates foreign key constraint|ORA-02292)' THEN
     RETURN 'O registro não pode ser excluído ou alterado porque existem outros registros vinculados a ele.';
   END IF;
   IF m ~* '(violates foreign key constraint|ORA-02291)' THEN

@@ -4,13 +4,18 @@
 -- rows to NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO (grava_inconsistencia), lists them and clears the
 -- session's state (zera_inconsistencia).
 
+-- Rows left by sessions that ended are dropped first, so that a new session that happens to get
+-- the same backend number never inherits them.
 CREATE FUNCTION pkg_inconsistencia_contabil.registra_inconsistencia(
     p_codigo_empresa numeric, p_data timestamp, p_chave text, p_especie text,
     p_documento text, p_descricao_erro text) RETURNS void
 LANGUAGE sql VOLATILE AS $$
+  DELETE FROM norva_fis.inconsistencia_contabil_pendente
+   WHERE sessao <> pg_backend_pid()
+     AND sessao NOT IN (SELECT pid FROM pg_stat_activity WHERE pid IS NOT NULL);
   INSERT INTO norva_fis.inconsistencia_contabil_pendente
          (codigo_empresa, data, chave, especie, documento, descricao_erro)
-  VALUES (p_codigo_empresa, p_data, p_chave, p_especie, p_documento, p_descricao_erro)
+  VALUES (p_codigo_empresa, p_data, p_chave, p_especie, p_documento, p_descricao_erro);
 $$;
 
 CREATE FUNCTION pkg_inconsistencia_contabil.valida_contabilizacao() RETURNS void
