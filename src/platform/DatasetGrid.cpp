@@ -140,8 +140,8 @@ DatasetGrid::DatasetGrid(db::Dataset& dataset, const QList<GridColumn>& columns,
         m_view->resizeColumnsToContents();
     });
     connect(m_proxy, &QAbstractItemModel::columnsInserted, this, &DatasetGrid::applyColumnVisibility);
-    for (auto signal : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-        connect(m_proxy, signal, this, &DatasetGrid::scheduleTotals);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &DatasetGrid::scheduleTotals);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &DatasetGrid::scheduleTotals);
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, &DatasetGrid::scheduleTotals);
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DatasetGrid::scheduleTotals);
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &DatasetGrid::scheduleTotals);
@@ -307,7 +307,7 @@ void DatasetGrid::datasetCurrentChanged(int row)
 {
     if (m_syncingCurrent || row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
         return;
-    const QModelIndex index = m_proxy->mapFromSource(m_model->index(row, 0));
+    const QModelIndex index = m_proxy->mapFromSource(m_model->index(row, visibleViewColumns(*m_view).value(0, 0)));
     if (!index.isValid())
         return;
     m_syncingCurrent = true;

@@ -423,7 +423,7 @@ void DatasetModel::resolveColumns()
             for (const auto& spec : m_specs)
                 named = named || spec.field.compare(name, Qt::CaseInsensitive) == 0;
             if (!named)
-                m_columns.append(GridColumn{name, name, false, {}, {}, false});
+                m_columns.append(GridColumn::hidden(name));
         }
     }
     m_fieldIndex.clear();

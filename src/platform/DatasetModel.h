@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Dataset.h"
 #include "db/Value.h"
 
 #include <QAbstractTableModel>
@@ -12,14 +13,20 @@
 #include <optional>
 #include <vector>
 
-namespace db {
-class Dataset;
-}
-
 namespace platform {
 
 // How one grid column shows one dataset field.
 struct GridColumn {
+    GridColumn() = default;
+    GridColumn(const QString& field, const QString& caption, bool visible = true, const QString& format = {},
+               Qt::Alignment alignment = {}, bool checkBox = false)
+        : field(field), caption(caption), visible(visible), format(format), alignment(alignment), checkBox(checkBox) {}
+    static GridColumn check(const QString& field, const QString& caption = {})
+    {
+        return GridColumn(field, caption, true, {}, {}, true);
+    }
+    static GridColumn hidden(const QString& field) { return GridColumn(field, field, false); }
+
     QString field;
     QString caption;
     bool visible = true;

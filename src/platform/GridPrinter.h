@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QAbstractItemView;
+class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
+
+namespace platform {
+
+// Prints what a grid shows: its visible columns with their captions over the rows of its current
+// view, on landscape A4 with columns fitted to the page width. The rows are read once, when the
+// printer is made, so a preview stays valid while the grid changes or goes away.
+class GridPrinter {
+public:
+    explicit GridPrinter(const QAbstractItemView& grid, const QString& title = {});
+
+    static constexpr double kMarginMillimetres = 12.7;
+    static constexpr double kHeaderFooterMillimetres = 6.35;
+    // A4, landscape, 12.7 mm margins on all sides.
+    static void applyPageSettings(QPrinter& printer);
+
+    int rowCount() const;
+    int columnCount() const;
+
+    // Paints every page on a printer that is set up already; returns the number of pages.
+    int print(QPrinter& printer) const;
+    // Throws norva::Error naming the path when the file cannot be written.
+    int printToPdf(const QString& path) const;
+    // Non-modal previews are shown and delete themselves when closed; modal ones run and return null.
+    QPrintPreviewDialog* preview(QWidget* parent, bool modal) const;
+
+private:
+    struct Table;
+    std::shared_ptr<const Table> m_table;
+};
+
+} // namespace platform
