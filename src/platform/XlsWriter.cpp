@@ -192,7 +192,7 @@ public:
 
     bool isEmpty() const { return m_strings.isEmpty(); }
 
-    // SST with its CONTINUE records, then EXTSST; offset is where the SST starts in the stream.
+    // SST with its CONTINUE records, then EXTSST, appended to a stream that starts at offset 0.
     void write(QByteArray& stream) const
     {
         const qsizetype bucketSize = std::max<qsizetype>(8, (m_strings.size() + 127) / 128);
@@ -288,7 +288,7 @@ QByteArray sheetStream(const Worksheet& sheet, bool active, Styles& styles, Shar
     putRecord(stream, kBof, bof(0x0010));
     for (const auto& [column, width] : sheet.columnWidths()) {
         if (column >= XlsWriter::kMaxColumns)
-            continue;
+            continue; // no cell can be there either
         putRecord(stream, kColInfo, Body().u16(quint16(column)).u16(quint16(column))
                                         .u16(storedColumnWidth(width)).u16(kDefaultCellXf).u16(0).u16(0));
     }
@@ -418,9 +418,6 @@ QByteArray compoundFile(QByteArray stream)
     for (qsizetype i = 0; i < kHeaderFatSlots; ++i)
         header.u32(i < fatSectors ? quint32(firstFat + i) : kFreeSector);
 
-    Body directory;
-    directory.u32(0); // placeholder removed below
-    directory = Body();
     QByteArray entries = directoryEntry(QStringLiteral("Root Entry"), 5, 1, kEndOfChain, 0).bytes();
     entries.append(directoryEntry(QStringLiteral("Workbook"), 2, kNoStream, 0, streamSize).bytes());
     entries.append(directoryEntry(QString(), 0, kNoStream, 0, 0).bytes());

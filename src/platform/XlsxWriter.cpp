@@ -86,6 +86,8 @@ void fillSheet(lxw_workbook* workbook, const Worksheet& source, FormatCache& for
     if (!sheet)
         fail(path, QStringLiteral("nome de planilha inválido \"%1\"").arg(source.name()));
     for (const auto& [column, width] : source.columnWidths()) {
+        if (column >= XlsxWriter::kMaxColumns)
+            continue; // no cell can be there either
         const auto c = static_cast<lxw_col_t>(column);
         check(worksheet_set_column(sheet, c, c, width, nullptr), path);
     }

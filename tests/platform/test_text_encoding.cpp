@@ -1,0 +1,167 @@
+#include "platform/Error.h"
+#include "platform/TextEncoding.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fromUtf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+struct EncodingCase {
+    const char* name;
+    QString text;
+    QByteArray expected;
+};
+
+class EncodingTable : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(EncodingTable, EncodesOneBytePerCharacter)
+{
+    const EncodingCase& row = GetParam();
+    EXPECT_EQ(platform::toWindows1252(row.text), row.expected) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextEncoding, EncodingTable,
+    ::testing::Values(
+        EncodingCase{"empty", QString(), QByteArray()},
+        EncodingCase{"ascii", fromUtf8("REMESSA_PEDIDO 123;abc-./"), QByteArray("REMESSA_PEDIDO 123;abc-./")},
+        EncodingCase{"line_end", fromUtf8("a\r\nb"), QByteArray("a\r\nb")},
+        EncodingCase{"portuguese", fromUtf8("áçãõéêÇÃ"), QByteArray("\xE1\xE7\xE3\xF5\xE9\xEA\xC7\xC3")},
+        EncodingCase{"euro_and_dash", fromUtf8("€ – €"), QByteArray("\x80 \x96 \x80")},
+        EncodingCase{"outside_code_page", fromUtf8("ł→x"), QByteArray("??x")},
+        EncodingCase{"emoji_is_one_character", fromUtf8("a\xF0\x9F\x98\x80" "b"), QByteArray("a?b")},
+        EncodingCase{"two_emoji", fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x9A\x9A"), QByteArray("??")},
+        EncodingCase{"genuine_substitute_kept", QString(QChar(0x1A)) + fromUtf8("ł") + QChar(0x1A),
+                     QByteArray("\x1A?\x1A")},
+        EncodingCase{"lone_surrogate", QString(QChar(0xD83D)) + u'z', QByteArray("?z")},
+        EncodingCase{"mixed", fromUtf8("Av. São João → nº 5 ✓"), QByteArray("Av. S\xE3o Jo\xE3o ? n\xBA 5 ?")}),
+    [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+
+TEST(TextEncoding, DecodesWindows1252)
+{
+    EXPECT_EQ(platform::fromWindows1252(QByteArray("S\xE3o Jo\xE3o \x80 \x96")), fromUtf8("São João € –"));
+}
+
+TEST(TextEncoding, EveryDefinedByteSurvivesARoundTrip)
+{
+    QByteArray bytes;
+    for (int value = 0x01; value <= 0xFF; ++value) {
+        if (value != 0x81 && value != 0x8D && value != 0x8F && value != 0x90 && value != 0x9D)
+            bytes.append(char(value));
+    }
+    EXPECT_EQ(platform::toWindows1252(platform::fromWindows1252(bytes)), bytes);
+}
+
+class TextEncodingFileWriter : public ::testing::Test {
+protected:
+    QString pathOf(const QString& name) const { return m_folder.filePath(name); }
+
+    static QByteArray contentOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+    static void putFile(const QString& path, const QByteArray& content)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(TextEncodingFileWriter, WritesEncodedLinesAsTheyAre)
+{
+    const QString path = pathOf(QStringLiteral("REMESSA_CLIENTE-14-12-2026.txt"));
+    platform::AnsiFileWriter writer(path);
+    writer.write(fromUtf8("10José ł\r\n"));
+    writer.write(fromUtf8("10€\r\n"));
+    writer.close();
+    EXPECT_FALSE(writer.isOpen());
+    EXPECT_EQ(contentOf(path), QByteArray("10Jos\xE9 ?\r\n10\x80\r\n"));
+}
+
+TEST_F(TextEncodingFileWriter, OverwriteReplacesTheWholeOldContent)
+{
+    const QString path = pathOf(QStringLiteral("PED.txt"));
+    putFile(path, QByteArray(100, 'x'));
+    {
+        platform::AnsiFileWriter writer(path);
+        writer.write(QStringLiteral("novo\r\n"));
+    } // the destructor closes
+    EXPECT_EQ(contentOf(path), QByteArray("novo\r\n"));
+}
+
+TEST_F(TextEncodingFileWriter, RefuseLeavesAnExistingFileAlone)
+{
+    const QString path = pathOf(QStringLiteral("REMESSA_PEDIDO-14-12-2026.txt"));
+    putFile(path, QByteArray("antigo"));
+    try {
+        platform::AnsiFileWriter writer(path, platform::AnsiFileWriter::Flush::Buffered,
+                                        platform::AnsiFileWriter::Existing::Refuse);
+        FAIL() << "an existing file must not be opened";
+    } catch (const norva::Error& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Não foi possível criar o arquivo ") + path))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(contentOf(path), QByteArray("antigo"));
+}
+
+TEST_F(TextEncodingFileWriter, MissingFolderIsReportedWithThePath)
+{
+    const QString path = pathOf(QStringLiteral("nao-existe/PED.txt"));
+    try {
+        platform::AnsiFileWriter writer(path);
+        FAIL() << "a file in a missing folder cannot be created";
+    } catch (const norva::Error& error) {
+        EXPECT_TRUE(error.message().contains(path)) << error.message().toStdString();
+    }
+}
+
+TEST_F(TextEncodingFileWriter, FlushEveryWriteMakesEachWriteVisibleAtOnce)
+{
+    const QString path = pathOf(QStringLiteral("log.txt"));
+    platform::AnsiFileWriter writer(path, platform::AnsiFileWriter::Flush::EveryWrite);
+    writer.write(QStringLiteral("primeira\r\n"));
+    EXPECT_EQ(contentOf(path), QByteArray("primeira\r\n"));
+    writer.write(QStringLiteral("segunda\r\n"));
+    EXPECT_EQ(contentOf(path), QByteArray("primeira\r\nsegunda\r\n"));
+}
+
+// A full disk must surface as an error on write or close, never as a silent short file.
+TEST_F(TextEncodingFileWriter, FullDiskIsAnError)
+{
+    const QString full = QStringLiteral("/dev/full");
+    if (!QFile::exists(full))
+        GTEST_SKIP() << "no /dev/full here";
+    for (auto flush : {platform::AnsiFileWriter::Flush::Buffered, platform::AnsiFileWriter::Flush::EveryWrite}) {
+        bool failed = false;
+        try {
+            platform::AnsiFileWriter writer(full, flush);
+            writer.write(QStringLiteral("linha\r\n"));
+            writer.close();
+        } catch (const norva::Error& error) {
+            failed = true;
+            EXPECT_TRUE(error.message().contains(full)) << error.message().toStdString();
+        }
+        EXPECT_TRUE(failed);
+    }
+}
+
+TEST_F(TextEncodingFileWriter, WritingAfterCloseIsAnError)
+{
+    platform::AnsiFileWriter writer(pathOf(QStringLiteral("x.txt")));
+    writer.close();
+    EXPECT_THROW(writer.write(QStringLiteral("tarde")), norva::Error);
+}
+
+} // namespace
