@@ -93,7 +93,11 @@ QToolButton* TF_Global_Form5::addToolButton(const QString& name, const QString& 
     button->setToolTip(hint);
     button->setStatusTip(hint);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setIconSize(QSize(12, 12));
+    // Picture and caption share 26 pixels: a small picture and a compact caption.
+    button->setIconSize(QSize(10, 10));
+    QFont font = button->font();
+    font.setPixelSize(11);
+    button->setFont(font);
     button->setFixedSize(ButtonWidth, ButtonHeight);
     button->setAutoRaise(true);
     // Command buttons are reached by mouse, mnemonic or shortcut; the tab order belongs to the fields.
