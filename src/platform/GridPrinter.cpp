@@ -52,6 +52,16 @@ int viewColumnWidth(const QAbstractItemView& view, int column)
     return width > 0 ? width : 100;
 }
 
+// Models answer the alignment either as Qt::Alignment or as a plain int.
+Qt::Alignment alignmentOf(const QVariant& value)
+{
+    if (!value.isValid())
+        return Qt::AlignLeft;
+    if (value.metaType() == QMetaType::fromType<Qt::Alignment>())
+        return value.value<Qt::Alignment>();
+    return Qt::Alignment(value.toInt());
+}
+
 double millimetres(const QPrinter& printer, double mm)
 {
     return mm * printer.resolution() / 25.4;
@@ -73,9 +83,8 @@ GridPrinter::GridPrinter(const QAbstractItemView& grid, const QString& title)
     for (int column : columns) {
         const bool checkBox = model->rowCount() > 0
             && (model->flags(model->index(0, column)) & Qt::ItemIsUserCheckable);
-        const QVariant alignment = model->index(0, column).data(Qt::TextAlignmentRole);
         table->columns.push_back({model->headerData(column, Qt::Horizontal).toString(),
-                                  alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::Alignment(Qt::AlignLeft),
+                                  alignmentOf(model->index(0, column).data(Qt::TextAlignmentRole)),
                                   double(viewColumnWidth(grid, column)), checkBox});
     }
     const int rows = model ? model->rowCount() : 0;
@@ -106,6 +115,9 @@ void GridPrinter::applyPageSettings(QPrinter& printer)
 
 int GridPrinter::rowCount() const { return int(m_table->rows.size()); }
 int GridPrinter::columnCount() const { return int(m_table->columns.size()); }
+QString GridPrinter::caption(int column) const { return m_table->columns.at(size_t(column)).caption; }
+Qt::Alignment GridPrinter::alignment(int column) const { return m_table->columns.at(size_t(column)).alignment; }
+QString GridPrinter::text(int row, int column) const { return m_table->rows.at(size_t(row)).at(size_t(column)).text; }
 
 int GridPrinter::print(QPrinter& printer) const
 {

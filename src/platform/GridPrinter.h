@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 #include <memory>
 
@@ -25,6 +26,9 @@ public:
 
     int rowCount() const;
     int columnCount() const;
+    QString caption(int column) const;
+    Qt::Alignment alignment(int column) const;
+    QString text(int row, int column) const;
 
     // Paints every page on a printer that is set up already; returns the number of pages.
     int print(QPrinter& printer) const;

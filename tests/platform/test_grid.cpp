@@ -464,8 +464,13 @@ TEST_F(GridTest, PrintsTheViewToPdf)
 {
     grid->filterEdit().setText(QStringLiteral("Campinas"));
     const platform::GridPrinter printer(grid->view(), QStringLiteral("Pedidos Inconsistentes"));
-    EXPECT_EQ(printer.rowCount(), 2);
-    EXPECT_EQ(printer.columnCount(), 7);
+    ASSERT_EQ(printer.rowCount(), 2);
+    ASSERT_EQ(printer.columnCount(), 7);
+    EXPECT_EQ(printer.caption(4), QStringLiteral("Peso"));
+    EXPECT_EQ(printer.text(0, 4), QStringLiteral("10,00"));
+    EXPECT_EQ(printer.text(1, 2), QStringLiteral("Quitanda Central"));
+    EXPECT_TRUE(printer.alignment(4) & Qt::AlignRight);
+    EXPECT_TRUE(printer.alignment(2) & Qt::AlignLeft);
     const QString target = path(QStringLiteral("grid.pdf"));
     EXPECT_EQ(printer.printToPdf(target), 1);
     const QByteArray pdf = contentOf(target);
