@@ -116,7 +116,7 @@ TEST_F(ErrorWindowTest, NormalErrorShowsTheHostWordingAndKeepsTheRawText)
                   QStringLiteral("****** Mensagem Exibida ******\n%1\n\n****** Mensagem Técnica ******\n%2")
                       .arg(c.expected, c.raw));
     }
-    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from norva_fis.empresa")) > 0, true);
+    EXPECT_GT(scalarNumber(QStringLiteral("select count(*) from norva_fis.empresa")), 0);
 }
 
 TEST_F(ErrorWindowTest, AnyExceptionIsTranslatedByItsMessage)
@@ -143,6 +143,24 @@ TEST_F(ErrorWindowTest, FailingWordingQueryEndsTheHandlerWithoutTheWindow)
     TF_Erro window;
     EXPECT_THROW(window.Translate(nullptr, norva::Error(QStringLiteral("qualquer"))), db::DatabaseError);
     EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(ErrorWindowTest, ErrorInsideAnOpenTransactionIsStillShown)
+{
+    translateWith(QStringLiteral("'Traduzido: ' || p_mensagem"));
+    exec(QStringLiteral("BEGIN"));
+    QString raw;
+    try {
+        exec(QStringLiteral("select 1 / 0"));
+    } catch (const db::DatabaseError& error) {
+        raw = error.message();
+    }
+    ASSERT_FALSE(raw.isEmpty());
+    TF_Erro window;
+    window.Translate(nullptr, db::DatabaseError(raw));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("TF_Erro")});
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("Traduzido: ") + raw);
+    EXPECT_FALSE(session().inTransaction());
 }
 
 TEST_F(ErrorWindowTest, EnterAndOkCloseTheWindowWithOk)
