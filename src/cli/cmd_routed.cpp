@@ -1,0 +1,50 @@
+#include "cli/CliCommand.h"
+#include "db/Query.h"
+#include "platform/ConsoleDialogs.h"
+#include "platform/Progress.h"
+#include "routing_export/RouteReturns.h"
+#include "routing_export/RoutingConsole.h"
+
+namespace {
+
+QString cell(const db::Value& value)
+{
+    if (value.kind() == db::Value::Kind::DateTime)
+        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    QString text = value.toString();
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
+}
+
+int routed(cli::Context& context)
+{
+    const double company = context.company();
+    const QDate from = context.date(QStringLiteral("from"));
+    const QDate to = context.date(QStringLiteral("to"));
+
+    platform::Progress progress;
+    RoutingConsole console(context.session, context.dialogs, progress);
+    console.initialise();
+    console.setCompany(company);
+    console.setPeriod(from, to);
+    RouteReturns returns(console);
+    returns.reopenList();
+
+    db::Query& list = console.qryRetorno();
+    context.out << "Código\tEmpresa\tData Importação\tSituação\tNome Arquivo\tTamanho Arquivo\tInconsistências" << Qt::endl;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const db::Value arquivo = list.value(row, QStringLiteral("ARQUIVO"));
+        context.out << cell(list.value(row, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"))) << '\t'
+                    << cell(list.value(row, QStringLiteral("CODIGO_EMPRESA"))) << '\t'
+                    << cell(list.value(row, QStringLiteral("DATA_IMPORTACAO"))) << '\t'
+                    << cell(list.value(row, QStringLiteral("SITUACAODESC"))) << '\t'
+                    << cell(list.value(row, QStringLiteral("NOME_ARQUIVO"))) << '\t'
+                    << (arquivo.isNull() ? QString() : QString::number(arquivo.toByteArray().size())) << '\t'
+                    << cell(list.value(row, QStringLiteral("INCONSISTENCIAS"))) << Qt::endl;
+    }
+    return 0;
+}
+
+const cli::Registrar registrar(QStringLiteral("routed"),
+                               QStringLiteral("routed --company N --from DD/MM/AAAA --to DD/MM/AAAA"), routed);
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "route_import/FileImportRun.h"
+
+#include "host_boundary/SharedRoutines.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/TextEncoding.h"
+#include "route_import/InconsistencyRecorder.h"
+#include "route_import/OrderChecks.h"
+#include "route_import/ReturnRegister.h"
+#include "route_import/RunTransaction.h"
+
+#include <QFile>
+#include <algorithm>
+#include <optional>
+
+const QString FileImportRun::MensagemSucesso = QStringLiteral("Arquivo importado com sucesso!");
+const QString FileImportRun::MensagemInconsistencias = QStringLiteral(
+    "Os pedidos listados não foram importados, existe(m) inconsistência(s) nos dados! Favor verique.");
+const QString FileImportRun::MensagemErro = QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ");
+
+namespace {
+
+QByteArray readWholeFile(const QString& caminho)
+{
+    QFile file(caminho);
+    if (!file.open(QIODevice::ReadOnly))
+        throw norva::Error(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, file.errorString()));
+    QByteArray contents = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw norva::Error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, file.errorString()));
+    return contents;
+}
+
+// The register keeps the name without its folder, whichever separator the path used.
+QString nameWithoutFolder(const QString& caminho)
+{
+    const qsizetype cut = std::max(caminho.lastIndexOf(u'/'), caminho.lastIndexOf(u'\\'));
+    return caminho.mid(cut + 1);
+}
+
+} // namespace
+
+FileImportRun::FileImportRun(db::Session& session, platform::Dialogs& dialogs)
+    : m_session(session), m_dialogs(dialogs)
+{
+}
+
+FileImportRun::~FileImportRun() = default;
+
+QStringList FileImportRun::splitLines(const QByteArray& contents)
+{
+    if (contents.isEmpty())
+        return {};
+    QStringList lines = platform::fromWindows1252(contents).split(u'\n');
+    if (contents.endsWith('\n'))
+        lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    return lines;
+}
+
+double FileImportRun::run(const QString& caminho, double codigo_empresa)
+{
+    m_codigoEmpresa = codigo_empresa;
+    m_failures = 0;
+    m_idRetorno = 0;
+    m_list.clear();
+    ApagaClausulaIn(m_session, InconsistencyRecorder::KeyInconsistencies);
+    ApagaClausulaIn(m_session, ReturnRegister::KeyManifests);
+
+    m_recorder = std::make_unique<InconsistencyRecorder>(m_session, m_list, InconsistencyRecorder::Target::List,
+                                                         codigo_empresa);
+    m_checks = std::make_unique<OrderChecks>(m_session, *m_recorder, OrderChecks::PlateRule::HyphenAsBlank);
+    m_register = std::make_unique<ReturnRegister>(m_session, codigo_empresa);
+    return importFile(caminho);
+}
+
+double FileImportRun::importFile(const QString& caminho)
+{
+    std::optional<RunTransaction> transaction;
+    try {
+        const QByteArray contents = readWholeFile(caminho);
+        const QStringList lines = splitLines(contents);
+        transaction.emplace(m_session);
+        m_register->readRunValues(db::Value(QStringLiteral("0")));
+        m_idRetorno = m_register->insertRegister(nameWithoutFolder(caminho));
+
+        readLines(lines);
+
+        if (m_failures > 0) {
+            transaction->rollback();
+            return failedRunResult();
+        }
+        transaction->commit();
+        m_register->storeFile(m_idRetorno, contents);
+        m_register->AjustaOrdemPedidos();
+        m_dialogs.information(MensagemSucesso);
+        return m_idRetorno;
+    } catch (const std::exception& error) {
+        if (transaction) {
+            try {
+                transaction->rollback();
+            } catch (...) {
+            }
+        }
+        m_dialogs.error(MensagemErro + norva::messageOf(error));
+        return -1;
+    }
+}
+
+double FileImportRun::failedRunResult()
+{
+    m_dialogs.error(MensagemInconsistencias);
+    return 0;
+}
