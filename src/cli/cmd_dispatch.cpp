@@ -1,0 +1,109 @@
+#include "cli/CliCommand.h"
+#include "db/Query.h"
+#include "platform/ConsoleDialogs.h"
+#include "platform/Error.h"
+#include "platform/Progress.h"
+#include "routing_export/CustomerCheck.h"
+#include "routing_export/OrderDispatch.h"
+#include "routing_export/RoutingConsole.h"
+
+#include <QSet>
+
+namespace {
+
+RoutingContext::Page tabOf(const cli::Context& context)
+{
+    const QString tab = context.option(QStringLiteral("tab")).toLower();
+    if (tab.isEmpty() || tab == QLatin1String("pendentes"))
+        return RoutingContext::Page::Pendentes;
+    if (tab == QLatin1String("enviados"))
+        return RoutingContext::Page::Enviados;
+    throw cli::UsageError{QStringLiteral("--tab deve ser pendentes ou enviados")};
+}
+
+QSet<qint64> namedOrders(const cli::Context& context)
+{
+    QSet<qint64> orders;
+    for (const QString& part : context.option(QStringLiteral("orders")).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 order = part.trimmed().toLongLong(&ok);
+        if (!ok)
+            throw cli::UsageError{QStringLiteral("--orders deve listar números de pedido separados por vírgula")};
+        orders.insert(order);
+    }
+    if (orders.isEmpty())
+        throw cli::UsageError{QStringLiteral("--orders deve listar números de pedido separados por vírgula")};
+    return orders;
+}
+
+// Ticks SELECIONADO of every row of the list, or of the named orders; a named order missing from the
+// list stops the command before anything is sent.
+void select(cli::Context& context, db::Query& list, bool all, const QSet<qint64>& orders, const QString& tab)
+{
+    const int selecionado = list.requireColumn(QStringLiteral("SELECIONADO"));
+    const int pedido = list.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
+    QSet<qint64> found;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const qint64 order = list.value(row, pedido).toInt();
+        if (all || orders.contains(order)) {
+            list.setValue(row, selecionado, 1);
+            found.insert(order);
+        }
+    }
+    for (qint64 order : orders) {
+        if (!found.contains(order)) {
+            context.dialogs.error(QStringLiteral("O pedido %1 não está na lista \"%2\".").arg(order).arg(tab));
+            throw norva::Abort();
+        }
+    }
+}
+
+int dispatchOrders(cli::Context& context)
+{
+    const double company = context.company();
+    const QDate from = context.date(QStringLiteral("from"));
+    const QDate to = context.date(QStringLiteral("to"));
+    const bool all = context.flag(QStringLiteral("all"));
+    if (all == context.options.contains(QStringLiteral("orders")))
+        throw cli::UsageError{QStringLiteral("informe --all ou --orders")};
+    const QSet<qint64> orders = all ? QSet<qint64>() : namedOrders(context);
+    const RoutingContext::Page page = tabOf(context);
+
+    // The window is shown for the chosen company, so captions follow its layout ("Enviar" for Ravex).
+    db::Query current(context.session, QStringLiteral("SELECT pkg_norva.set_empresa(:empresa)"));
+    current.bind(QStringLiteral("empresa"), company);
+    current.open();
+
+    platform::Progress progress;
+    RoutingConsole console(context.session, context.dialogs, progress);
+    console.initialise();
+    console.setCompany(company);
+    console.setPeriod(from, to);
+    console.setActivePage(page);
+    console.B_LocalizarClick();
+    select(context, *console.orderDataset(page), all, orders,
+           page == RoutingContext::Page::Pendentes ? QStringLiteral("Pendentes") : QStringLiteral("Enviados"));
+
+    const std::unique_ptr<CustomerCheck> check = createConsoleCustomerCheck(context.out);
+    OrderDispatch dispatch(console, *check);
+    const auto printFiles = [&]() {
+        for (const QString& path : dispatch.writtenFiles())
+            context.out << "arquivo: " << path << Qt::endl;
+    };
+    try {
+        dispatch.B_GerarClick();
+    } catch (...) {
+        printFiles();
+        throw;
+    }
+    printFiles();
+    return 0;
+}
+
+const cli::Registrar registrar(
+    QStringLiteral("dispatch"),
+    QStringLiteral("dispatch --company N --from DD/MM/AAAA --to DD/MM/AAAA (--all | --orders A,B,C) "
+                   "[--tab pendentes|enviados] [--yes]"),
+    dispatchOrders);
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "routing_export/U_RegistrosRoteirizador.h"
+
+#include <QList>
+#include <QString>
+
+namespace db {
+class Dataset;
+class Session;
+}
+class RoutingContext;
+
+// Records every order as sent in fileName (NORVA_VEN.PEDIDO_INTEGRACAO: one row per order, rewritten
+// on a re-send), then refreshes the console, also when the register failed. A key value of
+// NORVA_VEN.SQ_PEDIDO_INTEGRACAO is drawn for every record, even when its row already exists. When a
+// record cannot be registered the records before it stay registered and the error is raised.
+void GravarPedidoIntegracao(RoutingContext& console, const QList<RegistroIntegracaoPedido>& pedidos,
+                            const QString& fileName);
+
+// Records every Visilog customer as sent in fileName (NORVA_VEN.CLIENTE_INTEGRACAO, one row per customer).
+void GravarClienteIntegracao(db::Session& session, const QList<TClienteRastreador>& clientes, const QString& fileName);
+
+// Fills key list 1 with the SEQUENCIAL_PEDIDO of every row of the dataset whose SELECIONADO is 1 (all
+// rows, whatever a grid shows); returns how many, 0 when the dataset is closed or empty.
+int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos);
+
+// count values of a sequence in one statement, in increasing order; the error of ProximoSequencial
+// when the sequence cannot be read.
+QList<qint64> ProximosSequenciais(db::Session& session, const QString& sequenceName, int count);

@@ -1,0 +1,33 @@
+#include "routing_export/LaterLayoutWriters.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "routing_export/RoutingContext.h"
+
+void LaterLayoutWriters::indisponivel(RoutingContext& console, const QString& layout)
+{
+    console.dialogs().error(QStringLiteral("Layout de exportação ainda não disponível: %1.").arg(layout));
+    throw norva::Abort();
+}
+
+bool LaterLayoutWriters::gravarPlanilhaPedidos(RoutingContext& console, const QList<TPedidoRastreador>&,
+                                               const QString&, const QString&)
+{
+    indisponivel(console, QStringLiteral("Visilog"));
+}
+
+bool LaterLayoutWriters::gravarPlanilhaClientes(RoutingContext& console, const QList<TClienteRastreador>&,
+                                                const QString&, const QString&)
+{
+    indisponivel(console, QStringLiteral("Visilog"));
+}
+
+QString LaterLayoutWriters::ExportarPedidosRoadnet(RoutingContext& console, const QString&, double, QStringList&)
+{
+    indisponivel(console, QStringLiteral("Roadnet"));
+}
+
+void LaterLayoutWriters::EnviarPedidosRavex(RoutingContext& console)
+{
+    indisponivel(console, QStringLiteral("Ravex 2.0"));
+}

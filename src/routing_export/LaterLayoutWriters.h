@@ -1,0 +1,41 @@
+#pragma once
+
+#include "routing_export/U_RegistrosRoteirizador.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class RoutingContext;
+
+// Dispatch targets whose writers are built apart from the text files: the Visilog workbooks, the
+// Roadnet order files and the Ravex hand-off to the monitoring window. Until a layout's writer is in
+// place its step stops the dispatch with a message, before anything is registered.
+class LaterLayoutWriters {
+public:
+    virtual ~LaterLayoutWriters() = default;
+
+    // Visilog order and customer workbooks at folder/fileName. False when nothing was written (the
+    // user kept an existing file), which leaves the records unregistered.
+    virtual bool gravarPlanilhaPedidos(RoutingContext& console, const QList<TPedidoRastreador>& pedidos,
+                                       const QString& folder, const QString& fileName);
+    virtual bool gravarPlanilhaClientes(RoutingContext& console, const QList<TClienteRastreador>& clientes,
+                                        const QString& folder, const QString& fileName);
+
+    // Roadnet order and item files of the orders in key list 1; appends the paths written to
+    // writtenFiles and returns the order file's path, or an empty text when the writer failed (it has
+    // shown its own message).
+    virtual QString ExportarPedidosRoadnet(RoutingContext& console, const QString& folder, double company,
+                                           QStringList& writtenFiles);
+
+    // Hands the pending list's current order to the monitoring window ("Enviar").
+    virtual void EnviarPedidosRavex(RoutingContext& console);
+
+protected:
+    // Shows that the layout cannot be dispatched yet and stops the command.
+    [[noreturn]] static void indisponivel(RoutingContext& console, const QString& layout);
+};
+
+// The writers of this build.
+std::unique_ptr<LaterLayoutWriters> createLaterLayoutWriters();

@@ -1,0 +1,119 @@
+#include "routing_export/U_ArquivoRoteirizador.h"
+
+#include "host_boundary/SharedRoutines.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/Progress.h"
+#include "platform/TextEncoding.h"
+#include "routing_export/LaterLayoutWriters.h"
+#include "routing_export/RemittanceFiles.h"
+#include "routing_export/RoutingContext.h"
+
+#include <QElapsedTimer>
+#include <utility>
+
+namespace {
+
+constexpr int kRefreshRows = 100;
+constexpr qint64 kRefreshMilliseconds = 50;
+
+} // namespace
+
+QString mensagemPastaNaoConfigurada()
+{
+    return QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário configurar o \"Caminho Arquivo Exportação\" nos "
+                          "Parâmetros Venda aba \"Roteirização\". Por favor verifique.");
+}
+
+QString TArquivoRoteirizador::carimbo(const QDateTime& moment)
+{
+    QString text = moment.date().toString(QStringLiteral("dd/MM/yyyy"));
+    if (moment.time() != QTime(0, 0))
+        text += u' ' + moment.time().toString(QStringLiteral("HH:mm:ss"));
+    return text.remove(u'/').remove(u':').replace(u' ', u'_');
+}
+
+QString TArquivoRoteirizador::registro(const TPedidoRoteirizador& pedido)
+{
+    return pedido.FIdCliente + pedido.FNumeroPedido + pedido.FPedidoInativo + pedido.FPeso + pedido.FVolume;
+}
+
+QString TArquivoRoteirizador::registro(const TClienteRoteirizador& cliente)
+{
+    return cliente.FId + cliente.FNome + cliente.FEndereco + cliente.FCidade + cliente.FEstado + cliente.FCep
+        + cliente.FTelefone + cliente.FFax;
+}
+
+QString TArquivoRoteirizador::prepare(int records, const QString& prefix, const QString& extension)
+{
+    m_folder = m_console.parametro(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).toString();
+    if (m_folder.trimmed().isEmpty()) {
+        m_console.dialogs().error(mensagemPastaNaoConfigurada());
+        m_console.progress().hidePanel();
+        throw norva::Abort();
+    }
+    platform::Progress& progress = m_console.progress();
+    progress.setLabel(QStringLiteral("..."));
+    progress.setMaximum(records);
+    progress.refresh();
+    const QString name = prefix + carimbo(DataHoraServidor(m_console.session())) + extension;
+    progress.setLabel(QStringLiteral("Gerando Arquivo %1...").arg(name));
+    return name;
+}
+
+template <class Record>
+QString TArquivoRoteirizador::writeText(const QList<Record>& records, const QString& prefix, const QString& failurePrefix)
+{
+    const QString name = prepare(int(records.size()), prefix, QStringLiteral(".txt"));
+    platform::Progress& progress = m_console.progress();
+    try {
+        criarPastaExportacao(m_folder);
+        platform::AnsiFileWriter file(caminhoNaPasta(m_folder, name));
+        QString buffer;
+        QElapsedTimer sinceRefresh;
+        sinceRefresh.start();
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (i % kRefreshRows == 0 || sinceRefresh.elapsed() >= kRefreshMilliseconds) {
+                progress.setPosition(int(i));
+                progress.refresh();
+                sinceRefresh.restart();
+            }
+            buffer += registro(records[i]);
+            buffer += QStringLiteral("\r\n");
+            if (buffer.size() >= 64 * 1024)
+                file.write(std::exchange(buffer, QString()));
+        }
+        file.write(buffer);
+        file.close();
+        progress.setPosition(int(records.size()));
+        progress.refresh();
+    } catch (const std::exception& failure) {
+        m_console.dialogs().error(failurePrefix + norva::messageOf(failure));
+        throw norva::Abort();
+    }
+    return name;
+}
+
+QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TPedidoRoteirizador>& pedidos)
+{
+    return writeText(pedidos, QStringLiteral("PED"),
+                     QStringLiteral("Não foi possível gerar o arquivo de remessa para pedidos! \rOcorreu o seguinte erro: "));
+}
+
+QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TClienteRoteirizador>& clientes)
+{
+    return writeText(clientes, QStringLiteral("CLI"),
+                     QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! \rOcorreu o seguinte erro: "));
+}
+
+QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TPedidoRastreador>& pedidos, LaterLayoutWriters& writers)
+{
+    const QString name = prepare(int(pedidos.size()), QStringLiteral("PED"), QStringLiteral(".xls"));
+    return writers.gravarPlanilhaPedidos(m_console, pedidos, m_folder, name) ? name : QString();
+}
+
+QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TClienteRastreador>& clientes, LaterLayoutWriters& writers)
+{
+    const QString name = prepare(int(clientes.size()), QStringLiteral("CLI"), QStringLiteral(".xls"));
+    return writers.gravarPlanilhaClientes(m_console, clientes, m_folder, name) ? name : QString();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "routing_export/U_RegistrosRoteirizador.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class LaterLayoutWriters;
+class RoutingContext;
+
+// Output files of the generic planner (fixed-width text, kinds 0 and 1) and of Visilog (workbooks,
+// kinds 2 and 3) in the company's export folder, named by prefix and the server's date and time.
+// Each returns the bare file name, or an empty text when a workbook was not written. A blank export
+// folder shows the "Caminho Arquivo Exportação" message and stops the command; a text file that
+// cannot be written shows its failure and stops the command.
+class TArquivoRoteirizador {
+public:
+    explicit TArquivoRoteirizador(RoutingContext& console) : m_console(console) {}
+
+    QString GravarArquivoRoteirizador(const QList<TPedidoRoteirizador>& pedidos);   // kind 0: PED....txt
+    QString GravarArquivoRoteirizador(const QList<TClienteRoteirizador>& clientes); // kind 1: CLI....txt
+    QString GravarArquivoRoteirizador(const QList<TPedidoRastreador>& pedidos, LaterLayoutWriters& writers);   // kind 2
+    QString GravarArquivoRoteirizador(const QList<TClienteRastreador>& clientes, LaterLayoutWriters& writers); // kind 3
+
+    // The export folder the last call wrote into.
+    QString folder() const { return m_folder; }
+
+    // Date and time with "/" and ":" removed and the blank as "_": 14122026_090503; the date alone at
+    // exactly midnight, where the host's date-time text has no time.
+    static QString carimbo(const QDateTime& moment);
+
+    // One record of each text kind, without its line end.
+    static QString registro(const TPedidoRoteirizador& pedido);
+    static QString registro(const TClienteRoteirizador& cliente);
+
+private:
+    // Steps shared by every kind: the folder check, the progress panel and the file name.
+    QString prepare(int records, const QString& prefix, const QString& extension);
+    template <class Record>
+    QString writeText(const QList<Record>& records, const QString& prefix, const QString& failurePrefix);
+
+    RoutingContext& m_console;
+    QString m_folder;
+};
+
+// The message of a dispatch without an export folder.
+QString mensagemPastaNaoConfigurada();
