@@ -37,7 +37,7 @@ TEST_F(SessionTest, BindsEveryValueKindAndReadsItBackTyped)
 
 TEST_F(SessionTest, ValuesNeverChangeTheStatement)
 {
-    exec(QStringLiteral("create table probe(t text)"));
+    exec(QStringLiteral("create temp table probe(t text)"));
     db::Query insert(session(), QStringLiteral("insert into probe values (:t)"));
     insert.bind(QStringLiteral("t"), QStringLiteral("x'); drop table probe; --"));
     EXPECT_EQ(insert.execute(), 1);
@@ -59,7 +59,7 @@ TEST_F(SessionTest, ErrorsCarrySqlStateAndStatement)
 
 TEST_F(SessionTest, TransactionRollsBackUnlessCommittedAndJoinsAnOpenOne)
 {
-    exec(QStringLiteral("create table probe(n int)"));
+    exec(QStringLiteral("create temp table probe(n int)"));
     {
         db::Transaction transaction(session());
         EXPECT_TRUE(session().inTransaction());

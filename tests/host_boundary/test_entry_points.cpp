@@ -5,6 +5,7 @@
 #include "support/TestDatabase.h"
 
 #include <QDateTime>
+#include <QDialog>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -97,11 +98,13 @@ TEST_F(EntryPointsTest, BadHandlesLeaveTheModuleUsable)
 TEST_F(EntryPointsTest, SecondDBSyncClosesOpenDatasetsAndKeepsTheHostConnection)
 {
     DBSync(nullptr, m_host, nullptr);
-    db::Query open(DataModule_Library()->Database1, QStringLiteral("select 1"));
-    open.open();
-    DBSync(nullptr, m_host, nullptr);
-    EXPECT_FALSE(open.isOpen());
-    EXPECT_TRUE(DataModule_Library()->Database1.parameters().isEmpty());
+    {
+        db::Query open(DataModule_Library()->Database1, QStringLiteral("select 1"));
+        open.open();
+        DBSync(nullptr, m_host, nullptr);
+        EXPECT_FALSE(open.isOpen());
+        EXPECT_TRUE(DataModule_Library()->Database1.parameters().isEmpty());
+    }
     LibExit();
     EXPECT_EQ(DataModule_Library(), nullptr);
     EXPECT_EQ(PQstatus(m_host), CONNECTION_OK);

@@ -50,7 +50,7 @@ TEST_F(SharedRoutinesTest, NextSequenceTrimsAndNamesTheMissingOne)
 
 TEST_F(SharedRoutinesTest, LookUpAFieldBoundAsText)
 {
-    exec(QStringLiteral("create table probe(k text, v int); insert into probe values ('a', 1), ('a', 2), ('b', 3)"));
+    exec(QStringLiteral("create temp table probe(k text, v int); insert into probe values ('a', 1), ('a', 2), ('b', 3)"));
     EXPECT_TRUE(ConsultaCampo(session(), QStringLiteral("probe"), QStringLiteral("v"), QStringLiteral("k"), QStringLiteral("zz")).isNull());
     EXPECT_EQ(ConsultaCampo(session(), QStringLiteral("probe"), QStringLiteral("v"), QStringLiteral("k"), QStringLiteral("b")).toInt(), 3);
     EXPECT_EQ(ConsultaCampo(session(), QStringLiteral("probe"), QStringLiteral("v"), QStringLiteral("k"), QStringLiteral("a"),

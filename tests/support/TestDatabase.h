@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-class TDataModule_Library;
+#include "host_boundary/U_Datamodule_Library.h"
 
 namespace testsupport {
 
