@@ -1,0 +1,38 @@
+#include "cli/CliCommand.h"
+#include "customer_checks/U_SEFAZ.h"
+#include "db/Query.h"
+
+namespace {
+
+int sefaz(cli::Context& context)
+{
+    const double company = context.company();
+    const QString cnpj = context.required(QStringLiteral("cnpj"));
+    const QString uf = context.required(QStringLiteral("uf"));
+
+    db::Query setCompany(context.session, QStringLiteral("SELECT pkg_norva.set_empresa(:empresa)"));
+    setCompany.bind(QStringLiteral("empresa"), company);
+    setCompany.execute();
+
+    TF_SEFAZ query(context.session);
+    const int result = query.ConsultaCNPJ(cnpj, uf);
+    const TXMLCadastro& answer = query.XMLCadastro;
+    context.out << "resultado: " << result << Qt::endl;
+    const std::pair<const char*, const QString*> fields[] = {
+        {"SituacaoRetorno", &answer.SituacaoRetorno}, {"MotivoRetorno", &answer.MotivoRetorno},
+        {"SituacaoCadastro", &answer.SituacaoCadastro}, {"Nome", &answer.Nome},
+        {"Fantasia", &answer.Fantasia}, {"CNPJ", &answer.CNPJ},
+        {"IE", &answer.IE}, {"Endereco", &answer.Endereco},
+        {"Numero", &answer.Numero}, {"Bairro", &answer.Bairro},
+        {"Cidade", &answer.Cidade}, {"CEP", &answer.CEP},
+        {"UF", &answer.UF}, {"RegimeApuracao", &answer.RegimeApuracao},
+        {"CNAE", &answer.CNAE},
+    };
+    for (const auto& [name, value] : fields)
+        context.out << name << ": " << *value << Qt::endl;
+    return 0;
+}
+
+const cli::Registrar registrar(QStringLiteral("sefaz"), QStringLiteral("sefaz --company N --cnpj DOCUMENTO --uf UF"), sefaz);
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class QNetworkAccessManager;
+
+// One registration query as the document manager expects it.
+struct DocumentManagerRequest {
+    QString address;     // scheme, host and port, without a trailing slash
+    QString grupo;       // the company's group at the manager
+    QString companyCnpj; // the querying company
+    QString usuario;
+    QString senha;
+    QString document;    // the taxpayer asked about
+    QString uf;          // the taxpayer's state
+};
+
+// Sends the registration query to the document manager over Qt Network and waits for the answer
+// in a local event loop, so the windows keep repainting while it is on its way.
+class DocumentManagerClient {
+public:
+    static constexpr int DefaultReadTimeout = 12000;
+
+    DocumentManagerClient();
+    ~DocumentManagerClient();
+    DocumentManagerClient(const DocumentManagerClient&) = delete;
+    DocumentManagerClient& operator=(const DocumentManagerClient&) = delete;
+
+    // Longest wait for the next piece of the answer, in milliseconds.
+    void setReadTimeout(int milliseconds) { m_readTimeout = milliseconds; }
+    int readTimeout() const { return m_readTimeout; }
+
+    // The answer body; throws norva::Error with the reason when there is none.
+    QString get(const DocumentManagerRequest& request);
+
+    // Every value is percent-encoded, so none of them can add or change a parameter.
+    static QUrl queryUrl(const DocumentManagerRequest& request);
+
+private:
+    QNetworkAccessManager& manager();
+
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    int m_readTimeout = DefaultReadTimeout;
+};
