@@ -1,0 +1,282 @@
+#include "routing_export/U_ArquivoRoteirizador.h"
+#include "test_dispatch_support.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using namespace dispatchtest;
+using Kind = platform::ScriptedDialogs::Kind;
+
+const QString kPastaNaoConfigurada = QStringLiteral(
+    "OPERAÇÃO NÃO PERMITIDA! É necessário configurar o \"Caminho Arquivo Exportação\" nos Parâmetros Venda aba "
+    "\"Roteirização\". Por favor verifique.");
+const QString kSelecioneUmPedido =
+    QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique.");
+
+// A demo order of each file layout: 90019 of company 1 (generic planner), 90016 of company 3 (PathFind).
+struct LayoutCase {
+    const char* name;
+    double company;
+    qint64 order;
+};
+const LayoutCase kGeneric{"Generic", 1, 90019};
+const LayoutCase kPathFind{"PathFind", 3, 90016};
+
+std::string layoutName(const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; }
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
+class FileLayoutTest : public DispatchTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(FileLayoutTest, NoToTheConfirmationDoesNothing)
+{
+    openDemoConsole(GetParam().company);
+    select({GetParam().order});
+    m_dialogs.answer(false);
+    ASSERT_TRUE(gerar());
+    EXPECT_EQ(m_dialogs.shown().size(), 1u);
+    EXPECT_EQ(m_dialogs.shown().front().kind, Kind::Question);
+    EXPECT_EQ(m_dialogs.shown().front().text,
+              QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?"));
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(registered({GetParam().order}), 0);
+}
+
+TEST_P(FileLayoutTest, BlankExportFolderStopsBeforeAnyFileOrRegister)
+{
+    for (const QString& blank : {QString(), QStringLiteral("   ")}) {
+        setFolder(blank);
+        openDemoConsole(GetParam().company);
+        select({GetParam().order});
+        m_dialogs.clear();
+        m_progress.hidden = 0;
+        EXPECT_FALSE(gerar());
+        EXPECT_EQ(m_dialogs.texts(Kind::Error), QStringList{kPastaNaoConfigurada});
+        EXPECT_EQ(registered({GetParam().order}), 0);
+        EXPECT_FALSE(QDir(m_folder).exists());
+        EXPECT_GT(m_progress.hidden, 0);
+    }
+}
+
+TEST_P(FileLayoutTest, FolderThatCannotBeCreatedGivesTheWritersMessageAndRegistersNothing)
+{
+    QFile blocker(m_dir.path() + QStringLiteral("/arquivo-comum"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString folder = blocker.fileName() + QStringLiteral("/remessa");
+    setFolder(folder);
+    openDemoConsole(GetParam().company);
+    select({GetParam().order});
+
+    EXPECT_FALSE(gerar());
+    const QStringList errors = m_dialogs.texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith(
+        QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! \rOcorreu o seguinte erro: ")))
+        << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().contains(folder));
+    EXPECT_EQ(registered({GetParam().order}), 0);
+    EXPECT_TRUE(m_dispatch->writtenFiles().isEmpty());
+}
+
+TEST_P(FileLayoutTest, MissingExportFolderIsCreated)
+{
+    setFolder(m_folder + QStringLiteral("/a/b"));
+    openDemoConsole(GetParam().company);
+    select({GetParam().order});
+    ASSERT_TRUE(gerar()) << m_dialogs.last().toStdString();
+    EXPECT_FALSE(QDir(m_folder + QStringLiteral("/a/b")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(registered({GetParam().order}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FileLayoutTest, ::testing::Values(kGeneric, kPathFind), layoutName);
+
+TEST_F(DispatchTest, PathFindWithoutSelectionStopsWithTheSelectionMessage)
+{
+    openDemoConsole(3);
+    EXPECT_FALSE(gerar());
+    EXPECT_EQ(m_dialogs.texts(Kind::Error), QStringList{kSelecioneUmPedido});
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(DispatchTest, GenericPlannerWithoutSelectionDoesNothing)
+{
+    openDemoConsole(1);
+    EXPECT_TRUE(gerar());
+    EXPECT_EQ(m_dialogs.shown().size(), 1u); // the confirmation only
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(DispatchTest, TwoOrdersOfOneCustomerGiveOneCustomerRecord)
+{
+    openDemoConsole(1);
+    select({90019, 90020});
+    ASSERT_TRUE(gerar());
+
+    const QStringList customers = files(QStringLiteral("CLI"));
+    const QStringList orders = files(QStringLiteral("PED"));
+    ASSERT_EQ(customers.size(), 1);
+    ASSERT_EQ(orders.size(), 1);
+    ASSERT_EQ(lines(customers.first()).size(), 1);
+    EXPECT_EQ(lines(customers.first()).first().size(), 226); // 225 and the CR
+    EXPECT_TRUE(lines(customers.first()).first().startsWith("            108"));
+    const QList<QByteArray> orderLines = lines(orders.first());
+    ASSERT_EQ(orderLines.size(), 2);
+    EXPECT_EQ(orderLines[0].mid(15, 15), QByteArray("          90019"));
+    EXPECT_EQ(orderLines[1].mid(15, 15), QByteArray("          90020"));
+    for (const QByteArray& line : orderLines)
+        EXPECT_EQ(line.size(), 64);
+    // The generic layout registers the bare file name.
+    EXPECT_EQ(registeredFile(90019), orders.first());
+    EXPECT_EQ(registeredFile(90020), orders.first());
+    EXPECT_EQ(m_dialogs.last(), QStringLiteral("Arquivo gerado com sucesso!"));
+    EXPECT_EQ(m_dispatch->writtenFiles(),
+              QStringList({m_folder + u'/' + customers.first(), m_folder + u'/' + orders.first()}));
+    // The list is refreshed after the register: the orders left "Pendentes".
+    EXPECT_EQ(list().locate(QStringLiteral("SEQUENCIAL_PEDIDO"), db::Value(qint64(90019))), -1);
+}
+
+TEST_F(DispatchTest, HiddenSelectedRowIsWrittenButNotRegistered)
+{
+    CountingConsole& console = openDemoConsole(3);
+    select({90016, 90009});
+    const int hidden = list().locate(QStringLiteral("SEQUENCIAL_PEDIDO"), db::Value(qint64(90009)));
+    console.setViewRows([hidden, this](Page page) {
+        QList<int> rows;
+        for (int row = 0; row < list(page).rowCount(); ++row)
+            if (row != hidden)
+                rows << row;
+        return rows;
+    });
+    ASSERT_TRUE(gerar());
+
+    const QList<QByteArray> orderLines = lines(files(QStringLiteral("REMESSA_PEDIDO")).first());
+    ASSERT_EQ(orderLines.size(), 2);
+    QSet<QByteArray> written;
+    for (const QByteArray& line : orderLines)
+        written.insert(line.mid(43, 15));
+    EXPECT_EQ(written, (QSet<QByteArray>{"000000000090016", "000000000090009"}));
+    EXPECT_EQ(registered({90016}), 1);
+    EXPECT_EQ(registered({90009}), 0);
+}
+
+TEST_F(DispatchTest, ExteriorDeliveryIsInTheOrderFileOnly)
+{
+    openDemoConsole(3);
+    select({90009});
+    ASSERT_TRUE(gerar());
+    EXPECT_TRUE(lines(files(QStringLiteral("REMESSA_CLIENTE")).first()).isEmpty());
+    const QList<QByteArray> orderLines = lines(files(QStringLiteral("REMESSA_PEDIDO")).first());
+    ASSERT_EQ(orderLines.size(), 1);
+    EXPECT_EQ(orderLines.first().mid(43, 15), QByteArray("000000000090009"));
+}
+
+TEST_F(DispatchTest, ThreeItemsMakeOneLineOf322Characters)
+{
+    openDemoConsole(3);
+    select({90016});
+    ASSERT_TRUE(gerar());
+    const QList<QByteArray> orderLines = lines(files(QStringLiteral("REMESSA_PEDIDO")).first());
+    ASSERT_EQ(orderLines.size(), 1);
+    EXPECT_EQ(orderLines.first().size(), 323);
+    EXPECT_TRUE(orderLines.first().endsWith('\r'));
+}
+
+TEST_F(DispatchTest, ResendsFromEnviadosKeepOneRegisterRowAndCountTheDaysFiles)
+{
+    openDemoConsole(3);
+    select({90016});
+    ASSERT_TRUE(gerar());
+    const double firstId = scalarNumber(QStringLiteral(
+        "SELECT id_pedido_integracao FROM norva_ven.pedido_integracao WHERE sequencial_pedido = 90016"));
+
+    const QString date = serverDate(QStringLiteral("DD-MM-YYYY"));
+    for (const QString& suffix : {QStringLiteral("_1"), QStringLiteral("_2")}) {
+        showPage(Page::Enviados);
+        select({90016}, Page::Enviados);
+        const double sequenceBefore = scalarNumber(QStringLiteral("SELECT last_value FROM norva_ven.sq_pedido_integracao"));
+        m_dialogs.clear();
+        ASSERT_TRUE(gerar());
+        EXPECT_EQ(m_dialogs.shown().front().text,
+                  QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?"));
+        for (const char* base : {"REMESSA_CLIENTE", "REMESSA_PRODUTO", "REMESSA_PEDIDO"})
+            EXPECT_TRUE(QFileInfo::exists(QStringLiteral("%1/%2-%3%4.txt").arg(m_folder, QLatin1String(base), date, suffix)))
+                << base << suffix.toStdString();
+        EXPECT_EQ(registered({90016}), 1);
+        EXPECT_EQ(registeredFile(90016), QStringLiteral("%1/REMESSA_PEDIDO-%2%3.txt").arg(m_folder, date, suffix));
+        // The row keeps its key, but a key value is drawn all the same.
+        EXPECT_EQ(scalarNumber(QStringLiteral(
+                      "SELECT id_pedido_integracao FROM norva_ven.pedido_integracao WHERE sequencial_pedido = 90016")),
+                  firstId);
+        EXPECT_EQ(scalarNumber(QStringLiteral("SELECT last_value FROM norva_ven.sq_pedido_integracao")), sequenceBefore + 1);
+    }
+    EXPECT_EQ(files().size(), 9);
+}
+
+TEST_F(DispatchTest, FailingOrderWriterLeavesTheOrdersUnregistered)
+{
+    openDemoConsole(3);
+    select({90016});
+    // Only the order statement reads this column: customers and products are written, orders fail.
+    testsupport::runSql(m_database->name(),
+                        QStringLiteral("ALTER TABLE norva_ven.pedido RENAME COLUMN numero_pedido TO numero_pedido_antigo"));
+    EXPECT_FALSE(gerar());
+
+    const QStringList errors = m_dialogs.texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith(
+        QStringLiteral("Não foi possível gerar o arquivo de remessa para pedidos! \rOcorreu o seguinte erro: ")));
+    EXPECT_EQ(registered({90016}), 0);
+    EXPECT_EQ(files(QStringLiteral("REMESSA_CLIENTE")).size(), 1);
+    EXPECT_EQ(files(QStringLiteral("REMESSA_PRODUTO")).size(), 1);
+    EXPECT_EQ(m_dispatch->writtenFiles().size(), 2);
+    EXPECT_TRUE(m_dialogs.texts(Kind::Information).isEmpty());
+}
+
+// Layouts whose writers are not in this build stop with a message before anything is registered.
+struct LaterLayoutCase {
+    const char* name;
+    double company;
+    qint64 order;
+    const char* message;
+};
+
+void PrintTo(const LaterLayoutCase& c, std::ostream* out) { *out << c.name; }
+
+class LaterLayoutTest : public DispatchTest, public ::testing::WithParamInterface<LaterLayoutCase> {};
+
+TEST_P(LaterLayoutTest, StopsWithItsMessage)
+{
+    openDemoConsole(GetParam().company);
+    select({GetParam().order});
+    EXPECT_FALSE(gerar());
+    EXPECT_EQ(m_dialogs.texts(Kind::Error), QStringList{QString::fromUtf8(GetParam().message)});
+    EXPECT_EQ(registered({GetParam().order}), 0);
+    EXPECT_TRUE(files().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LaterLayoutTest,
+    ::testing::Values(LaterLayoutCase{"Visilog", 2, 90021, "Layout de exportação ainda não disponível: Visilog."},
+                      LaterLayoutCase{"Ravex", 4, 90008, "Layout de exportação ainda não disponível: Ravex 2.0."},
+                      LaterLayoutCase{"Roadnet", 5, 90017, "Layout de exportação ainda não disponível: Roadnet."}),
+    [](const ::testing::TestParamInfo<LaterLayoutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DispatchTest, CompanyWithoutParametersFollowsThePathFindFlow)
+{
+    // Company 6 has no parameters row: layout 0 and no export folder.
+    openDemoConsole(6);
+    EXPECT_FALSE(gerar());
+    EXPECT_EQ(m_dialogs.texts(Kind::Error), QStringList{kPastaNaoConfigurada});
+}
+
+TEST_F(DispatchTest, OtherPagesDispatchNothing)
+{
+    openDemoConsole(3, Page::Inconsistentes);
+    m_progress.hidden = 0;
+    EXPECT_TRUE(gerar());
+    EXPECT_TRUE(m_dialogs.shown().empty());
+    EXPECT_EQ(m_progress.hidden, 1);
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+#include "test_dispatch_support.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+using namespace dispatchtest;
+
+struct CliRun {
+    int exitCode = -1;
+    QString output;
+};
+
+struct CliCase {
+    const char* name;
+    QStringList arguments; // after "dispatch", with the period of the demo orders added
+    bool blockFolder;      // the export folder lies under a regular file
+    int exitCode;
+    const char* expectedLine; // a line the output must hold (regular expression)
+    int files;                // "arquivo:" lines, each naming a file that exists
+    QList<qint64> registered; // orders registered afterwards with a file of this run
+};
+
+void PrintTo(const CliCase& c, std::ostream* out) { *out << c.name; }
+
+class DispatchCliTest : public DispatchTest, public ::testing::WithParamInterface<CliCase> {
+protected:
+    CliRun run(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProgram(QStringLiteral(NORVA_BINARY_DIR "/bin/norva-routing"));
+        process.setArguments(QStringList{QStringLiteral("--db"), m_database->conninfo(), QStringLiteral("dispatch")}
+                             + arguments);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start();
+        if (!process.waitForFinished(120000))
+            return {};
+        return {process.exitCode(), QString::fromUtf8(process.readAll())};
+    }
+};
+
+TEST_P(DispatchCliTest, RunsTheTabsDispatchLikeTheWindow)
+{
+    const CliCase& c = GetParam();
+    if (c.blockFolder) {
+        QFile blocker(m_dir.path() + QStringLiteral("/comum"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        setFolder(blocker.fileName() + QStringLiteral("/remessa"));
+    }
+    const QDate today = QDate::currentDate();
+    const CliRun result = run(c.arguments + QStringList{QStringLiteral("--from"), today.addYears(-1).toString(QStringLiteral("dd/MM/yyyy")),
+                                                         QStringLiteral("--to"), today.addYears(1).toString(QStringLiteral("dd/MM/yyyy"))});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.output.toStdString();
+    const QStringList lines = result.output.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_FALSE(lines.filter(QRegularExpression(QString::fromUtf8(c.expectedLine))).isEmpty()) << result.output.toStdString();
+    const QStringList written = lines.filter(QRegularExpression(QStringLiteral("^arquivo: ")));
+    EXPECT_EQ(written.size(), c.files) << result.output.toStdString();
+    for (const QString& line : written)
+        EXPECT_TRUE(QFileInfo::exists(line.mid(9))) << line.toStdString();
+    for (qint64 order : c.registered)
+        EXPECT_TRUE(registeredFile(order).startsWith(m_folder + u'/')
+                    || QFileInfo::exists(m_folder + u'/' + registeredFile(order)))
+            << order << " " << registeredFile(order).toStdString();
+    if (c.registered.isEmpty()) {
+        EXPECT_EQ(registered({90016, 90019, 90008}), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DispatchCliTest,
+    ::testing::Values(
+        CliCase{"PathFind", {"--company", "3", "--orders", "90016", "--yes"}, false, 0,
+                "^informação: Arquivos gerados com sucesso!$", 3, {90016}},
+        CliCase{"Generic", {"--company", "1", "--orders", "90019,90020", "--yes"}, false, 0,
+                "^informação: Arquivo gerado com sucesso!$", 2, {90019, 90020}},
+        CliCase{"ResendFromEnviados", {"--company", "3", "--orders", "90003", "--tab", "enviados", "--yes"}, false, 0,
+                "^informação: Arquivos gerados com sucesso!$", 3, {90003}},
+        CliCase{"QuestionAnsweredNo", {"--company", "3", "--orders", "90016"}, false, 0,
+                "^pergunta: Confirma a geração .* Não$", 0, {}},
+        CliCase{"OrderNotListed", {"--company", "3", "--orders", "12345", "--yes"}, false, 1,
+                "^erro: O pedido 12345 não está na lista \"Pendentes\".$", 0, {}},
+        CliCase{"WriterFails", {"--company", "3", "--orders", "90016", "--yes"}, true, 1,
+                "^erro: Não foi possível gerar o arquivo de remessa para clientes!", 0, {}},
+        CliCase{"LaterLayout", {"--company", "4", "--all", "--yes"}, false, 1,
+                "^erro: Layout de exportação ainda não disponível: Ravex 2.0.$", 0, {}},
+        CliCase{"NeitherAllNorOrders", {"--company", "3", "--yes"}, false, 2, "^erro: informe --all ou --orders$", 0, {}}),
+    [](const ::testing::TestParamInfo<CliCase>& info) { return std::string(info.param.name); });
+
+} // namespace
