@@ -1,0 +1,80 @@
+#include "cli/CliCommand.h"
+#include "db/Query.h"
+#include "platform/ConsoleDialogs.h"
+#include "platform/Progress.h"
+#include "routing_export/RoutingConsole.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace {
+
+RoutingContext::Page tabOf(const cli::Context& context)
+{
+    const QString tab = context.option(QStringLiteral("tab")).toLower();
+    if (tab.isEmpty() || tab == QLatin1String("pendentes"))
+        return RoutingContext::Page::Pendentes;
+    if (tab == QLatin1String("inconsistentes"))
+        return RoutingContext::Page::Inconsistentes;
+    if (tab == QLatin1String("enviados"))
+        return RoutingContext::Page::Enviados;
+    throw cli::UsageError{QStringLiteral("--tab deve ser pendentes, inconsistentes ou enviados")};
+}
+
+// One cell as plain text: '.' decimals without grouping, dates day first, nothing for null, and no
+// tab or line break that would split the row.
+QString plainText(const db::Value& value)
+{
+    switch (value.kind()) {
+    case db::Value::Kind::Null:
+        return {};
+    case db::Value::Kind::Number:
+        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    case db::Value::Kind::DateTime: {
+        const QDateTime moment = value.toDateTime();
+        return moment.toString(moment.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy")
+                                                             : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    default: {
+        QString text = value.toString();
+        for (QChar& c : text)
+            if (c == u'\t' || c == u'\n' || c == u'\r')
+                c = u' ';
+        return text;
+    }
+    }
+}
+
+int listOrders(cli::Context& context)
+{
+    const double company = context.company();
+    const QDate from = context.date(QStringLiteral("from"));
+    const QDate to = context.date(QStringLiteral("to"));
+    const RoutingContext::Page page = tabOf(context);
+
+    platform::Progress progress;
+    RoutingConsole console(context.session, context.dialogs, progress);
+    console.setCompany(company);
+    console.setPeriod(from, to);
+    console.setActivePage(page);
+    console.B_LocalizarClick();
+
+    const db::Query& orders = *console.orderDataset(page);
+    context.out << orders.columnNames().join(u'\t') << '\n';
+    QStringList cells;
+    for (int row = 0; row < orders.rowCount(); ++row) {
+        cells.clear();
+        for (int column = 0; column < orders.columnCount(); ++column)
+            cells << plainText(orders.value(row, column));
+        context.out << cells.join(u'\t') << '\n';
+    }
+    context.out.flush();
+    return 0;
+}
+
+const cli::Registrar registrar(
+    QStringLiteral("orders"),
+    QStringLiteral("orders --company N --from DD/MM/AAAA --to DD/MM/AAAA [--tab pendentes|inconsistentes|enviados]"),
+    listOrders);
+
+} // namespace
