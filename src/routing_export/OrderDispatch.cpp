@@ -66,6 +66,7 @@ LaterLayoutWriters& OrderDispatch::laterWriters()
 void OrderDispatch::B_GerarClick()
 {
     m_writtenFiles.clear();
+    m_listasAtualizadas = false;
     platform::Progress& progress = m_console.progress();
     progress.showPanel();
     progress.setPosition(0);
@@ -77,7 +78,9 @@ void OrderDispatch::B_GerarClick()
         } else if (m_console.activePage() == RoutingContext::Page::Pendentes) {
             m_check.run(m_console);
             GerarRemessaPendentes();
-            m_console.B_LocalizarClick();
+            // The order register has just refreshed the lists; reopening them again changes nothing.
+            if (!m_listasAtualizadas)
+                m_console.B_LocalizarClick();
         } else if (m_console.activePage() == RoutingContext::Page::Enviados) {
             GerarRemessaEnviados();
         }
@@ -140,6 +143,13 @@ void OrderDispatch::carregarSelecionados(const Selection& selection)
         parar(kSelecioneUmPedido);
 }
 
+void OrderDispatch::registrarPedidos(const QList<RegistroIntegracaoPedido>& pedidos, const QString& arquivo)
+{
+    // The register refreshes the lists, also when it fails.
+    m_listasAtualizadas = true;
+    GravarPedidoIntegracao(m_console, pedidos, arquivo);
+}
+
 void OrderDispatch::registrarArquivo(const QString& folder, const QString& name)
 {
     m_writtenFiles.append(caminhoNaPasta(folder, name));
@@ -166,7 +176,7 @@ void OrderDispatch::gerarRoteirizador(const Selection& selection)
         registrarArquivo(arquivo.folder(), arquivo.GravarArquivoRoteirizador(clientes));
     const QString nome = arquivo.GravarArquivoRoteirizador(pedidos);
     registrarArquivo(arquivo.folder(), nome);
-    GravarPedidoIntegracao(m_console, integracoes(pedidos), nome);
+    registrarPedidos(integracoes(pedidos), nome);
     m_console.dialogs().information(QStringLiteral("Arquivo gerado com sucesso!"));
 }
 
@@ -212,7 +222,7 @@ void OrderDispatch::gerarVisilog(const Selection& selection)
     if (nome.isEmpty())
         return;
     registrarArquivo(arquivo.folder(), nome);
-    GravarPedidoIntegracao(m_console, integracoes(pedidos), nome);
+    registrarPedidos(integracoes(pedidos), nome);
     m_console.dialogs().information(QStringLiteral("Arquivo gerado com sucesso!"));
 }
 
@@ -229,7 +239,7 @@ void OrderDispatch::gerarRoadnet(const Selection& selection)
         laterWriters().ExportarPedidosRoadnet(m_console, folder, m_console.currentCompanyRowCode(), m_writtenFiles);
     if (arquivo.isEmpty())
         throw norva::Abort();
-    GravarPedidoIntegracao(m_console, integracoes(pedidos), arquivo);
+    registrarPedidos(integracoes(pedidos), arquivo);
 }
 
 void OrderDispatch::gerarPathFind(const Selection& selection)
@@ -259,5 +269,5 @@ void OrderDispatch::gerarPathFind(const Selection& selection)
     written(ExportarClientesPathFind(context, folder, company, clientes));
     written(ExportarProdutosPathFind(context, folder, company, ModoProdutos::Pedidos, produtos));
     const QString arquivo = written(ExportarPedidosPathFind(context, folder, company, pedidosRemessa, itens));
-    GravarPedidoIntegracao(m_console, integracoes(pedidos), arquivo);
+    registrarPedidos(integracoes(pedidos), arquivo);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "routing_export/U_RegistrosRoteirizador.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -46,11 +49,13 @@ private:
     void carregarSelecionados(const Selection& selection);
     [[noreturn]] void parar(const QString& message);
     void registrarArquivo(const QString& folder, const QString& name);
+    void registrarPedidos(const QList<RegistroIntegracaoPedido>& pedidos, const QString& arquivo);
     LaterLayoutWriters& laterWriters();
 
     RoutingContext& m_console;
     CustomerCheck& m_check;
     QStringList m_writtenFiles;
+    bool m_listasAtualizadas = false;
     LaterLayoutWriters* m_laterWriters = nullptr;
     std::unique_ptr<LaterLayoutWriters> m_ownWriters;
 };

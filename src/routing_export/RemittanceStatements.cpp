@@ -160,11 +160,12 @@ QString qryRemessaPedido()
                "       %4 TOTAL_PESO\n"
                "  FROM NORVA_VEN.PEDIDO P\n"
                "  LEFT JOIN NORVA_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE\n"
-               "  LEFT JOIN (SELECT IT.SEQUENCIAL_PEDIDO, SUM(%5) VALOR, SUM(%6) UNIDADES, SUM(%7) PESO\n"
+               // Totals per order through its item index: the key list has no statistics, and a
+               // grouped sub-select joined to it would be recomputed for every order.
+               "  LEFT JOIN LATERAL (SELECT SUM(%5) VALOR, SUM(%6) UNIDADES, SUM(%7) PESO\n"
                "               FROM NORVA_VEN.ITEM_PEDIDO IT\n"
                "               LEFT JOIN NORVA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO\n"
-               "              WHERE IT.SEQUENCIAL_PEDIDO IN (SELECT CI.NUMERO::bigint FROM NORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 1)\n"
-               "              GROUP BY IT.SEQUENCIAL_PEDIDO) T ON T.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+               "              WHERE IT.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) T ON TRUE\n"
                " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
                "   AND %8\n"
                " ORDER BY 1, P.NUMERO_PEDIDO, P.SEQUENCIAL_PEDIDO")

@@ -1,10 +1,8 @@
-#include "host_boundary/C_Form5.h"
 #include "host_boundary/ModuleObjects.h"
+#include "host_boundary/U_Datamodule_Library.h"
+#include "routing_export/U_IntegracaoPedidosRoteirizacao.h"
 
-// Placeholder until the routing console window lands.
 QDialog* createRoutingWindow()
 {
-    auto* window = new TF_Single_Form5();
-    window->setWindowTitle(QStringLiteral("Integração Roteirização"));
-    return window;
+    return new TF_IntegracaoPedidosRoteirizacao(DataModule_Library()->Database1);
 }

@@ -30,7 +30,7 @@ class FileLayoutTest : public DispatchTest, public ::testing::WithParamInterface
 
 TEST_P(FileLayoutTest, NoToTheConfirmationDoesNothing)
 {
-    openDemoConsole(GetParam().company);
+    CountingConsole& console = openDemoConsole(GetParam().company);
     select({GetParam().order});
     m_dialogs.answer(false);
     ASSERT_TRUE(gerar());
@@ -40,6 +40,7 @@ TEST_P(FileLayoutTest, NoToTheConfirmationDoesNothing)
               QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?"));
     EXPECT_TRUE(files().isEmpty());
     EXPECT_EQ(registered({GetParam().order}), 0);
+    EXPECT_EQ(console.refreshes, 1); // "Pendentes" is refreshed after the dispatch all the same
 }
 
 TEST_P(FileLayoutTest, BlankExportFolderStopsBeforeAnyFileOrRegister)
@@ -109,7 +110,7 @@ TEST_F(DispatchTest, GenericPlannerWithoutSelectionDoesNothing)
 
 TEST_F(DispatchTest, TwoOrdersOfOneCustomerGiveOneCustomerRecord)
 {
-    openDemoConsole(1);
+    CountingConsole& console = openDemoConsole(1);
     select({90019, 90020});
     ASSERT_TRUE(gerar());
 
@@ -132,7 +133,8 @@ TEST_F(DispatchTest, TwoOrdersOfOneCustomerGiveOneCustomerRecord)
     EXPECT_EQ(m_dialogs.last(), QStringLiteral("Arquivo gerado com sucesso!"));
     EXPECT_EQ(m_dispatch->writtenFiles(),
               QStringList({m_folder + u'/' + customers.first(), m_folder + u'/' + orders.first()}));
-    // The list is refreshed after the register: the orders left "Pendentes".
+    // The list is refreshed once, after the register: the orders left "Pendentes".
+    EXPECT_EQ(console.refreshes, 1);
     EXPECT_EQ(list().locate(QStringLiteral("SEQUENCIAL_PEDIDO"), db::Value(qint64(90019))), -1);
 }
 

@@ -1,0 +1,108 @@
+#include "ReturnImportTest.h"
+
+#include "route_import/FileImportRun.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace returnimport {
+namespace {
+
+class ImportCommandTest : public ReturnImportTest {
+protected:
+    struct Output {
+        int status = -1;
+        QStringList lines;
+    };
+
+    Output routing(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProgram(QStringLiteral(NORVA_BINARY_DIR "/bin/norva-routing"));
+        process.setArguments(QStringList{QStringLiteral("--db"), m_database->conninfo()} + arguments);
+        process.start();
+        process.waitForFinished(120000);
+        Output output;
+        output.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        output.lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        return output;
+    }
+};
+
+TEST_F(ImportCommandTest, ResultComesFirstThenMessagesThenInconsistencies)
+{
+    struct Case {
+        const char* file;
+        int status;
+        QString result;
+        QStringList rest;
+    };
+    const QString erro = QStringLiteral("erro: ");
+    const Case cases[] = {
+        {"cabecalho_89.txt", 1, QStringLiteral("resultado: -1"),
+         {QStringLiteral("informação: Não foi possível importar o arquivo! O arquivo selecionado não é válido. "
+                         "Cabeçalho com tamanho diferente de 90"),
+          QStringLiteral("erro: Não foi possível importar o arquivo. Ocorreu o seguinte erro: Operation aborted")}},
+        {"pedido_repetido.txt", 1, QStringLiteral("resultado: 0"), {}},
+        {"verificacoes.txt", 1, QStringLiteral("resultado: 0"),
+         {erro + FileImportRun::MensagemInconsistencias,
+          QStringLiteral("9199999\tABC-1234\tO pedido não é da empresa selecionada."),
+          QStringLiteral("9100015\tABC-1234\tO pedido não é da empresa selecionada."),
+          QStringLiteral("9100013\tABC-1234\tO pedido já está vinculado ao romaneio 9190001."),
+          QStringLiteral("9100011\tABC-1234\tO pedido está cancelado ou reprovado."),
+          QStringLiteral("9100012\tABC-1234\tO pedido está cancelado ou reprovado.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Output output = routing({QStringLiteral("import"), QStringLiteral("--company"), QStringLiteral("3"),
+                                       fixturePath(QString::fromLatin1(c.file))});
+        EXPECT_EQ(output.status, c.status);
+        ASSERT_FALSE(output.lines.isEmpty());
+        EXPECT_EQ(output.lines.first(), c.result);
+        if (!c.rest.isEmpty()) {
+            EXPECT_EQ(output.lines.mid(1), c.rest);
+        }
+    }
+}
+
+TEST_F(ImportCommandTest, ImportListAndUndo)
+{
+    const Output imported = routing({QStringLiteral("import"), QStringLiteral("--company"), QStringLiteral("3"),
+                                     fixturePath(QStringLiteral("basico_valido.txt"))});
+    ASSERT_EQ(imported.status, 0);
+    ASSERT_EQ(imported.lines.size(), 2);
+    ASSERT_TRUE(imported.lines[0].startsWith(QStringLiteral("resultado: ")));
+    const QString id = imported.lines[0].mid(11);
+    EXPECT_GT(id.toLongLong(), 0);
+    EXPECT_EQ(imported.lines[1], QStringLiteral("informação: Arquivo importado com sucesso!"));
+
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const Output listed = routing({QStringLiteral("routed"), QStringLiteral("--company"), QStringLiteral("3"),
+                                   QStringLiteral("--from"), today, QStringLiteral("--to"), today});
+    EXPECT_EQ(listed.status, 0);
+    ASSERT_EQ(listed.lines.size(), 2);
+    EXPECT_TRUE(listed.lines[0].startsWith(QStringLiteral("Código\tEmpresa\tData Importação")));
+    const QStringList row = listed.lines[1].split(u'\t');
+    ASSERT_GE(row.size(), 6);
+    EXPECT_EQ(row[0], id);
+    EXPECT_EQ(row[3], QStringLiteral("Finalizado"));
+    EXPECT_EQ(row[4], QStringLiteral("basico_valido.txt"));
+    EXPECT_EQ(row[5].toLongLong(), fixtureBytes(QStringLiteral("basico_valido.txt")).size());
+
+    const Output undone = routing({QStringLiteral("undo"), QStringLiteral("--return"), id});
+    EXPECT_EQ(undone.status, 0);
+    EXPECT_EQ(undone.lines, (QStringList{QStringLiteral("pergunta: Deseja desfazer a rota importada pelo sistema? Sim"),
+                                         QStringLiteral("informação: Processo desfazer rota concluído.")}));
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.retorno_roteirizador WHERE id_retorno_roteirizador = ")
+                           + id),
+              0);
+
+    // A return the routine refuses stays, and the command says why to look.
+    const Output refused = routing({QStringLiteral("undo"), QStringLiteral("--return"), QStringLiteral("12")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.lines.value(1),
+              QStringLiteral("informação: A rota não pode ser desfeita, verifique o motivo no campo inconsistências."));
+}
+
+} // namespace
+} // namespace returnimport

@@ -1,0 +1,374 @@
+#include "db/Query.h"
+#include "host_boundary/CommandRunner.h"
+#include "host_boundary/U_Datamodule_Library.h"
+#include "platform/DatasetGrid.h"
+#include "platform/GridFilterProxy.h"
+#include "platform/ScriptedDialogs.h"
+#include "routing_export/U_IntegracaoPedidosRoteirizacao.h"
+#include "routing_export/U_IntegracaoPedidosRoteirizacao_Progress.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Page = RoutingContext::Page;
+
+// The window is also a QWidget, whose layout() is another thing.
+int routingLayout(RoutingContext& console) { return console.layout(); }
+
+class RoutingWindowTest : public testsupport::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        norva::setErrorHandler([this](const std::exception& error) { m_errors << norva::messageOf(error); });
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        norva::setErrorHandler({});
+        EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+        DatabaseTest::TearDown();
+    }
+
+    // The window as the host shows it for a session whose current company is the one given.
+    TF_IntegracaoPedidosRoteirizacao& show(double company)
+    {
+        dataModule().SetEmpresa(company);
+        m_window = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(session(), &m_dialogs);
+        m_window->show();
+        QApplication::processEvents();
+        return *m_window;
+    }
+
+    template <typename T>
+    T& child(const QString& name)
+    {
+        T* found = m_window->findChild<T*>(name);
+        if (!found)
+            throw std::runtime_error("no child " + name.toStdString());
+        return *found;
+    }
+
+    bool tabShown(QTabWidget* tabs, QWidget* page) { return tabs->isTabVisible(tabs->indexOf(page)); }
+
+    void chooseCompany(double company)
+    {
+        QComboBox* combo = m_window->cmbEmpresa;
+        const int index = combo->findData(company);
+        ASSERT_GE(index, 0);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    static void saveScreenshot(QWidget& window, const QString& name)
+    {
+        const QString folder = QStringLiteral(NORVA_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(window.grab().save(folder + u'/' + name));
+    }
+
+    platform::ScriptedDialogs m_dialogs;
+    std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_window;
+    QStringList m_errors;
+};
+
+struct LayoutCase {
+    int layout;
+    double company;
+    const char* caption;
+    const char* gerar;
+    bool processarRetorno;
+    bool roteirizados;
+    bool cargaInicial;
+    bool produtos; // tabs of "Carga Inicial" once that page is shown
+    bool veiculos;
+    bool clientes;
+};
+
+const LayoutCase kLayouts[] = {
+    {0, 6, "Integração Roteirização", "&Gerar", false, false, false, true, true, true},
+    {1, 1, "Integração Pedidos Roteirizador", "&Gerar", false, false, false, true, true, true},
+    {2, 2, "Integração Pedidos - Visilog", "&Gerar", true, true, false, true, true, true},
+    {3, 3, "Integração Pedidos Pathfind", "&Gerar", true, true, true, true, true, true},
+    {4, 4, "Integração Pedidos Ravex 2.0", "Enviar", true, true, true, false, true, false},
+    {5, 5, "Integração Pedidos Roadnet", "&Gerar", true, false, true, true, false, true},
+};
+
+TEST_F(RoutingWindowTest, EachLayoutShowsItsCaptionAndCommands)
+{
+    for (const LayoutCase& c : kLayouts) {
+        SCOPED_TRACE(c.caption);
+        TF_IntegracaoPedidosRoteirizacao& window = show(c.company);
+        EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(routingLayout(window), c.layout);
+        EXPECT_EQ(window.B_Gerar->text(), QString::fromUtf8(c.gerar));
+        EXPECT_EQ(window.B_Localizar->text(), "&Localizar");
+        EXPECT_EQ(window.B_Localizar->toolTip(), "Localizar Pedidos");
+        EXPECT_EQ(window.B_Gerar->toolTip(), "Gerar Arquivo Exportação");
+        EXPECT_EQ(window.B_ProcessarRetorno->text(), "&Processar Retorno");
+        EXPECT_EQ(window.B_ProcessarRetorno->toolTip(), "Processar Arquivo de Retorno");
+        EXPECT_EQ(window.B_ProcessarRetorno->isVisible(), c.processarRetorno);
+        EXPECT_EQ(tabShown(window.pcPedidos, window.tsRoteirizados), c.roteirizados);
+        EXPECT_EQ(tabShown(window.PageControl, window.tsCargaInicial), c.cargaInicial);
+        EXPECT_EQ(window.cmbEmpresa->currentData().toDouble(), c.company);
+        EXPECT_EQ(window.pcPedidos->currentWidget(), window.tsPendentes);
+        EXPECT_FALSE(window.pnlProgressBar->isVisible());
+
+        const QDate today = QDate::currentDate();
+        EXPECT_EQ(window.edtDataInicial->date(), today.addDays(-30));
+        EXPECT_EQ(window.edtDataFinal->date(), today);
+        EXPECT_EQ(window.edtDataFaturamentoInicial->date(), today.addDays(-360));
+        EXPECT_EQ(window.periodStartText(), today.addDays(-30).toString("dd/MM/yyyy"));
+
+        window.B_Localizar->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(window.Q_Pedidos().isOpen());
+        saveScreenshot(window, QStringLiteral("routing-layout-%1.png").arg(c.layout));
+
+        if (c.cargaInicial) {
+            window.PageControl->setCurrentWidget(window.tsCargaInicial);
+            QApplication::processEvents();
+            EXPECT_EQ(window.activePage(), Page::CargaInicial);
+            EXPECT_EQ(tabShown(window.pcCargaInicial, window.tsProdutos), c.produtos);
+            EXPECT_EQ(tabShown(window.pcCargaInicial, window.tsVeiculos), c.veiculos);
+            EXPECT_EQ(tabShown(window.pcCargaInicial, window.tsClientes), c.clientes);
+            window.PageControl->setCurrentWidget(window.tsPedidos);
+            EXPECT_EQ(window.activePage(), Page::Pendentes);
+        }
+    }
+}
+
+TEST_F(RoutingWindowTest, ChangingCompanyKeepsTheCaptionsOfTheFirst)
+{
+    TF_IntegracaoPedidosRoteirizacao& pathfind = show(3);
+    chooseCompany(5);
+    EXPECT_EQ(pathfind.windowTitle(), "Integração Pedidos Pathfind");
+    EXPECT_EQ(routingLayout(pathfind), 5);
+    EXPECT_EQ(pathfind.selectedCompany(), 5);
+    EXPECT_EQ(pathfind.currentCompanyRowCode(), 5);
+    EXPECT_TRUE(pathfind.B_ProcessarRetorno->isVisible());
+    EXPECT_FALSE(tabShown(pathfind.pcPedidos, pathfind.tsRoteirizados));
+    EXPECT_TRUE(tabShown(pathfind.PageControl, pathfind.tsCargaInicial));
+
+    chooseCompany(1);
+    EXPECT_FALSE(pathfind.B_ProcessarRetorno->isVisible());
+    EXPECT_FALSE(tabShown(pathfind.PageControl, pathfind.tsCargaInicial));
+    EXPECT_EQ(pathfind.windowTitle(), "Integração Pedidos Pathfind");
+
+    TF_IntegracaoPedidosRoteirizacao& ravex = show(4);
+    chooseCompany(3);
+    EXPECT_EQ(ravex.B_Gerar->text(), "Enviar");
+    EXPECT_EQ(ravex.gerarCaption(), "Enviar");
+    EXPECT_EQ(ravex.caption(), "Integração Pedidos Ravex 2.0");
+    EXPECT_EQ(routingLayout(ravex), 3);
+}
+
+TEST_F(RoutingWindowTest, SelectionButtonsActOnTheFilteredView)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    db::Query& pending = window.Q_Pedidos();
+    ASSERT_GE(pending.rowCount(), 3);
+
+    // Filter on the first row's customer; the other customers' rows are out of the view.
+    const QString customer = pending.value(0, "RAZAO_SOCIAL").toString();
+    window.grdPendentes->filterEdit().setText(customer);
+    QApplication::processEvents();
+    const QList<int> shown = window.viewRows(Page::Pendentes);
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_LT(shown.size(), pending.rowCount());
+    int outside = -1;
+    for (int row = 0; row < pending.rowCount() && outside < 0; ++row)
+        if (!shown.contains(row))
+            outside = row;
+    pending.setValue(outside, "SELECIONADO", 1);
+    pending.setValue(shown.first(), "SELECIONADO", 1);
+
+    child<QToolButton>("btnInverterSelecaoPendentes").click();
+    for (int row = 0; row < pending.rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        const qint64 expected = row == outside ? 1 : row == shown.first() ? 0 : shown.contains(row) ? 1 : 0;
+        EXPECT_EQ(pending.value(row, "SELECIONADO").toInt(), expected);
+    }
+
+    child<QToolButton>("btnSelecionarTodosPendentes").click();
+    for (int row : shown)
+        EXPECT_EQ(pending.value(row, "SELECIONADO").toInt(), 1);
+    child<QToolButton>("btnDesmarcarTodosPendentes").click();
+    for (int row : shown)
+        EXPECT_EQ(pending.value(row, "SELECIONADO").toInt(), 0);
+    EXPECT_EQ(pending.value(outside, "SELECIONADO").toInt(), 1);
+
+    EXPECT_EQ(child<QToolButton>("btnExcelPendentes").toolTip(), "Gerar arquivo de Conferência no Excel");
+    EXPECT_EQ(child<QToolButton>("btnSelecionarTodosEnviados").toolTip(), "Selecionar Todos");
+    EXPECT_EQ(child<QToolButton>("btnInverterSelecaoEnviados").toolTip(), "Inverter Seleção");
+}
+
+TEST_F(RoutingWindowTest, ExcelAndPrintOnEmptyListsDoNothingOrWarn)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(6); // no parameters: every list is empty
+    for (QWidget* page : {window.tsPendentes, window.tsEnviados, window.tsInconsistentes}) {
+        window.pcPedidos->setCurrentWidget(page);
+        window.B_Localizar->click();
+    }
+    EXPECT_TRUE(window.Q_PedidosEnviados().isOpen());
+    child<QToolButton>("btnExcelPendentes").click();
+    child<QToolButton>("btnExcelEnviados").click();
+    EXPECT_TRUE(m_dialogs.shown().empty());
+
+    child<QToolButton>("btnImprimirInconsistentes").click();
+    EXPECT_EQ(m_dialogs.texts(platform::ScriptedDialogs::Kind::Warning),
+              QStringList{"ATENÇÃO! Não existem dados inconsistentes visíveis para a impressão"});
+}
+
+TEST_F(RoutingWindowTest, ExcelAndPrintWithRows)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    ASSERT_GT(window.Q_Pedidos().rowCount(), 0);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("conferencia.xlsx");
+    m_dialogs.chooseFile(path);
+    child<QToolButton>("btnExcelPendentes").click();
+    EXPECT_TRUE(QFileInfo(path).size() > 0);
+
+    window.pcPedidos->setCurrentWidget(window.tsInconsistentes);
+    window.B_Localizar->click();
+    ASSERT_GT(window.Q_PedidosInconsistente().rowCount(), 0);
+    EXPECT_EQ(window.Q_PedidosInconsistente().value(0, "SITUACAO_SINTEGRA").toString(), "Bloqueado na SEFAZ");
+    child<QToolButton>("btnImprimirInconsistentes").click();
+    QPrintPreviewDialog* preview = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<QPrintPreviewDialog*>(top); candidate && candidate->isVisible())
+            preview = candidate;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->isModal());
+    saveScreenshot(*preview, QStringLiteral("routing-print-preview.png"));
+    preview->close();
+    EXPECT_TRUE(m_dialogs.texts(platform::ScriptedDialogs::Kind::Warning).isEmpty());
+}
+
+TEST_F(RoutingWindowTest, SentOrdersOfCancelledStatusAreRedUnlessHighlighted)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.pcPedidos->setCurrentWidget(window.tsEnviados);
+    window.B_Localizar->click();
+    db::Query& sent = window.Q_PedidosEnviados();
+    const int cancelled = sent.locate("SITUACAO", db::Value("C"));
+    const int billed = sent.locate("SITUACAO", db::Value("F"));
+    ASSERT_GE(cancelled, 0);
+    ASSERT_GE(billed, 0);
+    platform::DatasetGrid& grid = *window.grdEnviados;
+    const int column = grid.model().columnOf("RAZAO_SOCIAL");
+    const auto viewRowOf = [&](int row) { return window.viewRows(Page::Enviados).indexOf(row); };
+
+    sent.setCurrentRow(billed); // the highlighted row is another one
+    EXPECT_EQ(grid.cellTextColour(viewRowOf(cancelled), column), QColor(Qt::red));
+    EXPECT_EQ(grid.cellTextColour(viewRowOf(billed), column), grid.view().palette().color(QPalette::HighlightedText));
+    sent.setCurrentRow(cancelled);
+    EXPECT_NE(grid.cellTextColour(viewRowOf(cancelled), column), QColor(Qt::red));
+    EXPECT_EQ(grid.cellTextColour(viewRowOf(billed), column), QColor(Qt::black));
+    saveScreenshot(window, QStringLiteral("routing-enviados.png"));
+}
+
+TEST_F(RoutingWindowTest, GridsShowTheirColumnsAndKeepTheOthersHidden)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    struct Case {
+        Page page;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {Page::Pendentes, {"Sel.", "Pedido", "Romaneio", "Razão Social", "Nome Fantasia", "Bairro", "Cidade", "Vendedor",
+                           "Emissão", "Entrega", "Peso", "Volumes", "Região Venda"}},
+        {Page::Inconsistentes, {"Pedido", "Romaneio", "Motivo", "Razão Social", "Nome Fantasia", "Bairro", "Cidade",
+                                "Vendedor", "Emissão", "Entrega", "Peso", "Volumes", "Região Venda"}},
+        {Page::Enviados, {"Sel.", "Pedido", "Cliente", "Nome Fantasia", "Bairro", "Cidade", "Vendedor", "Emissão",
+                          "Entrega", "Peso", "Volumes", "Arquivo"}},
+        {Page::Roteirizados, {"Código", "Data Importação", "Inconsistências"}},
+    };
+    for (const Case& c : cases) {
+        platform::DatasetGrid& grid = *window.grid(c.page);
+        QStringList shown;
+        for (int column : platform::visibleViewColumns(grid.view()))
+            shown << grid.model().headerData(column, Qt::Horizontal).toString();
+        EXPECT_EQ(shown, c.captions);
+    }
+    // Hidden columns stay readable: the dispatch reads them from the rows of the view.
+    platform::DatasetGrid& pending = *window.grdPendentes;
+    EXPECT_GE(pending.model().columnOf("CEP"), 0);
+    EXPECT_GE(pending.model().columnOf("CONSULTA_SEFAZ"), 0);
+    EXPECT_GE(window.grdEnviados->model().columnOf("NUMERO"), 0);
+
+    const int peso = pending.model().columnOf("TOTAL_PESO");
+    const QString text = pending.model().index(0, peso).data().toString();
+    EXPECT_TRUE(text.contains(u',')) << text.toStdString();
+}
+
+TEST_F(RoutingWindowTest, ViewFileButtonFollowsTheReturnRow)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.edtDataInicial->setDate(QDate::currentDate().addDays(-360));
+    window.pcPedidos->setCurrentWidget(window.tsRoteirizados);
+    EXPECT_EQ(window.activePage(), Page::Roteirizados);
+    window.B_Localizar->click();
+    db::Query& returns = window.qryRetorno();
+    ASSERT_GT(returns.rowCount(), 0);
+    QToolButton& view = child<QToolButton>("btnVisualizarArquivoRetorno");
+    for (int row = 0; row < returns.rowCount(); ++row) {
+        returns.setCurrentRow(row);
+        EXPECT_EQ(view.isEnabled(), !returns.value(row, "ARQUIVO").toByteArray().isEmpty());
+    }
+    saveScreenshot(window, QStringLiteral("routing-roteirizados.png"));
+
+    // The inconsistencies memo opens read-only in a wide pop-up.
+    returns.setCurrentRow(0);
+    QTableView& table = window.grdRetorno->view();
+    const QModelIndex memo = table.model()->index(0, window.grdRetorno->model().columnOf("INCONSISTENCIAS"));
+    emit table.clicked(memo);
+    auto* popup = window.findChild<QPlainTextEdit*>("popupInconsistencias");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isReadOnly());
+    EXPECT_EQ(popup->width(), 800);
+    EXPECT_EQ(popup->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(popup->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(popup->toPlainText(), returns.value(0, "INCONSISTENCIAS").toString());
+    popup->close();
+}
+
+TEST_F(RoutingWindowTest, ProgressPanelShowsWhileDriven)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    platform::Progress& progress = window.progress();
+    progress.showPanel();
+    progress.setMaximum(10);
+    progress.setPosition(4);
+    progress.setLabel("Gerando arquivo...");
+    progress.refresh();
+    EXPECT_TRUE(window.pnlProgressBar->isVisible());
+    EXPECT_EQ(window.pnlProgressBar->cxLblProgressBar->text(), "Gerando arquivo...");
+    saveScreenshot(window, QStringLiteral("routing-progress.png"));
+    window.B_Localizar->click(); // a refresh ends with the panel hidden
+    EXPECT_FALSE(window.pnlProgressBar->isVisible());
+}
+
+} // namespace
