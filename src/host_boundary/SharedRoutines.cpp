@@ -33,7 +33,8 @@ QString UsuarioAtual(db::Session& session)
 
 QDateTime DataHoraServidor(db::Session& session)
 {
-    db::Query query(session, QStringLiteral("SELECT LOCALTIMESTAMP(0) \"Data\" FROM DUAL"));
+    // Cut to the second, never rounded: half a second before midnight is still today in file names.
+    db::Query query(session, QStringLiteral("SELECT DATE_TRUNC('second', LOCALTIMESTAMP) \"Data\" FROM DUAL"));
     query.open();
     return query.value(0, QStringLiteral("Data")).toDateTime();
 }

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QLocale>
+#include <cmath>
 
 namespace {
 
@@ -46,7 +47,8 @@ double PathFindReturnLine::number(int firstColumn, int width) const
 {
     bool ok = false;
     const double value = fileLocale().toDouble(field(firstColumn, width), &ok);
-    if (!ok)
+    // "nan" and "inf" parse as floats but are no quantity a file can carry.
+    if (!ok || !std::isfinite(value))
         notANumber(firstColumn, width);
     return value;
 }

@@ -1,8 +1,10 @@
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "host_boundary/SharedRoutines.h"
 #include "platform/Error.h"
 #include "support/TestDatabase.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 
 using testsupport::DatabaseTest;
@@ -33,6 +35,26 @@ TEST_F(SharedRoutinesTest, CurrentCompanyUserAndServerTime)
     EXPECT_FALSE(UsuarioAtual(session()).isEmpty());
     const QDateTime server = DataHoraServidor(session());
     EXPECT_LT(qAbs(server.secsTo(QDateTime::currentDateTime())), 5);
+}
+
+TEST_F(SharedRoutinesTest, ServerTimeIsCutToTheSecondNotRounded)
+{
+    // Inside one transaction the server's clock stands still: compare with its exact value, taken in
+    // a transaction whose clock is past the half second, where rounding would show.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        db::Transaction transaction(session());
+        db::Query exact(session(), QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS') t, "
+                                                  "extract(microseconds FROM LOCALTIMESTAMP)::int % 1000000 us"));
+        exact.open();
+        if (exact.value(0, QStringLiteral("us")).toDouble() < 500000) {
+            QThread::msleep(37);
+            continue;
+        }
+        EXPECT_EQ(DataHoraServidor(session()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                  exact.value(0, QStringLiteral("t")).toString());
+        return;
+    }
+    GTEST_SKIP() << "no transaction started past the half second";
 }
 
 TEST_F(SharedRoutinesTest, NextSequenceTrimsAndNamesTheMissingOne)

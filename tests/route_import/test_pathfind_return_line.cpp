@@ -59,6 +59,9 @@ TEST(PathFindReturnLine, NumbersThatDoNotParse)
         {QStringLiteral("45.80"), true}, {QStringLiteral("0"), true},       {QStringLiteral("-3.5"), true},
         {QStringLiteral("45,80"), false}, {QStringLiteral("1,045.8"), false}, {QStringLiteral(""), false},
         {QStringLiteral("4x"), false},
+        // Words a float parser takes for numbers are not amounts.
+        {QStringLiteral("nan"), false},  {QStringLiteral("NaN"), false},     {QStringLiteral("inf"), false},
+        {QStringLiteral("-inf"), false}, {QStringLiteral("+inf"), false},
     };
     for (const Case& c : cases) {
         const QString text = header(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("1"), c.toll);
