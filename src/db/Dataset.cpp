@@ -4,6 +4,8 @@
 
 #include <libpq-fe.h>
 
+#include <cstring>
+
 namespace db {
 
 namespace {
@@ -20,13 +22,49 @@ Value::Kind kindOfType(Oid type)
     }
 }
 
+int digitsAt(const char* text, int from, int count)
+{
+    int number = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        number = number * 10 + (text[i] - '0');
+    }
+    return number;
+}
+
+// "yyyy-MM-dd HH:mm:ss" read by hand: the general parser costs several local-time conversions per
+// cell, which dominated opening large lists. Anything unusual goes the general way.
+QDateTime quickTimestamp(const char* text, int length)
+{
+    if (length < 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return {};
+    const QDate day(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+    const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2));
+    if (!day.isValid() || !time.isValid() || digitsAt(text, 0, 4) < 0)
+        return {};
+    QDateTime moment(day, time);
+    if (!moment.isValid() || moment.date() != day || moment.time() != time)
+        return {};
+    return moment;
+}
+
 QDateTime parseTimestamp(const char* text, int length)
 {
+    // The server writes years before Christ as "... BC"; Qt counts them as negative years.
+    if (length > 3 && std::memcmp(text + length - 3, " BC", 3) == 0) {
+        const QDateTime moment = parseTimestamp(text, length - 3);
+        if (!moment.isValid())
+            return {};
+        const QDate day = moment.date();
+        return QDateTime(QDate(-day.year(), day.month(), day.day()), moment.time());
+    }
     const QString s = QString::fromLatin1(text, length);
     if (s.size() == 10)
         return QDate::fromString(s, Qt::ISODate).startOfDay();
-    QString trimmed = s.left(19);
-    QDateTime moment = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime moment = quickTimestamp(text, length);
+    if (!moment.isValid())
+        moment = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const qsizetype dot = s.indexOf(u'.', 19);
     if (moment.isValid() && dot == 19) {
         const QString fraction = s.mid(20, 3).leftJustified(3, u'0');
@@ -48,6 +86,7 @@ void Dataset::close()
         return;
     beginReset();
     m_result.reset();
+    m_moments.clear();
     m_memoryRows.clear();
     m_edits.clear();
     m_columns.clear();
@@ -94,8 +133,16 @@ Value Dataset::fromResult(int row, int column) const
         return Value(QByteArray::fromRawData(text, length).toLongLong());
     case Value::Kind::Number:
         return Value(QByteArray::fromRawData(text, length).toDouble());
-    case Value::Kind::DateTime:
-        return Value(parseTimestamp(text, length));
+    case Value::Kind::DateTime: {
+        // Lists repeat the same few days and moments; each new one costs a local-time conversion.
+        auto& seen = m_moments[size_t(column)];
+        const auto found = seen.constFind(QByteArray::fromRawData(text, length));
+        if (found != seen.constEnd())
+            return Value(*found);
+        const QDateTime moment = parseTimestamp(text, length);
+        seen.insert(QByteArray(text, length), moment);
+        return Value(moment);
+    }
     case Value::Kind::Binary: {
         size_t size = 0;
         unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
@@ -187,6 +234,7 @@ void Dataset::defineColumns(const QStringList& names, const std::vector<Value::K
 {
     beginReset();
     m_result.reset();
+    m_moments.clear();
     m_edits.clear();
     m_memoryRows.clear();
     m_columns.clear();
@@ -229,6 +277,7 @@ void Dataset::adoptResult(pg_result* result)
     m_edits.clear();
     m_columns.clear();
     const int fields = PQnfields(result);
+    m_moments.assign(size_t(fields), {});
     m_columns.reserve(size_t(fields));
     for (int i = 0; i < fields; ++i)
         m_columns.push_back({QString::fromUtf8(PQfname(result, i)).toUpper(), kindOfType(PQftype(result, i))});

@@ -2,6 +2,7 @@
 
 #include "db/Value.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <memory>
@@ -75,6 +76,7 @@ private:
 
     struct ResultDeleter { void operator()(pg_result* result) const; };
     std::unique_ptr<pg_result, ResultDeleter> m_result;
+    mutable std::vector<QHash<QByteArray, QDateTime>> m_moments; // per column: result text -> value read
     std::vector<Column> m_columns;
     std::vector<std::vector<Value>> m_memoryRows;
     std::unordered_map<qint64, Value> m_edits; // key: row * columns + column

@@ -35,6 +35,35 @@ TEST_F(SessionTest, BindsEveryValueKindAndReadsItBackTyped)
     EXPECT_EQ(query.columnIndex(QStringLiteral("absent")), -1);
 }
 
+struct MomentCase {
+    const char* sql; // a literal the server sends back as text
+    QDateTime expected;
+};
+
+TEST_F(SessionTest, ReadsDatesAndTimestampsOfEveryShapeTheServerSends)
+{
+    const MomentCase cases[] = {
+        {"'2026-12-14 09:05:03'::timestamp", QDateTime(QDate(2026, 12, 14), QTime(9, 5, 3))},
+        {"'2026-12-14 00:00:00'::timestamp", QDateTime(QDate(2026, 12, 14), QTime(0, 0))},
+        {"'2024-02-29 23:59:59.25'::timestamp", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 250))},
+        {"'2024-02-29 23:59:59.123456'::timestamp", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 123))},
+        {"'2026-12-14'::date", QDateTime(QDate(2026, 12, 14), QTime(0, 0))},
+        {"'0999-01-02 03:04:05'::timestamp", QDateTime(QDate(999, 1, 2), QTime(3, 4, 5))},
+        {"'12345-01-02 03:04:05'::timestamp", QDateTime()},
+        {"'infinity'::timestamp", QDateTime()},
+        {"'2044-03-15 10:00:00 BC'::timestamp", QDateTime(QDate(-2044, 3, 15), QTime(10, 0))},
+        {"'0044-03-15 BC'::date", QDateTime(QDate(-44, 3, 15), QTime(0, 0))},
+    };
+    for (const MomentCase& row : cases) {
+        db::Query query(session(), QStringLiteral("select %1 d").arg(QString::fromUtf8(row.sql)));
+        query.open();
+        const db::Value value = query.value(0, 0);
+        EXPECT_EQ(value.kind(), db::Value::Kind::DateTime) << row.sql;
+        EXPECT_EQ(value.toDateTime(), row.expected) << row.sql;
+        EXPECT_EQ(value.toDateTime().isValid(), row.expected.isValid()) << row.sql;
+    }
+}
+
 TEST_F(SessionTest, ValuesNeverChangeTheStatement)
 {
     exec(QStringLiteral("create temp table probe(t text)"));
