@@ -154,15 +154,48 @@ QString qtDatePattern(const QString& format)
     return pattern;
 }
 
+void appendDigits(QString& text, int number, int width)
+{
+    for (int divisor = width == 4 ? 1000 : 10; divisor > 0; divisor /= 10)
+        text += QChar(u'0' + (number / divisor) % 10);
+}
+
+// "dd/MM/yyyy" and "dd/MM/yyyy HH:mm:ss" of a four-digit year, written directly: a large list asks
+// this for every date cell, and the locale's pattern machinery cost most of that.
+QString defaultDateText(const QDate& day, const QTime& time, bool withTime)
+{
+    QString text;
+    text.reserve(19);
+    appendDigits(text, day.day(), 2);
+    text += u'/';
+    appendDigits(text, day.month(), 2);
+    text += u'/';
+    appendDigits(text, day.year(), 4);
+    if (withTime) {
+        text += u' ';
+        appendDigits(text, time.hour(), 2);
+        text += u':';
+        appendDigits(text, time.minute(), 2);
+        text += u':';
+        appendDigits(text, time.second(), 2);
+    }
+    return text;
+}
+
 QString formatDate(const QDateTime& moment, const QString& format)
 {
     if (!moment.isValid())
         return {};
     static const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-    QString pattern = qtDatePattern(format);
-    if (format.isEmpty() || format.contains(u'0') || format.contains(u'#'))
-        pattern = moment.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm:ss");
-    return brazil.toString(moment, pattern);
+    if (format.isEmpty() || format.contains(u'0') || format.contains(u'#')) {
+        const QDate day = moment.date();
+        const QTime time = moment.time();
+        const bool withTime = time != QTime(0, 0);
+        if (day.year() >= 1000 && day.year() <= 9999)
+            return defaultDateText(day, time, withTime);
+        return brazil.toString(moment, withTime ? QStringLiteral("dd/MM/yyyy HH:mm:ss") : QStringLiteral("dd/MM/yyyy"));
+    }
+    return brazil.toString(moment, qtDatePattern(format));
 }
 
 } // namespace

@@ -95,6 +95,10 @@ TEST(DisplayText, FollowsBrazilianNumberAndDateFormats)
         {QDateTime(QDate(2024, 12, 31), QTime(0, 0)), "dd/mm/yyyy", "31/12/2024"},
         {QDateTime(QDate(2024, 3, 5), QTime(8, 7, 9)), "dd/mm/yyyy hh:nn:ss", "05/03/2024 08:07:09"},
         {QDateTime(QDate(2024, 3, 5), QTime(0, 0)), "", "05/03/2024"},
+        {QDateTime(QDate(2024, 3, 5), QTime(23, 59, 58, 999)), "", "05/03/2024 23:59:58"},
+        {QDateTime(QDate(2024, 11, 30), QTime(0, 0, 0, 1)), "##,##0", "30/11/2024 00:00:00"},
+        {QDateTime(QDate(999, 1, 2), QTime(0, 0)), "", "02/01/0999"},
+        {QDateTime(QDate(12345, 6, 7), QTime(1, 2, 3)), "", "07/06/12345 01:02:03"},
         {QString("abc"), "##,##0", "abc"},
     };
     for (const FormatCase& row : cases)
