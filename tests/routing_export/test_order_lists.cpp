@@ -402,6 +402,44 @@ TEST_F(OrderListsTest, OrderTotalsSumEveryItemRoundedOneByOne)
     EXPECT_DOUBLE_EQ(pending.value(0, "VALOR_TOTAL").toDouble(), 20 + 3.35 + 0.01);
 }
 
+struct PhoneCase {
+    const char* name;
+    const char* phones; // VALUES rows (id, tipo, ddd, numero, principal) of entity 95001, or empty
+    const char* expected; // null when the customer has no telephone
+};
+
+// The list picks the telephone as PKG_ENTIDADE.TELEFONE_ENTIDADE(id, NULL) does.
+TEST_F(OrderListsTest, TelephoneIsTheOneTheEntityRoutineChooses)
+{
+    const PhoneCase cases[] = {
+        {"none", "", nullptr},
+        {"fax only", "(95101, 'F', '11', '4000-0001', 1)", "1140000001"},
+        {"fax principal loses to any other", "(95101, 'F', '11', '4000-0001', 1), (95102, 'M', '11', '9999-0002', 0)",
+         "1199990002"},
+        {"principal first", "(95101, 'C', '11', '4000-0001', 0), (95102, 'R', '21', '3000-0002', 1)", "2130000002"},
+        {"lowest id among equals", "(95102, 'C', '11', '4000-0002', 1), (95101, 'C', '11', '4000-0001', 1)",
+         "1140000001"},
+        {"blank area code", "(95101, 'C', '  ', '4000-0001', 1)", "40000001"},
+    };
+    insert({.id = 91001});
+    for (const PhoneCase& c : cases) {
+        exec(QStringLiteral("DELETE FROM norva_ven.entidade_telefone WHERE id_entidade = 95001"));
+        if (*c.phones)
+            exec(QStringLiteral("INSERT INTO norva_ven.entidade_telefone (id_entidade_telefone, tipo, ddd, numero, principal,"
+                                " id_entidade) SELECT v.*, 95001 FROM (VALUES %1) v")
+                     .arg(QString::fromUtf8(c.phones)));
+        const db::Query& pending = list(Page::Pendentes);
+        ASSERT_EQ(pending.rowCount(), 1) << c.name;
+        const db::Value phone = pending.value(0, QStringLiteral("TELEFONE"));
+        EXPECT_EQ(phone.isNull(), c.expected == nullptr) << c.name;
+        if (c.expected) {
+            EXPECT_EQ(phone.toString(), QString::fromUtf8(c.expected)) << c.name;
+        }
+        EXPECT_EQ(phone.toString(), scalarText(QStringLiteral(
+            "SELECT SUBSTR(NORVA.SO_NUMERO(PKG_ENTIDADE.TELEFONE_ENTIDADE(95001, NULL)), 1, 20)"))) << c.name;
+    }
+}
+
 TEST_F(OrderListsTest, DemoListsMatchTheirFixedOrders)
 {
     const QDate today = QDate::currentDate();
