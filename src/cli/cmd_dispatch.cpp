@@ -5,7 +5,9 @@
 #include "platform/Progress.h"
 #include "routing_export/CustomerCheck.h"
 #include "routing_export/OrderDispatch.h"
+#include "routing_export/OrderStatements.h"
 #include "routing_export/RoutingConsole.h"
+#include "routing_export/SqlArrays.h"
 
 #include <QSet>
 
@@ -80,6 +82,16 @@ int dispatchOrders(cli::Context& context)
     console.setCompany(company);
     console.setPeriod(from, to);
     console.setActivePage(page);
+    if (!all) {
+        // Named orders: the list is opened for them alone; one missing from it still stops the command.
+        db::Query& list = *console.orderDataset(page);
+        list.setSql(page == RoutingContext::Page::Pendentes ? OrderStatements::pendentesNomeados()
+                                                            : OrderStatements::enviadosNomeados());
+        QStringList numbers;
+        for (qint64 order : orders)
+            numbers.append(QString::number(order));
+        list.bind(QStringLiteral("PEDIDOS"), arrayLiteral(numbers));
+    }
     console.B_LocalizarClick();
     select(context, *console.orderDataset(page), all, orders,
            page == RoutingContext::Page::Pendentes ? QStringLiteral("Pendentes") : QStringLiteral("Enviados"));

@@ -152,12 +152,16 @@ QString periodOrders()
         + branch.arg(QStringLiteral("DATA_ENTREGA"), QStringLiteral("T"));
 }
 
-QString orderConditions(List list)
+QString orderConditions(List list, bool namedOrders)
 {
+    const QString named = namedOrders
+        ? QStringLiteral("   AND P.SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS numeric[]))\n")
+        : QString();
     if (list == List::Enviados)
         return QStringLiteral(
-            " WHERE EXISTS (SELECT 1 FROM NORVA_VEN.PEDIDO_INTEGRACAO PI"
-            " WHERE PI.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND PI.SITUACAO_INTEGRACAO = 'E')\n");
+                   " WHERE EXISTS (SELECT 1 FROM NORVA_VEN.PEDIDO_INTEGRACAO PI"
+                   " WHERE PI.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND PI.SITUACAO_INTEGRACAO = 'E')\n")
+            + named;
     return QStringLiteral(
                " WHERE P.FECHADO = 1\n"
                "   AND P.SITUACAO = (SELECT PA.ROTEIRIZAR_PEDIDOS FROM NORVA_VEN.PARAMETROS PA"
@@ -165,17 +169,18 @@ QString orderConditions(List list)
                "   AND P.SITUACAO NOT IN ('C', 'R')\n"
                "   AND NOT EXISTS (SELECT 1 FROM NORVA_VEN.PEDIDO_INTEGRACAO PI WHERE PI.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)\n"
                "   AND COALESCE(P.SITUACAO_SINTEGRA, 'N') %1 'B'\n")
-        .arg(list == List::Pendentes ? QStringLiteral("<>") : QStringLiteral("="));
+               .arg(list == List::Pendentes ? QStringLiteral("<>") : QStringLiteral("="))
+        + named;
 }
 
-QString statement(List list)
+QString statement(List list, bool namedOrders = false)
 {
     QStringList select;
     for (const Column& column : columnsOf(list))
         select << QStringLiteral("       %1 %2").arg(column.expression, column.name);
 
     QString sql = QStringLiteral("WITH PED AS (\nSELECT P.* FROM (\n") + periodOrders() + QStringLiteral(") P\n")
-        + orderConditions(list) + QStringLiteral("),\n");
+        + orderConditions(list, namedOrders) + QStringLiteral("),\n");
     // Totals of the listed orders only, in one pass over their items.
     sql += QStringLiteral(
                "TOT AS (\nSELECT IT.SEQUENCIAL_PEDIDO, SUM(%1) TOTAL_QTDE, SUM(%2) TOTAL_PESO, SUM(%3) VALOR_TOTAL\n"
@@ -224,6 +229,8 @@ QStringList namesOf(List list)
 QString pendentes() { return statement(List::Pendentes); }
 QString inconsistentes() { return statement(List::Inconsistentes); }
 QString enviados() { return statement(List::Enviados); }
+QString pendentesNomeados() { return statement(List::Pendentes, true); }
+QString enviadosNomeados() { return statement(List::Enviados, true); }
 
 QStringList pendentesColumns() { return namesOf(List::Pendentes); }
 QStringList inconsistentesColumns() { return namesOf(List::Inconsistentes); }

@@ -21,6 +21,10 @@ QString itemValue();
 QString pendentes();
 QString inconsistentes();
 QString enviados();
+// The same lists cut down to the orders bound as PEDIDOS (array literal of order numbers), for a caller
+// that names its orders and needs no other row.
+QString pendentesNomeados();
+QString enviadosNomeados();
 
 // Output columns of each statement, in order.
 QStringList pendentesColumns();

@@ -440,6 +440,48 @@ TEST_F(OrderListsTest, TelephoneIsTheOneTheEntityRoutineChooses)
     }
 }
 
+// A caller that names its orders gets the rows of the full list for them, and nothing else.
+TEST_F(OrderListsTest, NamedOrderListsAreTheFullListsCutToTheNamedOrders)
+{
+    for (qint64 id : {91001, 91002, 91003, 91004})
+        insert({.id = id});
+    registerSent(91003, QStringLiteral("E"));
+    registerSent(91004, QStringLiteral("E"));
+    struct Case {
+        Page page;
+        QString statement;
+        QString named;
+        QList<qint64> expected;
+    };
+    const Case cases[] = {
+        {Page::Pendentes, OrderStatements::pendentesNomeados(), QStringLiteral("{91002,91001,91003,12345}"), {91001, 91002}},
+        {Page::Pendentes, OrderStatements::pendentesNomeados(), QStringLiteral("{}"), {}},
+        {Page::Enviados, OrderStatements::enviadosNomeados(), QStringLiteral("{91004,91001}"), {91004}},
+    };
+    for (const Case& c : cases) {
+        const db::Query& full = list(c.page);
+        const QStringList fullColumns = full.columnNames();
+        QList<QStringList> fullRows;
+        for (int row = 0; row < full.rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < full.columnCount(); ++column)
+                cells << full.value(row, column).toString();
+            if (c.expected.contains(full.value(row, QStringLiteral("SEQUENCIAL_PEDIDO")).toInt()))
+                fullRows << cells;
+        }
+        db::Query& dataset = *m_console->orderDataset(c.page);
+        dataset.setSql(c.statement);
+        dataset.bind(QStringLiteral("PEDIDOS"), c.named);
+        const db::Query& named = list(c.page);
+        EXPECT_EQ(orders(named), c.expected) << c.named.toStdString();
+        EXPECT_EQ(named.columnNames(), fullColumns);
+        for (int row = 0; row < named.rowCount() && row < fullRows.size(); ++row)
+            for (int column = 0; column < named.columnCount(); ++column)
+                EXPECT_EQ(named.value(row, column).toString(), fullRows[row][column]) << c.named.toStdString();
+        dataset.setSql(c.page == Page::Pendentes ? OrderStatements::pendentes() : OrderStatements::enviados());
+    }
+}
+
 TEST_F(OrderListsTest, DemoListsMatchTheirFixedOrders)
 {
     const QDate today = QDate::currentDate();
