@@ -13,6 +13,22 @@
 
 namespace {
 
+// The command shows no list: once the orders are ticked, the refresh that follows the register would
+// reopen lists nobody looks at before the process ends.
+class DispatchConsole final : public RoutingConsole {
+public:
+    using RoutingConsole::RoutingConsole;
+    void keepListsAsOpened() { m_keepLists = true; }
+    void B_LocalizarClick() override
+    {
+        if (!m_keepLists)
+            RoutingConsole::B_LocalizarClick();
+    }
+
+private:
+    bool m_keepLists = false;
+};
+
 RoutingContext::Page tabOf(const cli::Context& context)
 {
     const QString tab = context.option(QStringLiteral("tab")).toLower();
@@ -77,7 +93,7 @@ int dispatchOrders(cli::Context& context)
     current.open();
 
     platform::Progress progress;
-    RoutingConsole console(context.session, context.dialogs, progress);
+    DispatchConsole console(context.session, context.dialogs, progress);
     console.initialise();
     console.setCompany(company);
     console.setPeriod(from, to);
@@ -95,6 +111,7 @@ int dispatchOrders(cli::Context& context)
     console.B_LocalizarClick();
     select(context, *console.orderDataset(page), all, orders,
            page == RoutingContext::Page::Pendentes ? QStringLiteral("Pendentes") : QStringLiteral("Enviados"));
+    console.keepListsAsOpened();
 
     const std::unique_ptr<CustomerCheck> check = createConsoleCustomerCheck(context.out);
     OrderDispatch dispatch(console, *check);
