@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <vector>
 
 namespace platform {
 
@@ -45,8 +46,18 @@ QString literalText(const QString& part)
     return text;
 }
 
-// One section of a number format such as "##,##0.00" applied to a value that is not negative.
-QString formatSection(double magnitude, const QString& section)
+// One section of a number format such as "##,##0.00", taken apart once.
+struct NumberSection {
+    bool digits = false;   // false: the section is literal text only
+    QString prefix;        // literal text before and after the digit placeholders
+    QString suffix;
+    bool thousands = false;
+    int minInteger = 0;
+    int minDecimals = 0;
+    int maxDecimals = 0;
+};
+
+NumberSection parseSection(const QString& section)
 {
     qsizetype first = -1;
     qsizetype last = -1;
@@ -58,33 +69,69 @@ QString formatSection(double magnitude, const QString& section)
             last = i;
         }
     }
-    if (first < 0)
-        return literalText(section);
+    NumberSection parsed;
+    if (first < 0) {
+        parsed.prefix = literalText(section);
+        return parsed;
+    }
     const QString core = section.mid(first, last - first + 1);
     const qsizetype dot = core.indexOf(u'.');
     const QString integerPart = dot < 0 ? core : core.left(dot);
     const QString decimalPart = dot < 0 ? QString() : core.mid(dot + 1);
-    const bool thousands = integerPart.contains(u',');
-    const int minInteger = int(integerPart.count(u'0'));
-    const int minDecimals = int(decimalPart.count(u'0'));
-    const int maxDecimals = minDecimals + int(decimalPart.count(u'#'));
+    parsed.digits = true;
+    parsed.prefix = literalText(section.left(first));
+    parsed.suffix = literalText(section.mid(last + 1));
+    parsed.thousands = integerPart.contains(u',');
+    parsed.minInteger = int(integerPart.count(u'0'));
+    parsed.minDecimals = int(decimalPart.count(u'0'));
+    parsed.maxDecimals = parsed.minDecimals + int(decimalPart.count(u'#'));
+    return parsed;
+}
 
-    const QString fixed = QString::number(magnitude, 'f', maxDecimals);
+// A section applied to a value that is not negative.
+QString formatSection(double magnitude, const NumberSection& section)
+{
+    if (!section.digits)
+        return section.prefix;
+    const QString fixed = QString::number(magnitude, 'f', section.maxDecimals);
     const qsizetype point = fixed.indexOf(u'.');
     QString whole = point < 0 ? fixed : fixed.left(point);
     QString fraction = point < 0 ? QString() : fixed.mid(point + 1);
-    while (fraction.size() > minDecimals && fraction.endsWith(u'0'))
+    while (fraction.size() > section.minDecimals && fraction.endsWith(u'0'))
         fraction.chop(1);
-    if (whole == QLatin1String("0") && minInteger == 0)
+    if (whole == QLatin1String("0") && section.minInteger == 0)
         whole.clear();
-    while (whole.size() < minInteger)
+    while (whole.size() < section.minInteger)
         whole.prepend(u'0');
-    if (thousands)
+    if (section.thousands)
         whole = groupThousands(whole);
     QString text = whole;
     if (!fraction.isEmpty())
         text += kDecimal + fraction;
-    return literalText(section.left(first)) + text + literalText(section.mid(last + 1));
+    return section.prefix + text + section.suffix;
+}
+
+// A format's sections taken apart once per format: grids apply the same few formats to every row.
+struct NumberFormat {
+    QString format;
+    QStringList texts;
+    std::vector<NumberSection> sections;
+};
+
+const NumberFormat& numberFormat(const QString& format)
+{
+    // A short list compared in turn costs less than hashing the format on every cell.
+    thread_local std::vector<NumberFormat> known;
+    for (const NumberFormat& candidate : known)
+        if (candidate.format == format)
+            return candidate;
+    if (known.size() >= 16)
+        known.clear();
+    NumberFormat parsed{format, format.split(u';'), {}};
+    for (const QString& section : parsed.texts)
+        parsed.sections.push_back(parseSection(section));
+    known.push_back(std::move(parsed));
+    return known.back();
 }
 
 bool roundsToZero(double magnitude, const QString& section)
@@ -104,14 +151,15 @@ QString formatNumber(double number, const QString& format)
         return QString::number(number);
     if (format.isEmpty() || (!format.contains(u'0') && !format.contains(u'#')))
         return plainNumber(number);
-    const QStringList sections = format.split(u';');
+    const NumberFormat& parsed = numberFormat(format);
+    const QStringList& sections = parsed.texts;
     const double magnitude = std::fabs(number);
     const QString& positive = sections.at(0);
     if (number == 0.0 && sections.size() > 2 && !sections.at(2).isEmpty())
-        return formatSection(0.0, sections.at(2));
+        return formatSection(0.0, parsed.sections[2]);
     if (number < 0 && sections.size() > 1 && !sections.at(1).isEmpty())
-        return formatSection(magnitude, sections.at(1));
-    const QString text = formatSection(magnitude, positive);
+        return formatSection(magnitude, parsed.sections[1]);
+    const QString text = formatSection(magnitude, parsed.sections[0]);
     return number < 0 && !roundsToZero(magnitude, positive) ? u'-' + text : text;
 }
 
