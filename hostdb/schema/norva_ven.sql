@@ -19,7 +19,7 @@ CREATE TABLE norva_ven.entidade_telefone (
     numero                varchar(20) NOT NULL,
     principal             integer     NOT NULL DEFAULT 0
 );
--- In the order pkg_entidade.telefone_entidade picks the telephone, so the lists read the first entry only.
+-- In the order pkg_entidade.telefone_entidade picks the telephone, so its first entry is read from the index.
 CREATE INDEX entidade_telefone_ix ON norva_ven.entidade_telefone (id_entidade, (tipo = 'F'), principal DESC, id_entidade_telefone);
 
 CREATE TABLE norva_ven.transportadora (

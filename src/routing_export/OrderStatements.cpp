@@ -205,13 +205,10 @@ QString statement(List list, bool namedOrders = false)
             "  JOIN NORVA_FIN.TIPO_CLIENTE TC ON TC.SEQUENCIAL_TIPO_CLIENTE = C.SEQUENCIAL_TIPO_CLIENTE\n");
     if (list == List::Enviados)
         sql += QStringLiteral("  JOIN NORVA_VEN.PEDIDO_INTEGRACAO PI ON PI.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n");
-    // The choice of PKG_ENTIDADE.TELEFONE_ENTIDADE(C.ID_ENTIDADE, NULL) written out: a function call per
-    // row cost a third of the list's time, the lateral read of the telephone index a few microseconds.
+    // OFFSET 0 keeps the sub-select apart, so the telephone is looked up once for both columns.
     sql += QStringLiteral(
-        "  LEFT JOIN LATERAL (SELECT SUBSTR(NORVA.SO_NUMERO(CASE WHEN NULLIF(BTRIM(FONE.DDD), '') IS NULL THEN FONE.NUMERO"
-        " ELSE '(' || BTRIM(FONE.DDD) || ') ' || FONE.NUMERO END), 1, 20) TELEFONE\n"
-        "      FROM NORVA_VEN.ENTIDADE_TELEFONE FONE WHERE FONE.ID_ENTIDADE = C.ID_ENTIDADE\n"
-        "     ORDER BY (FONE.TIPO = 'F'), FONE.PRINCIPAL DESC, FONE.ID_ENTIDADE_TELEFONE LIMIT 1) TEL ON TRUE\n"
+        " CROSS JOIN LATERAL (SELECT SUBSTR(NORVA.SO_NUMERO(PKG_ENTIDADE.TELEFONE_ENTIDADE(C.ID_ENTIDADE, NULL)), 1, 20)"
+        " TELEFONE OFFSET 0) TEL\n"
         " ORDER BY P.SEQUENCIAL_PEDIDO");
     return sql;
 }
