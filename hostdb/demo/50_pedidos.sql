@@ -38,7 +38,7 @@ SELECT 10000 + b.k,
                       111, 112, 113, 114, 115, 116, 117, 118, 119, 120])[1 + (k * 7 + k / 6) % 20] <> 102 THEN 102 END AS remessa,
                CASE WHEN k % 19 = 0 THEN 'C' WHEN k % 29 = 0 THEN 'R' WHEN k % 13 = 0 THEN 'A' ELSE 'F' END AS situacao,
                (k * 37 + k / 5) % 60 AS dias,
-               date_trunc('day', LOCALTIMESTAMP(0)) - ((k * 37 + k / 5) % 60) * interval '1 day'
+               date_trunc('day', LOCALTIMESTAMP) - ((k * 37 + k / 5) % 60) * interval '1 day'
                  + (7 + k % 10) * interval '1 hour' + (k % 4) * interval '15 minutes' AS emissao
           FROM generate_series(1, 240) AS k) b
   JOIN norva_fin.cliente c ON c.codigo_cliente = b.cliente;
@@ -50,9 +50,9 @@ INSERT INTO norva_ven.pedido (sequencial_pedido, codigo_empresa, numero_pedido, 
                               hora_inicial, hora_final, observacao)
 SELECT s.pedido, s.empresa, s.pedido - 30000, s.cliente, NULL, s.local_entrega, c.codigo_representante,
        s.categoria, 1, s.situacao, s.sintegra,
-       date_trunc('day', LOCALTIMESTAMP(0)) - s.dias_emissao * interval '1 day' + interval '9 hours',
-       date_trunc('day', LOCALTIMESTAMP(0)) - s.dias_faturamento * interval '1 day' + interval '15 hours',
-       date_trunc('day', LOCALTIMESTAMP(0)) - s.dias_entrega * interval '1 day',
+       date_trunc('day', LOCALTIMESTAMP) - s.dias_emissao * interval '1 day' + interval '9 hours',
+       date_trunc('day', LOCALTIMESTAMP) - s.dias_faturamento * interval '1 day' + interval '15 hours',
+       date_trunc('day', LOCALTIMESTAMP) - s.dias_entrega * interval '1 day',
        NULL, NULL, s.observacao
   FROM (VALUES
     (90001, 3, 104, NULL, 1, 'F', NULL, 3, 2, -1, 'TODOS OS ITENS JÁ ROTULADOS'),

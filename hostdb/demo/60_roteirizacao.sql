@@ -42,7 +42,7 @@ INSERT INTO norva_ven.cliente_integracao (id_cliente_integracao, codigo_cliente,
 -- Return 13 (company 2, Visilog): manifest 104 with a carrier and one stored inconsistency.
 INSERT INTO norva_ven.retorno_roteirizador (id_retorno_roteirizador, codigo_empresa, data_importacao, nome_arquivo,
                                             situacao, arquivo, inconsistencias) VALUES
-  (11, 3, date_trunc('day', LOCALTIMESTAMP(0)) - interval '2 days' + interval '10 hours 12 minutes',
+  (11, 3, date_trunc('day', LOCALTIMESTAMP) - interval '2 days' + interval '10 hours 12 minutes',
    'RETORNO_PATHFIND-demo.txt', 'F',
    convert_to(
      rpad('HEADER', 7) || rpad('ABC-1234', 8) || rpad('', 9) || '02' || rpad('', 49) || lpad('187.5', 8) || lpad('45.80', 7) || E'\r\n' ||
@@ -52,9 +52,9 @@ INSERT INTO norva_ven.retorno_roteirizador (id_retorno_roteirizador, codigo_empr
      rpad('', 7) || rpad('DEF 5678', 8) || ' ' || lpad('1', 3) || rpad('', 24) || lpad('90012', 15) || E'\r\n',
      'LATIN1'),
    NULL),
-  (12, 3, date_trunc('day', LOCALTIMESTAMP(0)) - interval '9 days' + interval '16 hours 40 minutes',
+  (12, 3, date_trunc('day', LOCALTIMESTAMP) - interval '9 days' + interval '16 hours 40 minutes',
    'RETORNO_PATHFIND-semana.txt', 'F', NULL, NULL),
-  (13, 2, date_trunc('day', LOCALTIMESTAMP(0)) - interval '6 days' + interval '11 hours',
+  (13, 2, date_trunc('day', LOCALTIMESTAMP) - interval '6 days' + interval '11 hours',
    'WSVisilog.txt', 'F', NULL, NULL);
 
 INSERT INTO norva_ven.romaneio (sequencial_romaneio, codigo_empresa, data, data_saida, hora_saida, codigo_veiculo,
@@ -64,20 +64,20 @@ INSERT INTO norva_ven.romaneio (sequencial_romaneio, codigo_empresa, data, data_
                                 impresso_estoque, nao_possui_bo, nao_possui_cheque, pagar_descarga, pagar_entrega,
                                 expedicao_palm, liberado, local_expedicao, usuario_visto, polyline_roteirizador,
                                 id_integracao_ravex) VALUES
-  (101, 3, date_trunc('day', LOCALTIMESTAMP(0)) - interval '2 days' + interval '10 hours 12 minutes',
-   date_trunc('day', LOCALTIMESTAMP(0)) - interval '2 days' + interval '10 hours 12 minutes', '07:30', 1,
+  (101, 3, date_trunc('day', LOCALTIMESTAMP) - interval '2 days' + interval '10 hours 12 minutes',
+   date_trunc('day', LOCALTIMESTAMP) - interval '2 days' + interval '10 hours 12 minutes', '07:30', 1,
    NULL, NULL, 'PR', 'E', '0', 0, 187.5, 45.80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'L', 'norva',
    'hxt~Cn|xmHf@kBvAsEbBmF', NULL),
-  (102, 3, date_trunc('day', LOCALTIMESTAMP(0)) - interval '2 days' + interval '10 hours 12 minutes',
-   date_trunc('day', LOCALTIMESTAMP(0)) - interval '2 days' + interval '10 hours 12 minutes', '08:00', 2,
+  (102, 3, date_trunc('day', LOCALTIMESTAMP) - interval '2 days' + interval '10 hours 12 minutes',
+   date_trunc('day', LOCALTIMESTAMP) - interval '2 days' + interval '10 hours 12 minutes', '08:00', 2,
    NULL, NULL, 'PR', 'E', '0', 0, 92, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'L', 'norva',
    NULL, NULL),
-  (103, 3, date_trunc('day', LOCALTIMESTAMP(0)) - interval '9 days' + interval '16 hours 40 minutes',
-   date_trunc('day', LOCALTIMESTAMP(0)) - interval '8 days', '06:00', 4,
+  (103, 3, date_trunc('day', LOCALTIMESTAMP) - interval '9 days' + interval '16 hours 40 minutes',
+   date_trunc('day', LOCALTIMESTAMP) - interval '8 days', '06:00', 4,
    NULL, NULL, 'PR', 'E', '0', 0, 310, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 'L', 'norva',
    NULL, 'RVX-VIA-103'),
-  (104, 2, date_trunc('day', LOCALTIMESTAMP(0)) - interval '6 days' + interval '11 hours',
-   date_trunc('day', LOCALTIMESTAMP(0)) - interval '6 days' + interval '11 hours', NULL, 6,
+  (104, 2, date_trunc('day', LOCALTIMESTAMP) - interval '6 days' + interval '11 hours',
+   date_trunc('day', LOCALTIMESTAMP) - interval '6 days' + interval '11 hours', NULL, 6,
    'PQR 7890', 1, 'TE', NULL, '1', 0, 0, NULL, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'L', 'norva',
    NULL, NULL);
 
@@ -104,16 +104,16 @@ INSERT INTO norva_ven.retorno_roteirizador_pedido (id_retorno_roteirizador_pedid
 INSERT INTO norva_ven.retorno_roteirizador_inconsis (id_inconsistencia, sequencial_romaneio, sequencial_pedido,
                                                      descricao_inconsistencia, codigo_empresa, data_importacao, placa) VALUES
   (1, 104, 10003, 'O pedido não é da empresa selecionada.', 2,
-   date_trunc('day', LOCALTIMESTAMP(0)) - interval '6 days', 'PQR 7890');
+   date_trunc('day', LOCALTIMESTAMP) - interval '6 days', 'PQR 7890');
 
 INSERT INTO norva_fro.lancamento_despesa (sequencial_controle, codigo_equipamento, codigo_proprietario, data_viagem,
                                           data_final_viagem, quantidade_entrega, km_inicial, km_final,
                                           sequencial_romaneio, id_categoria_viagem) VALUES
-  (1, 1, 1, date_trunc('day', LOCALTIMESTAMP(0)) - interval '2 days', date_trunc('day', LOCALTIMESTAMP(0)) - interval '2 days',
+  (1, 1, 1, date_trunc('day', LOCALTIMESTAMP) - interval '2 days', date_trunc('day', LOCALTIMESTAMP) - interval '2 days',
    2, 0, 187.5, 101, 1);
 
 INSERT INTO norva_fro.item_lancamento_despesa (sequencial_item_lancamento, sequencial_controle, sequencial_tipo_despesa,
                                                data_ocorrencia, valor_despesa, id_grupo_despesa, origem,
                                                codigo_fornecedor, situacao_aprovacao, data_criacao, usuario_criacao) VALUES
-  (1, 1, 1, date_trunc('day', LOCALTIMESTAMP(0)) - interval '2 days', 45.80, 1, 'A', 1, 'A',
-   date_trunc('day', LOCALTIMESTAMP(0)) - interval '2 days' + interval '10 hours 12 minutes', 'norva');
+  (1, 1, 1, date_trunc('day', LOCALTIMESTAMP) - interval '2 days', 45.80, 1, 'A', 1, 'A',
+   date_trunc('day', LOCALTIMESTAMP) - interval '2 days' + interval '10 hours 12 minutes', 'norva');

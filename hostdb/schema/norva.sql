@@ -48,7 +48,7 @@ CREATE TABLE norva.cache_cadastro (
     cnpj  varchar(20)   NOT NULL,
     uf    varchar(2)    NOT NULL,
     xml   varchar(4000),
-    data  timestamp(0) without time zone NOT NULL DEFAULT LOCALTIMESTAMP(0)
+    data  timestamp(0) without time zone NOT NULL DEFAULT date_trunc('second', LOCALTIMESTAMP)
 );
 CREATE INDEX cache_cadastro_ix ON norva.cache_cadastro (cnpj, uf, data);
 CREATE INDEX cache_cadastro_data_ix ON norva.cache_cadastro (data);

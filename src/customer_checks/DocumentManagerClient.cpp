@@ -80,6 +80,8 @@ QString DocumentManagerClient::get(const DocumentManagerRequest& request)
     QEventLoop loop;
     QTimer readTimer;
     readTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the manager is owed its full time.
+    readTimer.setTimerType(Qt::PreciseTimer);
     bool timedOut = false;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // The time-out counts from the last piece of the answer, not from the start.

@@ -19,6 +19,22 @@ const char* const kLatin1Names[] = {
     "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
 };
 
+// The other named characters of HTML 4 that texts in Portuguese meet: typographic quotes and dashes,
+// the euro sign, letters of the windows-1252 range.
+struct NamedCharacter {
+    const char* name;
+    char16_t code;
+};
+const NamedCharacter kSpecialNames[] = {
+    {"OElig", 0x152},   {"oelig", 0x153},   {"Scaron", 0x160}, {"scaron", 0x161}, {"Yuml", 0x178},
+    {"fnof", 0x192},    {"circ", 0x2C6},    {"tilde", 0x2DC},  {"ensp", 0x2002},  {"emsp", 0x2003},
+    {"thinsp", 0x2009}, {"zwnj", 0x200C},   {"zwj", 0x200D},   {"lrm", 0x200E},   {"rlm", 0x200F},
+    {"ndash", 0x2013},  {"mdash", 0x2014},  {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"sbquo", 0x201A},
+    {"ldquo", 0x201C},  {"rdquo", 0x201D},  {"bdquo", 0x201E}, {"dagger", 0x2020}, {"Dagger", 0x2021},
+    {"bull", 0x2022},   {"hellip", 0x2026}, {"permil", 0x2030}, {"prime", 0x2032}, {"Prime", 0x2033},
+    {"lsaquo", 0x2039}, {"rsaquo", 0x203A}, {"oline", 0x203E}, {"euro", 0x20AC},  {"trade", 0x2122},
+};
+
 const QHash<QString, QChar>& entityTable()
 {
     static const QHash<QString, QChar> table = [] {
@@ -31,6 +47,8 @@ const QHash<QString, QChar>& entityTable()
         char16_t code = 0xA0;
         for (const char* name : kLatin1Names)
             names.insert(QString::fromLatin1(name), QChar(code++));
+        for (const NamedCharacter& special : kSpecialNames)
+            names.insert(QString::fromLatin1(special.name), QChar(special.code));
         return names;
     }();
     return table;

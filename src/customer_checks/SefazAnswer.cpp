@@ -26,12 +26,13 @@ QString SefazAnswer::malformation(const QString& answer)
 {
     static const QRegularExpression entity(QStringLiteral("&([A-Za-z][A-Za-z0-9]*);"));
     QString checked = answer;
-    // HTML names are not declared in the answer; the reader would stop at them.
+    // HTML names are not declared in the answer; the reader would stop at them. A name this module does
+    // not know is still the manager's text, not a broken answer.
     qsizetype from = 0;
     QRegularExpressionMatch match;
     while ((match = entity.match(checked, from)).hasMatch()) {
         const QString name = match.captured(1);
-        if (!isXmlEntity(name) && !htmlEntityCharacter(name).isNull()) {
+        if (!isXmlEntity(name)) {
             checked.replace(match.capturedStart(), match.capturedLength(), QStringLiteral("&#160;"));
             from = match.capturedStart() + 6;
         } else {

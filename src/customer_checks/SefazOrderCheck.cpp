@@ -149,7 +149,7 @@ void SefazOrderCheck::insertOcorrencia(qint64 codigoCliente, const QString& hist
         "  DATA_CRIACAO, USUARIO, NOME_ARQUIVO, ARQUIVO)\n"
         "VALUES (\n"
         "  :SEQUENCIAL, :CODIGO_CLIENTE, DATE_TRUNC('second', LOCALTIMESTAMP), 'Z', 0, :HISTORICO,\n"
-        "  DATE_TRUNC('second', LOCALTIMESTAMP), USER, :NOME_ARQUIVO, :ARQUIVO)"));
+        "  DATE_TRUNC('second', LOCALTIMESTAMP), SESSION_USER, :NOME_ARQUIVO, :ARQUIVO)"));
     query.bind(QStringLiteral("SEQUENCIAL"), db::Value(qint64(sequencial)));
     query.bind(QStringLiteral("CODIGO_CLIENTE"), db::Value(codigoCliente));
     query.bind(QStringLiteral("HISTORICO"), historico);
@@ -171,7 +171,7 @@ void SefazOrderCheck::insertHistoricoBloqueio(qint64 codigoCliente)
         "INSERT /*PRG #9001*/ INTO NORVA_FIN.HISTORICO_BLOQUEIO_CLIENTE (\n"
         "  ID_HISTORICO_BLOQUEIO, DATA, MOTIVO, TIPO, CODIGO_CLIENTE, USUARIO, TIPO_MOTIVO)\n"
         "VALUES (\n"
-        "  :ID, DATE_TRUNC('second', LOCALTIMESTAMP), 'NEGATIVADO - INATIVO NA SEFAZ', 'B', :CODIGO_CLIENTE, USER, 7)"));
+        "  :ID, DATE_TRUNC('second', LOCALTIMESTAMP), 'NEGATIVADO - INATIVO NA SEFAZ', 'B', :CODIGO_CLIENTE, SESSION_USER, 7)"));
     query.bind(QStringLiteral("ID"), db::Value(qint64(id)));
     query.bind(QStringLiteral("CODIGO_CLIENTE"), db::Value(codigoCliente));
     query.execute();

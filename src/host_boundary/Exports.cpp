@@ -57,13 +57,14 @@ void openRoutingWindow(bool modal)
         window->show();
         return;
     }
+    // Destroyed on every way out, also when the server's clock cannot be read.
+    const std::unique_ptr<QDialog> owned(window);
     const QDateTime server = DataHoraServidor(DataModule_Library()->Database1);
     if (!clocksAgree(server, QDateTime::currentDateTime())) {
         platform::QtDialogs(window).warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     } else {
         window->exec();
     }
-    delete window;
 }
 
 } // namespace

@@ -26,15 +26,18 @@ QString NomeEmpresa(db::Session& session, double company)
 
 QString UsuarioAtual(db::Session& session)
 {
-    db::Query query(session, QStringLiteral("select user \"USER\" from dual"));
+    // The login, not the role the module's own connection takes on after connecting.
+    db::Query query(session, QStringLiteral("select session_user \"USER\" from dual"));
     query.open();
     return query.value(0, 0).toString();
 }
 
 QDateTime DataHoraServidor(db::Session& session)
 {
-    // Cut to the second, never rounded: half a second before midnight is still today in file names.
-    db::Query query(session, QStringLiteral("SELECT DATE_TRUNC('second', LOCALTIMESTAMP) \"Data\" FROM DUAL"));
+    // The clock now, also inside a long transaction; cut to the second, never rounded: half a second
+    // before midnight is still today in file names.
+    db::Query query(session,
+                    QStringLiteral("SELECT DATE_TRUNC('second', CLOCK_TIMESTAMP()::timestamp) \"Data\" FROM DUAL"));
     query.open();
     return query.value(0, QStringLiteral("Data")).toDateTime();
 }
@@ -99,7 +102,8 @@ void InsereClausulaIn(db::Session& session, int key, const QVariant& value)
     case QMetaType::Float: case QMetaType::Double: case QMetaType::UChar: case QMetaType::Char:
     case QMetaType::SChar:
         column = QStringLiteral("NUMERO");
-        text = QString::number(value.toDouble(), 'g', 17);
+        // The shortest text that reads back as the same number: 0.1, not 0.10000000000000001.
+        text = QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
         break;
     case QMetaType::QDate:
     case QMetaType::QDateTime:

@@ -268,6 +268,8 @@ qint64 DatasetGrid::changedSelection(SelectionChange change, qint64 current)
 
 void DatasetGrid::changeSelection(SelectionChange change)
 {
+    if (!m_dataset.isOpen())
+        return; // nothing listed yet: nothing to select
     const int field = m_dataset.requireColumn(checkField());
     // Taken before the first change: a view sorted by the check column reorders while it runs.
     const QList<int> rows = m_proxy->viewDatasetRows();

@@ -46,6 +46,7 @@ TEST(SefazAnswerTest, HtmlEntitiesAreDecodedOnce)
         {"&amp;lt;", "&lt;"},
         {"COM&#201;RCIO &#xC7;&#xe3;O", "COMÉRCIO ÇãO"},
         {"AT&T", "AT&T"},
+        {"NOME &ndash; D&rsquo;ALVA &euro; &Scaron;", "NOME – D’ALVA € Š"},
         {"&naoexiste; fica", "&naoexiste; fica"},
         {"&#0; e &#xD800; ficam", "&#0; e &#xD800; ficam"},
         {"SEM ENTIDADES", "SEM ENTIDADES"},
@@ -61,7 +62,9 @@ TEST(SefazAnswerTest, MalformationAcceptsHtmlNamesAndFindsCutAnswers)
     EXPECT_FALSE(SefazAnswer::malformation(QStringLiteral("<a><b>x</b>")).isEmpty());
     EXPECT_FALSE(SefazAnswer::malformation(QStringLiteral("Servidor em manutenção")).isEmpty());
     EXPECT_FALSE(SefazAnswer::malformation(QString()).isEmpty());
-    EXPECT_FALSE(SefazAnswer::malformation(QStringLiteral("<a>&desconhecida;</a>")).isEmpty());
+    // Any HTML name is the manager's text, known to us or not; the answer is whole.
+    EXPECT_TRUE(SefazAnswer::malformation(QStringLiteral("<a>D&rsquo;ALVA &ndash; &euro;</a>")).isEmpty());
+    EXPECT_TRUE(SefazAnswer::malformation(QStringLiteral("<a>&desconhecida;</a>")).isEmpty());
 }
 
 TEST(SefazAnswerTest, InfCadBlocksRunToTheNextClosingTag)

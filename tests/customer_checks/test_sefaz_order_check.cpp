@@ -174,7 +174,7 @@ TEST_F(SefazOrderCheckTest, OccurrenceAndBlockRecordsCarryTheAnswer)
     m_service.setRawAnswer("01.234.567/0001-84", answer.toStdString());
     run({{90005}});
     db::Query occurrence(session(), QStringLiteral(
-        "SELECT tipo_consulta, tipo_ocorrencia, usuario = current_user mesmo_usuario, nome_arquivo, arquivo,"
+        "SELECT tipo_consulta, tipo_ocorrencia, usuario = session_user mesmo_usuario, nome_arquivo, arquivo,"
         "       data::date = LOCALTIMESTAMP::date hoje, data_criacao IS NOT NULL criada,"
         "       sequencial_ocorrencia_cliente >= 1200000 da_sequencia"
         "  FROM norva_fin.ocorrencia_cliente WHERE codigo_cliente = 113"));
@@ -193,7 +193,7 @@ TEST_F(SefazOrderCheckTest, OccurrenceAndBlockRecordsCarryTheAnswer)
     EXPECT_EQ(occurrence.value(0, QStringLiteral("ARQUIVO")).toString(), expected + QStringLiteral("\r\n"));
 
     db::Query block(session(), QStringLiteral(
-        "SELECT motivo, tipo, tipo_motivo, usuario = current_user mesmo_usuario, data::date = LOCALTIMESTAMP::date hoje"
+        "SELECT motivo, tipo, tipo_motivo, usuario = session_user mesmo_usuario, data::date = LOCALTIMESTAMP::date hoje"
         "  FROM norva_fin.historico_bloqueio_cliente WHERE codigo_cliente = 113"));
     block.open();
     ASSERT_EQ(block.rowCount(), 1);

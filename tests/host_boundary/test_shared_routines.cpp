@@ -37,24 +37,38 @@ TEST_F(SharedRoutinesTest, CurrentCompanyUserAndServerTime)
     EXPECT_LT(qAbs(server.secsTo(QDateTime::currentDateTime())), 5);
 }
 
-TEST_F(SharedRoutinesTest, ServerTimeIsCutToTheSecondNotRounded)
+TEST_F(SharedRoutinesTest, ServerTimeIsTheClockCutToTheSecond)
 {
-    // Inside one transaction the server's clock stands still: compare with its exact value, taken in
-    // a transaction whose clock is past the half second, where rounding would show.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        db::Transaction transaction(session());
-        db::Query exact(session(), QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS') t, "
-                                                  "extract(microseconds FROM LOCALTIMESTAMP)::int % 1000000 us"));
-        exact.open();
-        if (exact.value(0, QStringLiteral("us")).toDouble() < 500000) {
+    // Read between two readings of the server's clock that fall in one second past its half, where
+    // rounding would show.
+    bool compared = false;
+    for (int attempt = 0; attempt < 100 && !compared; ++attempt) {
+        const QString clock = QStringLiteral("SELECT to_char(clock_timestamp(), 'YYYY-MM-DD HH24:MI:SS.US')");
+        const QString before = scalarText(clock);
+        const QDateTime server = DataHoraServidor(session());
+        const QString after = scalarText(clock);
+        if (before.left(19) != after.left(19) || before.mid(20).toInt() < 500000) {
             QThread::msleep(37);
             continue;
         }
-        EXPECT_EQ(DataHoraServidor(session()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                  exact.value(0, QStringLiteral("t")).toString());
-        return;
+        EXPECT_EQ(server.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), before.left(19));
+        compared = true;
     }
-    GTEST_SKIP() << "no transaction started past the half second";
+    if (!compared)
+        GTEST_SKIP() << "no reading past the half second";
+
+    // Inside a transaction the clock goes on: a long import names its moments as they happen.
+    db::Transaction transaction(session());
+    const QDateTime first = DataHoraServidor(session());
+    QThread::msleep(1100);
+    EXPECT_GT(DataHoraServidor(session()), first);
+}
+
+TEST_F(SharedRoutinesTest, UserIsTheLoginNotTheRoleTakenOn)
+{
+    exec(QStringLiteral("SET ROLE norva_user"));
+    EXPECT_EQ(UsuarioAtual(session()), scalarText(QStringLiteral("SELECT session_user::text")));
+    EXPECT_NE(UsuarioAtual(session()), QStringLiteral("norva_user"));
 }
 
 TEST_F(SharedRoutinesTest, NextSequenceTrimsAndNamesTheMissingOne)
@@ -88,9 +102,12 @@ TEST_F(SharedRoutinesTest, KeyListsTakeNumbersDatesAndTexts)
     ApagaClausulaIn(session(), 9);
     InsereClausulaIn(session(), 9, QVariant(12345.0));
     InsereClausulaIn(session(), 9, QVariant(int(7)));
+    InsereClausulaIn(session(), 9, QVariant(0.1)); // stored as it compares: 0.1, not 0.10000000000000001
     InsereClausulaIn(session(), 9, QVariant(QDate(2026, 12, 14)));
     InsereClausulaIn(session(), 9, QVariant(QStringLiteral("ABC")));
-    EXPECT_EQ(scalarNumber(QStringLiteral("select sum(numero) from norva.clausula_in where chave = 9")), 12352);
+    EXPECT_EQ(scalarText(QStringLiteral("select sum(numero)::text from norva.clausula_in where chave = 9")),
+              QStringLiteral("12352.1"));
+    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from norva.clausula_in where chave = 9 and numero = 0.1")), 1);
     EXPECT_EQ(scalarText(QStringLiteral("select to_char(data, 'dd/mm/yyyy') from norva.clausula_in where chave = 9 and data is not null")),
               QStringLiteral("14/12/2026"));
     EXPECT_EQ(scalarText(QStringLiteral("select caracter from norva.clausula_in where chave = 9 and caracter is not null")),
@@ -103,7 +120,7 @@ TEST_F(SharedRoutinesTest, KeyListsTakeNumbersDatesAndTexts)
             EXPECT_EQ(error.message(), QStringLiteral("Tipo de dado inválido!"));
         }
     }
-    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from norva.clausula_in where chave = 9")), 4);
+    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from norva.clausula_in where chave = 9")), 5);
     ApagaClausulaIn(session(), 9);
     EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from norva.clausula_in where chave = 9")), 0);
 }

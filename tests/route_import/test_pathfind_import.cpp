@@ -181,7 +181,7 @@ TEST_F(PathFindImportTest, ValidBasicFileMakesManifestsAndStoresTheFile)
         QString polyline;
     };
     const ManifestRow expected[] = {{1, 187.5, 45.80, QStringLiteral("hxt~Cn|xmHf@kBvAsEbBmF")}, {2, 92, 0, QString()}};
-    const QString user = scalarText(QStringLiteral("SELECT user"));
+    const QString user = scalarText(QStringLiteral("SELECT session_user::text"));
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(romaneios.value(row, QStringLiteral("CODIGO_EMPRESA")).toInt(), 3);

@@ -184,6 +184,13 @@ TEST_F(RoutingWindowTest, ChangingCompanyKeepsTheCaptionsOfTheFirst)
 TEST_F(RoutingWindowTest, SelectionButtonsActOnTheFilteredView)
 {
     TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    // Before the first refresh nothing is listed: the buttons change nothing and raise nothing.
+    for (const char* button : {"btnSelecionarTodosPendentes", "btnDesmarcarTodosPendentes", "btnInverterSelecaoPendentes",
+                               "btnSelecionarTodosEnviados", "btnDesmarcarTodosEnviados", "btnInverterSelecaoEnviados"})
+        child<QToolButton>(QString::fromLatin1(button)).click();
+    EXPECT_FALSE(window.Q_Pedidos().isOpen());
+    EXPECT_FALSE(window.Q_PedidosEnviados().isOpen());
+
     window.B_Localizar->click();
     db::Query& pending = window.Q_Pedidos();
     ASSERT_GE(pending.rowCount(), 3);
