@@ -21,8 +21,11 @@ CREATE TABLE norva_fis.bem (
     valor_aquisicao     numeric(15,2)
 );
 
--- Inconsistencies listed after an online-accounting error.
-CREATE TABLE norva_fis.inconsistencia_contabilizacao (
+-- Inconsistencies listed after an online-accounting error. Like the key lists, the rows are tagged with
+-- the backend that wrote them and the view shows and accepts only the current session's rows, so one
+-- user's clearing never empties another user's list.
+CREATE UNLOGGED TABLE norva_fis.inconsistencia_contabilizacao_sessao (
+    sessao          integer NOT NULL DEFAULT pg_backend_pid(),
     codigo_empresa  bigint,
     data            timestamp(0) without time zone,
     chave           varchar(60),
@@ -30,6 +33,12 @@ CREATE TABLE norva_fis.inconsistencia_contabilizacao (
     documento       varchar(30),
     descricao_erro  varchar(4000)
 );
+CREATE INDEX inconsistencia_contabilizacao_sessao_ix ON norva_fis.inconsistencia_contabilizacao_sessao (sessao);
+
+CREATE VIEW norva_fis.inconsistencia_contabilizacao AS
+    SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
+      FROM norva_fis.inconsistencia_contabilizacao_sessao
+     WHERE sessao = pg_backend_pid();
 
 -- Inconsistencies found by the accounting routines and not yet written, per database session.
 CREATE UNLOGGED TABLE norva_fis.inconsistencia_contabil_pendente (

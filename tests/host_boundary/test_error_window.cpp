@@ -235,12 +235,15 @@ TEST_F(ErrorWindowTest, AccountingErrorListsTheInconsistenciesAndClearsThem)
 TEST_F(ErrorWindowTest, AccountingErrorWithoutInconsistenciesShowsNothing)
 {
     exec(QStringLiteral("insert into norva_fis.inconsistencia_contabil_pendente (sessao, chave) values (pg_backend_pid() + 1, 'outra sessão')"));
+    exec(QStringLiteral("insert into norva_fis.inconsistencia_contabilizacao_sessao (sessao, chave) values (pg_backend_pid() + 1, 'outra sessão')"));
     TF_Erro window;
     window.Translate(nullptr, norva::Error(QStringLiteral("ERRO: CTB_ONLINE")));
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(listedRows(), 0);
     // Another session's pending inconsistencies are not this error's business.
     EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from norva_fis.inconsistencia_contabil_pendente")), 1);
+    // Nor is another session's list: the clearing leaves it alone.
+    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from norva_fis.inconsistencia_contabilizacao_sessao")), 1);
 }
 
 TEST_F(ErrorWindowTest, FailedListingStillClearsTheInconsistencies)
