@@ -24,10 +24,17 @@ TDataModule_Library::TDataModule_Library()
 
 void TDataModule_Library::DataModuleCreate()
 {
-    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    // The host program's folder, also for a host without a Qt application object.
+    const QString folder = QCoreApplication::instance()
+                             ? QCoreApplication::applicationDirPath()
+                             : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     const QString path = QDir(folder).filePath(QStringLiteral("traducaodevexpress.ini"));
     // Without the file the grids keep their built-in texts.
-    m_translationFile = QFileInfo::exists(path) ? path : QString();
+    m_translationFile.clear();
+    if (QFileInfo::exists(path) && cxLocalizer.loadFile(path)) {
+        m_translationFile = path;
+        cxLocalizer.activate();
+    }
 }
 
 double TDataModule_Library::defaultCompany() const

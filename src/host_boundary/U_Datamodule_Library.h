@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Session.h"
+#include "platform/GridLocalizer.h"
 
 #include <QString>
 
@@ -18,8 +19,9 @@ public:
     void setActiveLanguage(int language) { m_activeLanguage = language >= 1 && language <= 3 ? language : 1; }
     static QStringList languages() { return {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}; }
 
-    // cxLocalizer: the grid translation file found next to the host program, if any.
-    bool localizerActive() const { return !m_translationFile.isEmpty(); }
+    // The grid translation found next to the host program, if any; active from creation on.
+    platform::GridLocalizer cxLocalizer;
+    bool localizerActive() const { return cxLocalizer.isActive(); }
     QString translationFile() const { return m_translationFile; }
 
     void DataModuleCreate();

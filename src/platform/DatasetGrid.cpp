@@ -2,6 +2,7 @@
 
 #include "db/Dataset.h"
 #include "platform/GridFilterProxy.h"
+#include "platform/GridLocalizer.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -109,7 +110,7 @@ DatasetGrid::DatasetGrid(db::Dataset& dataset, const QList<GridColumn>& columns,
     m_proxy->setSourceModel(m_model);
 
     m_filter = new QLineEdit(this);
-    m_filter->setPlaceholderText(QStringLiteral("Filtrar..."));
+    m_filter->setPlaceholderText(GridLocalizer::text(QLatin1String(GridLocalizer::FilterPrompt), QStringLiteral("Filtrar...")));
     m_filter->setClearButtonEnabled(true);
     connect(m_filter, &QLineEdit::textChanged, m_proxy, &GridFilterProxy::setFilterText);
 

@@ -3,6 +3,7 @@
 #include "platform/DatasetGrid.h"
 #include "platform/Error.h"
 #include "platform/GridFilterProxy.h"
+#include "platform/GridLocalizer.h"
 #include "platform/GridPrinter.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/WorkbookExport.h"
@@ -249,6 +250,45 @@ TEST_F(GridTest, HiddenColumnsStayHiddenAfterTheDatasetReloads)
 
     grid->setColumnVisible(QStringLiteral("SITUACAO"), true);
     EXPECT_FALSE(grid->view().isColumnHidden(status));
+}
+
+TEST_F(GridTest, TranslationFileGivesTheGridsTheirOwnTextsFromItsFirstSection)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("traducaodevexpress.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Latin-1, as Windows tools write it; the second section is another language.
+    file.write(QStringLiteral("; traduções\r\n[Português]\r\nscxGridFilterRowInfoText = Pesquisar aqui...\r\n"
+                              "scxGridNoDataInfoText=<Sem dados>\r\n[Español]\r\nscxGridFilterRowInfoText=Buscar...\r\n")
+                   .toLatin1());
+    file.close();
+
+    struct Case {
+        const char* name;
+        bool active;
+        QString prompt;
+    };
+    platform::GridLocalizer localizer;
+    ASSERT_TRUE(localizer.loadFile(path));
+    EXPECT_FALSE(platform::GridLocalizer(/*not loaded*/).loadFile(folder.filePath(QStringLiteral("nao-existe.ini"))));
+    const Case cases[] = {
+        {"inactive", false, QStringLiteral("Filtrar...")},
+        {"active", true, QStringLiteral("Pesquisar aqui...")},
+    };
+    for (const Case& c : cases) {
+        if (c.active)
+            localizer.activate();
+        else
+            localizer.deactivate();
+        DatasetGrid translated(dataset, columns());
+        EXPECT_EQ(translated.filterEdit().placeholderText(), c.prompt) << c.name;
+    }
+    EXPECT_EQ(platform::GridLocalizer::text(QStringLiteral("scxGridNoDataInfoText"), QStringLiteral("x")),
+              QStringLiteral("<Sem dados>"));
+    EXPECT_EQ(platform::GridLocalizer::text(QStringLiteral("naoTraduzido"), QStringLiteral("próprio")),
+              QStringLiteral("próprio"));
 }
 
 TEST_F(GridTest, SelectedRowsKeepTheViewColoursUnlessAskedOtherwise)
