@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -52,14 +53,33 @@ constexpr char16_t kRemoved[] = {
     0x00BA, 0x00BF, 0x00AE, 0x00BD, 0x00BC, 0x00DF, 0x00B5, 0x00FE, 0x00FD, 0x00DD,
 };
 static_assert(std::size(kRemoved) == 46);
+static_assert(std::count_if(std::begin(kRemoved), std::end(kRemoved), [](char16_t c) { return c >= 0x100; }) == 1);
 
-bool isRemoved(char16_t c)
+// The two lists above as one lookup for the Latin-1 range, where every listed character but one lies:
+// names and addresses of whole files go through them character by character.
+struct Latin1Normalization {
+    char16_t to[0x100];
+    bool removed[0x100];
+};
+
+const Latin1Normalization& latin1Normalization()
 {
-    for (char16_t removed : kRemoved)
-        if (removed == c)
-            return true;
-    return false;
+    static const Latin1Normalization table = [] {
+        Latin1Normalization built{};
+        for (char16_t c = 0; c < 0x100; ++c)
+            built.to[c] = c;
+        // The first entry for a letter wins, as in the ordered replacement.
+        for (auto it = std::rbegin(kAccents); it != std::rend(kAccents); ++it)
+            built.to[it->from] = it->to;
+        for (char16_t removed : kRemoved)
+            if (removed < 0x100)
+                built.removed[removed] = true;
+        return built;
+    }();
+    return table;
 }
+
+constexpr char16_t kRemovedBeyondLatin1 = 0x0192;
 
 } // namespace
 
@@ -79,21 +99,20 @@ QString FormatarCampo(const QString& text, char kind, int width, bool cut)
 
 QString NormalizarTexto(const QString& text, bool removeSpecial)
 {
+    // Each replacement runs over the whole text in turn; a replaced letter is plain ASCII and never
+    // removed, so replacing character by character through the ordered table gives the same text.
+    const Latin1Normalization& table = latin1Normalization();
     QString result;
     result.reserve(text.size());
     for (QChar c : text) {
-        char16_t unit = c.unicode();
-        // Each replacement runs over the whole text in turn; a replaced letter is plain ASCII, so
-        // replacing character by character through the ordered table gives the same text.
-        for (const Replacement& replacement : kAccents) {
-            if (replacement.from == unit) {
-                unit = replacement.to;
-                break;
-            }
+        const char16_t unit = c.unicode();
+        if (unit < 0x100) {
+            const char16_t replaced = table.to[unit];
+            if (!(removeSpecial && table.removed[replaced]))
+                result.append(QChar(replaced));
+        } else if (!(removeSpecial && unit == kRemovedBeyondLatin1)) {
+            result.append(c);
         }
-        if (removeSpecial && isRemoved(unit))
-            continue;
-        result.append(QChar(unit));
     }
     return result;
 }

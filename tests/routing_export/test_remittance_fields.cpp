@@ -51,6 +51,8 @@ TEST(NormalizarTexto, ReplacesAccentsAndRemovesTheRefusedCharacters)
         {"D'ÁVILA - S/A.", true, "D'AVILA - S/A."},
         {"<>!@#$%¨&*()_+={}[]?;:,|\"~^´`æÆøØ£ƒªº¿®½¼ßµþýÝ", true, ""},
         {"JOSÉ & FILHOS (MATRIZ)", false, "JOSE & FILHOS (MATRIZ)"},
+        {"ƒ€Ω ÿ ÝÇ", false, "ƒ€Ω ÿ ÝC"}, // without removal only the accents go
+        {"€Ω–", true, "€Ω–"},
     };
     for (const NormalizeCase& c : cases)
         EXPECT_EQ(NormalizarTexto(QString::fromUtf8(c.text), c.removeSpecial), QString::fromUtf8(c.expected)) << c.text;
