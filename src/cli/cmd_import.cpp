@@ -65,6 +65,9 @@ int importReturn(cli::Context& context)
     }
     context.out << "resultado: " << QString::number(qint64(*result)) << Qt::endl;
     printMessages(context.out, captured);
+    // As in the window: an abandoned run (-1) shows its error only, not the list gathered before it.
+    if (*result < 0)
+        inconsistencies.clear();
     for (const ReturnInconsistency& record : inconsistencies)
         context.out << QString::number(qint64(record.pedido)) << '\t' << record.placa << '\t' << flat(record.descricao)
                     << Qt::endl;

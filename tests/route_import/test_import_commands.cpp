@@ -44,6 +44,10 @@ TEST_F(ImportCommandTest, ResultComesFirstThenMessagesThenInconsistencies)
                          "Cabeçalho com tamanho diferente de 90"),
           QStringLiteral("erro: Não foi possível importar o arquivo. Ocorreu o seguinte erro: Operation aborted")}},
         {"pedido_repetido.txt", 1, QStringLiteral("resultado: 0"), {}},
+        // The unknown plate was listed before the toll stopped the run: an abandoned run shows its error only.
+        {"pedagio_placa_desconhecida.txt", 1, QStringLiteral("resultado: -1"),
+         {QStringLiteral("erro: Não foi possível importar o arquivo. Ocorreu o seguinte erro: "
+                         "Não foi possível converter variante do tipo (Null) no tipo (Double)")}},
         {"verificacoes.txt", 1, QStringLiteral("resultado: 0"),
          {erro + FileImportRun::MensagemInconsistencias,
           QStringLiteral("9199999\tABC-1234\tO pedido não é da empresa selecionada."),
