@@ -1,5 +1,8 @@
 #include "cli/CliCommand.h"
 
+#include "db/Query.h"
+#include "platform/Error.h"
+
 namespace cli {
 
 QString Context::required(const QString& name) const
@@ -17,6 +20,27 @@ double Context::company() const
     if (!ok)
         throw UsageError{QStringLiteral("--company deve ser um número")};
     return code;
+}
+
+double Context::listedCompany() const
+{
+    const double code = company();
+    requireListedCompany(*this, code);
+    return code;
+}
+
+void requireListedCompany(const Context& context, double company)
+{
+    // The same companies the window's company list offers: existing and permitted to this user.
+    db::Query listed(context.session, QStringLiteral("SELECT 1 FROM NORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :empresa\n"
+                                                     "   AND NORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1"));
+    listed.bind(QStringLiteral("empresa"), company);
+    listed.open();
+    if (listed.isEmpty()) {
+        context.out << "erro: A empresa " << QString::number(company, 'f', 0)
+                    << " não está na lista de empresas do usuário." << Qt::endl;
+        throw norva::Abort();
+    }
 }
 
 QDate Context::date(const QString& name) const

@@ -29,8 +29,14 @@ struct Context {
     // Required options; a missing or malformed one raises a usage error.
     QString required(const QString& name) const;
     double company() const;
+    // --company, refused with a message (exit status 1) unless the company list of the window would
+    // offer it to this user.
+    double listedCompany() const;
     QDate date(const QString& name) const;
 };
+
+// Stops the command with a message unless the company is one the user may work with.
+void requireListedCompany(const Context& context, double company);
 
 // A usage mistake on the command line (exit status 2, message on standard output).
 struct UsageError {

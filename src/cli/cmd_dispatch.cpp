@@ -78,7 +78,7 @@ void select(cli::Context& context, db::Query& list, bool all, const QSet<qint64>
 
 int dispatchOrders(cli::Context& context)
 {
-    const double company = context.company();
+    const double company = context.listedCompany();
     const QDate from = context.date(QStringLiteral("from"));
     const QDate to = context.date(QStringLiteral("to"));
     const bool all = context.flag(QStringLiteral("all"));

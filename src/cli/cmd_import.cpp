@@ -28,7 +28,7 @@ QString flat(QString text)
 
 int importReturn(cli::Context& context)
 {
-    const double company = context.company();
+    const double company = context.listedCompany();
     if (context.positional.size() != 1)
         throw cli::UsageError{QStringLiteral("informe um arquivo de retorno")};
     const QString file = QFileInfo(context.positional.first()).absoluteFilePath();

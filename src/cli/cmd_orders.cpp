@@ -47,7 +47,7 @@ QString plainText(const db::Value& value)
 
 int listOrders(cli::Context& context)
 {
-    const double company = context.company();
+    const double company = context.listedCompany();
     const QDate from = context.date(QStringLiteral("from"));
     const QDate to = context.date(QStringLiteral("to"));
     const RoutingContext::Page page = tabOf(context);

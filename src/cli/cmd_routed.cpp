@@ -17,7 +17,7 @@ QString cell(const db::Value& value)
 
 int routed(cli::Context& context)
 {
-    const double company = context.company();
+    const double company = context.listedCompany();
     const QDate from = context.date(QStringLiteral("from"));
     const QDate to = context.date(QStringLiteral("to"));
 

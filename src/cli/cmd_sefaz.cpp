@@ -6,7 +6,7 @@ namespace {
 
 int sefaz(cli::Context& context)
 {
-    const double company = context.company();
+    const double company = context.listedCompany();
     const QString cnpj = context.required(QStringLiteral("cnpj"));
     const QString uf = context.required(QStringLiteral("uf"));
 

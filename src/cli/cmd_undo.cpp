@@ -25,13 +25,16 @@ int undo(cli::Context& context)
         throw norva::Abort();
     }
     const QDate imported = row.value(0, QStringLiteral("DATA_IMPORTACAO")).toDateTime().date();
+    // Another company's route is not this user's to undo.
+    const double company = row.value(0, QStringLiteral("CODIGO_EMPRESA")).toDouble();
+    cli::requireListedCompany(context, company);
 
     // The command stands for the user who already confirmed.
     platform::ConsoleDialogs dialogs(context.out, true);
     platform::Progress progress;
     RoutingConsole console(context.session, dialogs, progress);
     console.initialise();
-    console.setCompany(row.value(0, QStringLiteral("CODIGO_EMPRESA")).toDouble());
+    console.setCompany(company);
     console.setPeriod(imported, imported);
     RouteReturns returns(console);
     returns.reopenList();

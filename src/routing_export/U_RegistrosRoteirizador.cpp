@@ -13,6 +13,13 @@ QString texto(const db::Dataset& rows, int row, const char* column)
     return textoCampo(rows.value(row, QString::fromLatin1(column)));
 }
 
+// A column that only some lists have ("Enviados" stops at the representative's name): empty elsewhere.
+QString textoSePresente(const db::Dataset& rows, int row, const char* column)
+{
+    const int index = rows.columnIndex(QString::fromLatin1(column));
+    return index < 0 ? QString() : textoCampo(rows.value(row, index));
+}
+
 double numero(const db::Dataset& rows, int row, const char* column)
 {
     return rows.value(row, QString::fromLatin1(column)).toDouble();
@@ -87,7 +94,7 @@ TPedidoRoadnet TPedidoRoadnet::fromRow(const db::Dataset& rows, int row)
     TPedidoRoadnet pedido;
     pedido.FNumeroPedido = alinharDireita(texto(rows, row, "SEQUENCIAL_PEDIDO"), 15);
     pedido.FCodigoCliente = alinharDireita(texto(rows, row, "CODIGO_CLIENTE"), 15);
-    pedido.FCodigoRepresentante = alinharEsquerda(texto(rows, row, "CODIGO_REPRESENTANTE"), 1);
+    pedido.FCodigoRepresentante = alinharEsquerda(textoSePresente(rows, row, "CODIGO_REPRESENTANTE"), 1);
     pedido.FNomeRepresentante = alinharEsquerda(texto(rows, row, "REPRESENTANTE"), 1);
     pedido.FPeso = formatarDecimalBrasil(numero(rows, row, "TOTAL_PESO"), 3);
     pedido.FQuantidade = formatarDecimalBrasil(numero(rows, row, "TOTAL_QTDE"), 2);

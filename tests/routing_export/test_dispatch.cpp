@@ -264,6 +264,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LaterLayoutCase{"Roadnet", 5, 90017, "Layout de exportação ainda não disponível: Roadnet."}),
     [](const ::testing::TestParamInfo<LaterLayoutCase>& info) { return std::string(info.param.name); });
 
+TEST_F(DispatchTest, RoadnetResendFromEnviadosReachesItsWriter)
+{
+    // "Enviados" has no representative code column; the Roadnet order record does without it.
+    exec(QStringLiteral("INSERT INTO norva_ven.pedido_integracao (id_pedido_integracao, sequencial_pedido, situacao_pedido,"
+                        " situacao_integracao, nome_arquivo) VALUES (990017, 90017, 'F', 'E', 'ROADNET.txt')"));
+    openDemoConsole(5, Page::Enviados);
+    select({90017}, Page::Enviados);
+    EXPECT_FALSE(gerar());
+    EXPECT_EQ(m_dialogs.texts(Kind::Error), QStringList{QStringLiteral("Layout de exportação ainda não disponível: Roadnet.")});
+}
+
 TEST_F(DispatchTest, CompanyWithoutParametersFollowsThePathFindFlow)
 {
     // Company 6 has no parameters row: layout 0 and no export folder.

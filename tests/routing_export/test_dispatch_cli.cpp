@@ -89,3 +89,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CliCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+using namespace dispatchtest;
+
+// What the window's company list would not offer, no command takes: an unknown company, or one the
+// user is not permitted.
+TEST_F(DispatchTest, CommandsRefuseCompaniesOutsideTheUsersList)
+{
+    exec(QStringLiteral("INSERT INTO norva.permissao_usuario_empresa (usuario, codigo_empresa) VALUES (session_user, 1)"));
+    const QString period = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QStringList commands[] = {
+        {QStringLiteral("orders"), QStringLiteral("--from"), period, QStringLiteral("--to"), period},
+        {QStringLiteral("--yes"), QStringLiteral("dispatch"), QStringLiteral("--all"), QStringLiteral("--from"), period,
+         QStringLiteral("--to"), period},
+        {QStringLiteral("routed"), QStringLiteral("--from"), period, QStringLiteral("--to"), period},
+        {QStringLiteral("import"), QStringLiteral(NORVA_SOURCE_DIR "/tests/fixtures/pathfind_returns/basico_valido.txt")},
+        {QStringLiteral("sefaz"), QStringLiteral("--cnpj"), QStringLiteral("1"), QStringLiteral("--uf"), QStringLiteral("SP")},
+    };
+    for (const char* company : {"3", "999"}) {
+        for (const QStringList& command : commands) {
+            SCOPED_TRACE(command.join(u' ').toStdString() + " --company " + company);
+            QProcess process;
+            process.setProgram(QStringLiteral(NORVA_BINARY_DIR "/bin/norva-routing"));
+            process.setArguments(QStringList{QStringLiteral("--db"), m_database->conninfo()} + command
+                                 + QStringList{QStringLiteral("--company"), QLatin1String(company)});
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            process.start();
+            ASSERT_TRUE(process.waitForFinished(120000));
+            EXPECT_EQ(process.exitCode(), 1);
+            EXPECT_EQ(QString::fromUtf8(process.readAll()).trimmed(),
+                      QStringLiteral("erro: A empresa %1 não está na lista de empresas do usuário.").arg(QLatin1String(company)));
+        }
+    }
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.retorno_roteirizador WHERE nome_arquivo = "
+                                          "'basico_valido.txt'")),
+              0);
+}
+
+} // namespace
