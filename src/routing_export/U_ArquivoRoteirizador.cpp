@@ -10,12 +10,16 @@
 #include "routing_export/RoutingContext.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
 #include <utility>
 
 namespace {
 
 constexpr int kRefreshRows = 100;
 constexpr qint64 kRefreshMilliseconds = 50;
+// A name taken in this second is free in the next; more than this means a clock standing still.
+constexpr qint64 kLongestWaitForName = 3000;
 
 } // namespace
 
@@ -61,13 +65,34 @@ QString TArquivoRoteirizador::prepare(int records, const QString& prefix, const 
     return name;
 }
 
+QString TArquivoRoteirizador::unusedName(const QString& prefix, const QString& extension)
+{
+    // Names carry the second only: a second dispatch within the same second would overwrite the
+    // first one's file, whose orders are already registered as sent in it. It waits for the next
+    // second instead, keeping the name's shape.
+    QElapsedTimer waiting;
+    waiting.start();
+    while (true) {
+        const QString name = prefix + carimbo(DataHoraServidor(m_console.session())) + extension;
+        if (!QFileInfo::exists(caminhoNaPasta(m_folder, name)))
+            return name;
+        if (waiting.elapsed() > kLongestWaitForName)
+            throw norva::Error(QStringLiteral("O arquivo %1 já existe na pasta de exportação.").arg(name));
+        QThread::msleep(50);
+    }
+}
+
 template <class Record>
 QString TArquivoRoteirizador::writeText(const QList<Record>& records, const QString& prefix, const QString& failurePrefix)
 {
-    const QString name = prepare(int(records.size()), prefix, QStringLiteral(".txt"));
+    QString name = prepare(int(records.size()), prefix, QStringLiteral(".txt"));
     platform::Progress& progress = m_console.progress();
     try {
         criarPastaExportacao(m_folder);
+        if (QFileInfo::exists(caminhoNaPasta(m_folder, name))) {
+            name = unusedName(prefix, QStringLiteral(".txt"));
+            progress.setLabel(QStringLiteral("Gerando Arquivo %1...").arg(name));
+        }
         platform::AnsiFileWriter file(caminhoNaPasta(m_folder, name));
         QString buffer;
         QElapsedTimer sinceRefresh;

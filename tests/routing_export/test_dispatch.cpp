@@ -1,3 +1,4 @@
+#include "host_boundary/SharedRoutines.h"
 #include "routing_export/U_ArquivoRoteirizador.h"
 #include "test_dispatch_support.h"
 
@@ -106,6 +107,37 @@ TEST_F(DispatchTest, GenericPlannerWithoutSelectionDoesNothing)
     EXPECT_TRUE(gerar());
     EXPECT_EQ(m_dialogs.shown().size(), 1u); // the confirmation only
     EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(DispatchTest, GenericFilesOfTheSameSecondDoNotOverwriteEachOther)
+{
+    CountingConsole& console = openDemoConsole(1);
+    // The files of this second and the next are taken already, as by dispatches just before.
+    QDir().mkpath(m_folder);
+    const QDateTime now = DataHoraServidor(session());
+    QStringList taken;
+    for (const QString& prefix : {QStringLiteral("PED"), QStringLiteral("CLI")}) {
+        for (int second : {0, 1}) {
+            const QString name = prefix + TArquivoRoteirizador::carimbo(now.addSecs(second)) + QStringLiteral(".txt");
+            QFile file(m_folder + u'/' + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("anterior\r\n");
+            taken << name;
+        }
+    }
+    select({90019});
+    ASSERT_TRUE(gerar());
+    for (const QString& name : taken)
+        EXPECT_EQ(lines(name), QList<QByteArray>{"anterior\r"}) << name.toStdString();
+    const QStringList orders = files(QStringLiteral("PED"));
+    ASSERT_EQ(orders.size(), 3);
+    QString written;
+    for (const QString& name : orders)
+        if (!taken.contains(name))
+            written = name;
+    EXPECT_EQ(lines(written).size(), 1);
+    EXPECT_EQ(registeredFile(90019), written);
+    EXPECT_EQ(console.refreshes, 1);
 }
 
 TEST_F(DispatchTest, TwoOrdersOfOneCustomerGiveOneCustomerRecord)
