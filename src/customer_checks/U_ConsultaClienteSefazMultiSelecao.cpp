@@ -80,7 +80,7 @@ TF_ConsultaClienteSefazMultiSelecao::TF_ConsultaClienteSefazMultiSelecao(db::Ses
     cxGridConsulta->view().horizontalHeader()->setStretchLastSection(true);
     cxGridConsulta->setColouring([this](int datasetRow, int) { return cxGridConsultaViewCustomDrawCell(datasetRow); });
     // Lines arrive one by one while the check runs; the columns follow their texts.
-    connect(memPedidos, &db::Dataset::rowsAppended, cxGridConsulta, [this] { cxGridConsulta->view().resizeColumnsToContents(); });
+    connect(memPedidos, &db::Dataset::rowsAppended, cxGridConsulta, [this] { cxGridConsulta->fitColumnsToContents(); });
 
     QVBoxLayout* layout = contentLayout();
     layout->setContentsMargins(8, 8, 8, 8);

@@ -138,7 +138,7 @@ DatasetGrid::DatasetGrid(db::Dataset& dataset, const QList<GridColumn>& columns,
 
     connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnVisibility();
-        m_view->resizeColumnsToContents();
+        fitColumnsToContents();
     });
     connect(m_proxy, &QAbstractItemModel::columnsInserted, this, &DatasetGrid::applyColumnVisibility);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DatasetGrid::scheduleTotals);
@@ -157,11 +157,29 @@ DatasetGrid::DatasetGrid(db::Dataset& dataset, const QList<GridColumn>& columns,
     connect(&dataset, &db::Dataset::currentRowChanged, this, &DatasetGrid::datasetCurrentChanged);
 
     applyColumnVisibility();
-    m_view->resizeColumnsToContents();
+    fitColumnsToContents();
     datasetCurrentChanged(dataset.currentRow());
 }
 
 DatasetGrid::~DatasetGrid() = default;
+
+void DatasetGrid::fitColumnsToContents()
+{
+    // Column by column: sizing the whole table to its contents would also shrink the column that
+    // fills the width, leaving a grey band after a reload.
+    QHeaderView* header = m_view->horizontalHeader();
+    int lastVisible = -1;
+    for (int visual = header->count() - 1; visual >= 0 && lastVisible < 0; --visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            lastVisible = header->logicalIndex(visual);
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column) || header->sectionResizeMode(column) != QHeaderView::Interactive)
+            continue;
+        if (header->stretchLastSection() && column == lastVisible)
+            continue;
+        m_view->resizeColumnToContents(column);
+    }
+}
 
 void DatasetGrid::setColouring(DatasetModel::Colouring colouring)
 {

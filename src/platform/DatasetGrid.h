@@ -53,6 +53,8 @@ public:
     // When false (the default) rows highlighted in the view keep the view's own selected colours.
     void setRecolourSelectedRows(bool recolour);
     void setColumnVisible(const QString& field, bool visible);
+    // Sizes the visible columns to their contents, leaving alone the column that fills the width.
+    void fitColumnsToContents();
 
     void setTotals(const QList<GridTotal>& totals);
     // Footer text of a field's summary, empty when it has none.

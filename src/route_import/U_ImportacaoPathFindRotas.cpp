@@ -87,3 +87,10 @@ void TF_ImportacaoPathFindRotas::btnExportarExcelClick()
 {
     ExportaGridExcel(m_grid->view(), m_dialogs);
 }
+
+void TF_ImportacaoPathFindRotas::FormShow()
+{
+    TF_Single_Form5::FormShow();
+    // The lines were added one by one during the run; size the columns to what they hold now.
+    m_grid->fitColumnsToContents();
+}

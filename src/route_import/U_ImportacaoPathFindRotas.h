@@ -36,6 +36,7 @@ public:
     QToolButton* btnExportarExcel = nullptr;
 
     void btnExportarExcelClick();
+    void FormShow() override;
 
 private:
     void build();

@@ -63,7 +63,9 @@ TF_RoteirizadosDetalhes::TF_RoteirizadosDetalhes(db::Session& session, QWidget* 
     m_detailGrid->setObjectName(QStringLiteral("cxGrid1DBTableView2"));
     m_detailGrid->filterEdit().hide();
     m_masterGrid->view().horizontalHeader()->setStretchLastSection(true);
-    m_detailGrid->view().horizontalHeader()->setStretchLastSection(true);
+    // The customer's name takes the room, not the loading order at the far end.
+    m_detailGrid->view().horizontalHeader()->setSectionResizeMode(
+        m_detailGrid->model().columnOf(QStringLiteral("RAZAO_SOCIAL")), QHeaderView::Stretch);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
     connect(&m_details->manifests(), &db::Dataset::currentRowChanged, this,
@@ -88,12 +90,12 @@ void TF_RoteirizadosDetalhes::FormShow()
     const bool ravex = m_layout == 4;
     m_masterGrid->setColumnVisible(QStringLiteral("ID_INTEGRACAO_RAVEX"), ravex);
     m_detailGrid->setColumnVisible(QStringLiteral("ID_INTEGRACAO_RAVEX"), ravex);
-    m_masterGrid->view().resizeColumnsToContents();
-    m_detailGrid->view().resizeColumnsToContents();
+    m_masterGrid->fitColumnsToContents();
+    m_detailGrid->fitColumnsToContents();
 }
 
 void TF_RoteirizadosDetalhes::masterRowChanged(int row)
 {
     m_details->showOrdersOf(row < 0 ? db::Value() : m_details->manifests().value(row, QStringLiteral("SEQUENCIAL_ROMANEIO")));
-    m_detailGrid->view().resizeColumnsToContents();
+    m_detailGrid->fitColumnsToContents();
 }

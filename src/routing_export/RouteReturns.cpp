@@ -62,6 +62,7 @@ void RouteReturns::B_ProcessarRetornoClick()
     const double codigoEmpresa = m_console.currentCompanyRowCode();
     if (codigoEmpresa == 0) {
         m_console.dialogs().information(MensagemSelecioneEmpresa);
+        m_console.focusCompany();
         throw norva::Abort();
     }
     if (layout != 3) {
@@ -87,10 +88,16 @@ void RouteReturns::processarPathFind(double codigoEmpresa)
     if (m_importFinished) {
         m_importFinished(import, result);
     } else if (result == 0 && hasWidgets()) {
-        TF_ImportacaoPathFindRotas window(import, m_console.dialogs());
+        TF_ImportacaoPathFindRotas window(import, m_console.dialogs(), owner());
         showModal(window);
     }
     reopenList();
+}
+
+QWidget* RouteReturns::owner() const
+{
+    // The routing window owns the windows it opens, so they stand over it; a console has no window.
+    return dynamic_cast<QWidget*>(&m_console);
 }
 
 void RouteReturns::reopenList()
@@ -108,7 +115,7 @@ void RouteReturns::reopenList()
 void RouteReturns::VisualizarDetalhes()
 {
     if (!m_details)
-        m_details = std::make_unique<TF_RoteirizadosDetalhes>(m_console.session());
+        m_details = std::make_unique<TF_RoteirizadosDetalhes>(m_console.session(), owner());
     m_details->setMasterSource(&m_console.qryRetorno());
     m_details->setLayoutExportacao(m_console.layout());
     showModal(*m_details);

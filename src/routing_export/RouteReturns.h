@@ -8,6 +8,7 @@ class RoutingContext;
 class PathFindReturnImport;
 class TF_RoteirizadosDetalhes;
 class QDialog;
+class QWidget;
 
 // "&Processar Retorno" and the commands of the "Roteirizados" page.
 class RouteReturns {
@@ -53,6 +54,7 @@ public:
 private:
     void processarPathFind(double codigoEmpresa);
     void showModal(QDialog& window);
+    QWidget* owner() const;
 
     RoutingContext& m_console;
     ImportFinished m_importFinished;

@@ -51,6 +51,8 @@ public:
 
     // The refresh command (B_Localizar).
     virtual void B_LocalizarClick() = 0;
+    // Puts the focus on the company combo when it can take it (windows only).
+    virtual void focusCompany() {}
 
     // Routing layout of the parameters row read now; 0 when the company has no parameters row.
     int layout();

@@ -361,3 +361,9 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick()
 {
     m_routeReturns->B_ProcessarRetornoClick();
 }
+
+void TF_IntegracaoPedidosRoteirizacao::focusCompany()
+{
+    if (cmbEmpresa->isVisible() && cmbEmpresa->isEnabled())
+        cmbEmpresa->setFocus();
+}

@@ -107,6 +107,7 @@ public:
     QString gerarCaption() override;
     QList<int> viewRows(Page page) override;
     void B_LocalizarClick() override;
+    void focusCompany() override;
 
 private:
     void buildToolbar();

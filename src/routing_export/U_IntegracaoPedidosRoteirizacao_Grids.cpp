@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -180,6 +181,7 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildReturnPage(QWidget* page)
 {
     grdRetorno = new platform::DatasetGrid(qryRetorno(), returnColumns(), page);
     grdRetorno->setObjectName(QStringLiteral("grdRetorno"));
+    grdRetorno->filterEdit().hide(); // the order lists filter; the register list is short and dated
     grdRetorno->model().setIncludeRemainingFields(true);
     QHeaderView* header = grdRetorno->view().horizontalHeader();
     header->setSectionResizeMode(grdRetorno->model().columnOf(QStringLiteral("INCONSISTENCIAS")), QHeaderView::Stretch);

@@ -108,12 +108,15 @@ TEST_F(SefazWindowTest, WindowRunsTheCheckAsItOpensAndColoursItsLines)
         }
         EXPECT_EQ(view.model()->index(0, 1).data().toString().left(9), QStringLiteral("     116-"));
 
-        // A selected line keeps the grid's selection colours.
-        view.selectRow(0);
-        EXPECT_EQ(grid.cellTextColour(0, 2), view.palette().color(QPalette::Active, QPalette::HighlightedText));
+        // Lines arriving one by one leave the grid filling the window's width.
+        EXPECT_GE(view.horizontalHeader()->length(), view.viewport()->width());
 
         QDir().mkpath(QStringLiteral(NORVA_BINARY_DIR "/screenshots"));
         EXPECT_TRUE(window.grab().save(QStringLiteral(NORVA_BINARY_DIR "/screenshots/sefaz-check.png")));
+
+        // A selected line keeps the grid's selection colours.
+        view.selectRow(0);
+        EXPECT_EQ(grid.cellTextColour(0, 2), view.palette().color(QPalette::Active, QPalette::HighlightedText));
         window.close();
     });
     createWindowCustomerCheck()->run(*m_console);

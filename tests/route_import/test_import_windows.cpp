@@ -63,6 +63,9 @@ TEST_F(ImportWindowTest, InconsistencyListAndExport)
 
     const QString path = screenshot(window, QStringLiteral("importacao_pathfind_inconsistencias.png"));
     EXPECT_TRUE(QFileInfo(path).size() > 0);
+    // Lines added during the run show whole once the window is on screen, and the grid fills it.
+    EXPECT_GT(view.columnWidth(1), view.fontMetrics().horizontalAdvance(view.model()->index(0, 1).data().toString()));
+    EXPECT_GE(view.horizontalHeader()->length(), view.viewport()->width());
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

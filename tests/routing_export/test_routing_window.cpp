@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -345,6 +346,10 @@ TEST_F(RoutingWindowTest, ViewFileButtonFollowsTheReturnRow)
         returns.setCurrentRow(row);
         EXPECT_EQ(view.isEnabled(), !returns.value(row, "ARQUIVO").toByteArray().isEmpty());
     }
+    // Refreshed again, the list still fills the page's width with its inconsistencies column.
+    window.B_Localizar->click();
+    QApplication::processEvents();
+    EXPECT_GE(window.grdRetorno->view().horizontalHeader()->length(), window.grdRetorno->view().viewport()->width());
     saveScreenshot(window, QStringLiteral("routing-roteirizados.png"));
 
     // The inconsistencies memo opens read-only in a wide pop-up.
