@@ -20,13 +20,13 @@ namespace {
 constexpr double kMargin = 28.0;
 constexpr double kPadding = 2.0;
 
-struct ColumnSpec {
+struct ReportColumn {
     const char* caption;
     const char* field;
     double width; // 0: the rest of the line
 };
 
-const std::array<ColumnSpec, 6> kColumns{{
+const std::array<ReportColumn, 6> kColumns{{
     {"Empresa", "CODIGO_EMPRESA", 48},
     {"Data", "DATA", 76},
     {"Chave", "CHAVE", 90},

@@ -62,10 +62,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     QList<platform::GridColumn> columns;
     const auto column = [&columns](const char* field, const QString& caption) {
-        platform::GridColumn spec;
-        spec.field = QString::fromUtf8(field);
-        spec.caption = caption;
-        columns << spec;
+        columns << platform::GridColumn(QString::fromUtf8(field), caption);
     };
     column("CODIGO_EMPRESA", QStringLiteral("Empresa"));
     column("DATA", QStringLiteral("Data"));

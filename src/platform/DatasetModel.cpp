@@ -249,7 +249,7 @@ QString formatDate(const QDateTime& moment, const QString& format)
 } // namespace
 
 DatasetModel::DatasetModel(db::Dataset& dataset, const QList<GridColumn>& columns, QObject* parent)
-    : QAbstractTableModel(parent), m_dataset(&dataset), m_specs(columns)
+    : QAbstractTableModel(parent), m_dataset(&dataset), m_givenColumns(columns)
 {
     connect(&dataset, &db::Dataset::aboutToReset, this, &DatasetModel::datasetAboutToReset);
     connect(&dataset, &db::Dataset::wasReset, this, &DatasetModel::datasetWasReset);
@@ -281,9 +281,9 @@ void DatasetModel::setColumnFormat(int column, const QString& format)
     if (column < 0 || column >= m_columns.size() || m_columns[column].format == format)
         return;
     m_columns[column].format = format;
-    for (auto& spec : m_specs)
-        if (spec.field.compare(m_columns[column].field, Qt::CaseInsensitive) == 0)
-            spec.format = format;
+    for (auto& definition : m_givenColumns)
+        if (definition.field.compare(m_columns[column].field, Qt::CaseInsensitive) == 0)
+            definition.format = format;
     if (m_rowCount > 0)
         emit dataChanged(index(0, column), index(m_rowCount - 1, column));
 }
@@ -293,9 +293,9 @@ void DatasetModel::setColumnVisible(int column, bool visible)
     if (column < 0 || column >= m_columns.size() || m_columns[column].visible == visible)
         return;
     m_columns[column].visible = visible;
-    for (auto& spec : m_specs)
-        if (spec.field.compare(m_columns[column].field, Qt::CaseInsensitive) == 0)
-            spec.visible = visible;
+    for (auto& definition : m_givenColumns)
+        if (definition.field.compare(m_columns[column].field, Qt::CaseInsensitive) == 0)
+            definition.visible = visible;
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
@@ -339,10 +339,10 @@ db::Value DatasetModel::cell(int row, int column) const
 
 QVariant DatasetModel::alignment(int column) const
 {
-    const GridColumn& spec = m_columns[column];
-    if (spec.alignment != Qt::Alignment())
-        return QVariant::fromValue(spec.alignment);
-    if (spec.checkBox)
+    const GridColumn& definition = m_columns[column];
+    if (definition.alignment != Qt::Alignment())
+        return QVariant::fromValue(definition.alignment);
+    if (definition.checkBox)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     const int field = m_fieldIndex.at(size_t(column));
     if (m_dataset && field >= 0 && field < m_dataset->columnCount()) {
@@ -359,15 +359,15 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         return {};
     const int row = index.row();
     const int column = index.column();
-    const GridColumn& spec = m_columns[column];
+    const GridColumn& definition = m_columns[column];
     switch (role) {
     case Qt::DisplayRole:
-        return spec.checkBox ? QVariant() : QVariant(displayText(cell(row, column), spec.format));
+        return definition.checkBox ? QVariant() : QVariant(displayText(cell(row, column), definition.format));
     case Qt::EditRole:
     case TypedValueRole:
         return typedValue(cell(row, column));
     case Qt::CheckStateRole:
-        if (!spec.checkBox)
+        if (!definition.checkBox)
             return {};
         return cell(row, column).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
@@ -379,7 +379,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         return colour ? QVariant(QBrush(*colour)) : QVariant();
     }
     case DisplayFormatRole:
-        return spec.format;
+        return definition.format;
     case DatasetRowRole:
         return row;
     default:
@@ -498,19 +498,19 @@ void DatasetModel::datasetDestroyed()
 
 void DatasetModel::resolveColumns()
 {
-    m_columns = m_specs;
+    m_columns = m_givenColumns;
     if (m_includeRemaining && m_dataset) {
         for (const QString& name : m_dataset->columnNames()) {
             bool named = false;
-            for (const auto& spec : m_specs)
-                named = named || spec.field.compare(name, Qt::CaseInsensitive) == 0;
+            for (const auto& definition : m_givenColumns)
+                named = named || definition.field.compare(name, Qt::CaseInsensitive) == 0;
             if (!named)
                 m_columns.append(GridColumn::hidden(name));
         }
     }
     m_fieldIndex.clear();
-    for (const auto& spec : m_columns)
-        m_fieldIndex.push_back(m_dataset ? m_dataset->columnIndex(spec.field) : -1);
+    for (const auto& definition : m_columns)
+        m_fieldIndex.push_back(m_dataset ? m_dataset->columnIndex(definition.field) : -1);
 }
 
 } // namespace platform

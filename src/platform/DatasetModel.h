@@ -35,7 +35,7 @@ struct GridColumn {
     bool checkBox = false;          // edits the integer field as 0/1 in the cached rows
 };
 
-// Table model over a dataset it does not own. Columns are the given specs; hidden columns stay in
+// Table model over a dataset it does not own. Columns are the ones given; hidden columns stay in
 // the model so that commands can read them, the views hide them.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
@@ -52,7 +52,7 @@ public:
     int checkColumn() const;                         // first check-box column, -1 when none
     void setColumnFormat(int column, const QString& format);
     void setColumnVisible(int column, bool visible);
-    // Fields of the dataset that no spec names join as hidden columns, at every reset.
+    // Fields of the dataset that no definition names join as hidden columns, at every reset.
     void setIncludeRemainingFields(bool include);
     void setColouring(Colouring colouring);
 
@@ -79,8 +79,8 @@ private:
     QVariant alignment(int column) const;
 
     QPointer<db::Dataset> m_dataset;
-    QList<GridColumn> m_specs;
-    QList<GridColumn> m_columns;      // specs, then any remaining fields
+    QList<GridColumn> m_givenColumns;
+    QList<GridColumn> m_columns;      // the given ones, then any remaining fields
     std::vector<int> m_fieldIndex;    // dataset column of each model column, -1 when absent
     Colouring m_colouring;
     int m_rowCount = 0;
