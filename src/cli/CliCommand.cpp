@@ -29,6 +29,11 @@ double Context::listedCompany() const
     return code;
 }
 
+QString singleLine(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
+}
+
 void requireListedCompany(const Context& context, double company)
 {
     // The same companies the window's company list offers: existing and permitted to this user.

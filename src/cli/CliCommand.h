@@ -35,6 +35,9 @@ struct Context {
     QDate date(const QString& name) const;
 };
 
+// One line of output: line breaks (CR LF counting as one) and tabs become blanks.
+QString singleLine(QString text);
+
 // Stops the command with a message unless the company is one the user may work with.
 void requireListedCompany(const Context& context, double company);
 

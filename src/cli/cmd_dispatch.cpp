@@ -1,5 +1,6 @@
 #include "cli/CliCommand.h"
 #include "db/Query.h"
+#include "host_boundary/U_Datamodule_Library.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Error.h"
 #include "platform/Progress.h"
@@ -88,9 +89,7 @@ int dispatchOrders(cli::Context& context)
     const RoutingContext::Page page = tabOf(context);
 
     // The window is shown for the chosen company, so captions follow its layout ("Enviar" for Ravex).
-    db::Query current(context.session, QStringLiteral("SELECT pkg_norva.set_empresa(:empresa)"));
-    current.bind(QStringLiteral("empresa"), company);
-    current.open();
+    DataModule_Library()->SetEmpresa(company);
 
     platform::Progress progress;
     DispatchConsole console(context.session, context.dialogs, progress);

@@ -21,11 +21,6 @@ void printMessages(QTextStream& out, const QString& captured)
             out << line << Qt::endl;
 }
 
-QString flat(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
-}
-
 int importReturn(cli::Context& context)
 {
     const double company = context.listedCompany();
@@ -69,7 +64,7 @@ int importReturn(cli::Context& context)
     if (*result < 0)
         inconsistencies.clear();
     for (const ReturnInconsistency& record : inconsistencies)
-        context.out << QString::number(qint64(record.pedido)) << '\t' << record.placa << '\t' << flat(record.descricao)
+        context.out << QString::number(qint64(record.pedido)) << '\t' << record.placa << '\t' << cli::singleLine(record.descricao)
                     << Qt::endl;
     return *result > 0 ? 0 : 1;
 }

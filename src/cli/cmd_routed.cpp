@@ -11,8 +11,7 @@ QString cell(const db::Value& value)
 {
     if (value.kind() == db::Value::Kind::DateTime)
         return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    QString text = value.toString();
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
+    return cli::singleLine(value.toString());
 }
 
 int routed(cli::Context& context)

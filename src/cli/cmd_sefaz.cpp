@@ -1,6 +1,6 @@
 #include "cli/CliCommand.h"
 #include "customer_checks/U_SEFAZ.h"
-#include "db/Query.h"
+#include "host_boundary/U_Datamodule_Library.h"
 
 namespace {
 
@@ -10,9 +10,8 @@ int sefaz(cli::Context& context)
     const QString cnpj = context.required(QStringLiteral("cnpj"));
     const QString uf = context.required(QStringLiteral("uf"));
 
-    db::Query setCompany(context.session, QStringLiteral("SELECT pkg_norva.set_empresa(:empresa)"));
-    setCompany.bind(QStringLiteral("empresa"), company);
-    setCompany.execute();
+    // The query reads the parameters of the session's current company.
+    DataModule_Library()->SetEmpresa(company);
 
     TF_SEFAZ query(context.session);
     const int result = query.ConsultaCNPJ(cnpj, uf);

@@ -155,16 +155,22 @@ void TF_SEFAZ::fillFromAnswer(const QString& answer)
     const QString infCad = GetValueTag(QStringLiteral("infCad"), answer);
     XMLCadastro.SituacaoRetorno = GetValueTag(QStringLiteral("cStat"), answer);
     XMLCadastro.MotivoRetorno = GetValueTag(QStringLiteral("xMotivo"), answer);
-    XMLCadastro.SituacaoCadastro = GetValueTag(QStringLiteral("cSit"), infCad);
-    XMLCadastro.Nome = decodedTag(QStringLiteral("xNome"), infCad);
-    XMLCadastro.Fantasia = decodedTag(QStringLiteral("xFant"), infCad);
-    XMLCadastro.CNPJ = GetValueTag(QStringLiteral("CNPJ"), infCad);
-    XMLCadastro.IE = GetValueTag(QStringLiteral("IE"), infCad);
-    XMLCadastro.UF = GetValueTag(QStringLiteral("UF"), infCad);
-    XMLCadastro.RegimeApuracao = GetValueTag(QStringLiteral("xRegApur"), infCad);
-    XMLCadastro.CNAE = GetValueTag(QStringLiteral("CNAE"), infCad);
+    fillRegistration(infCad);
     fillAddress(infCad, answer);
     XMLCadastro.CEP = digitsOnly(XMLCadastro.CEP);
+}
+
+// Situation, names, documents, state, tax regime and activity of one registration.
+void TF_SEFAZ::fillRegistration(const QString& block)
+{
+    XMLCadastro.SituacaoCadastro = GetValueTag(QStringLiteral("cSit"), block);
+    XMLCadastro.Nome = decodedTag(QStringLiteral("xNome"), block);
+    XMLCadastro.Fantasia = decodedTag(QStringLiteral("xFant"), block);
+    XMLCadastro.CNPJ = GetValueTag(QStringLiteral("CNPJ"), block);
+    XMLCadastro.IE = GetValueTag(QStringLiteral("IE"), block);
+    XMLCadastro.UF = GetValueTag(QStringLiteral("UF"), block);
+    XMLCadastro.RegimeApuracao = GetValueTag(QStringLiteral("xRegApur"), block);
+    XMLCadastro.CNAE = GetValueTag(QStringLiteral("CNAE"), block);
 }
 
 // Street, number, district, city and postal code of one registration; the city comes from the
@@ -217,14 +223,7 @@ int TF_SEFAZ::walkRegistrations(const QString& CNPJ)
     const QStringList blocks = SefazAnswer::infCadBlocks(XMLCadastro.XML);
     int result = Indefinido;
     for (const QString& block : blocks) {
-        XMLCadastro.SituacaoCadastro = GetValueTag(QStringLiteral("cSit"), block);
-        XMLCadastro.Nome = decodedTag(QStringLiteral("xNome"), block);
-        XMLCadastro.Fantasia = decodedTag(QStringLiteral("xFant"), block);
-        XMLCadastro.CNPJ = GetValueTag(QStringLiteral("CNPJ"), block);
-        XMLCadastro.IE = GetValueTag(QStringLiteral("IE"), block);
-        XMLCadastro.RegimeApuracao = GetValueTag(QStringLiteral("xRegApur"), block);
-        XMLCadastro.CNAE = GetValueTag(QStringLiteral("CNAE"), block);
-        XMLCadastro.UF = GetValueTag(QStringLiteral("UF"), block);
+        fillRegistration(block);
         if (FindString(QStringLiteral("<ender>"), block)) {
             fillAddress(block, block);
             XMLCadastro.CEP = withHyphen(XMLCadastro.CEP);

@@ -52,6 +52,7 @@ private:
     static QString serverAddress(const Parameters& parameters);
     QString fetchAnswer(const Parameters& parameters, const QString& CNPJ, const QString& UF);
     void fillFromAnswer(const QString& answer);
+    void fillRegistration(const QString& block);
     void fillAddress(const QString& block, const QString& wholeText);
     QString cityName(const QString& cMun, const QString& uf);
     QString customerRegistration(const QString& CNPJ);

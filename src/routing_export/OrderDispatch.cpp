@@ -26,6 +26,16 @@ struct OrderDispatch::Selection {
     QList<int> rows;
 
     bool enviados() const { return aba == Aba::Enviados; }
+
+    // One record of the layout per selected row.
+    template <class Record>
+    QList<Record> records() const
+    {
+        QList<Record> built;
+        for (int row : rows)
+            built.append(Record::fromRow(dataset, row));
+        return built;
+    }
 };
 
 namespace {
@@ -229,9 +239,7 @@ void OrderDispatch::gerarVisilog(const Selection& selection)
 void OrderDispatch::gerarRoadnet(const Selection& selection)
 {
     const QString folder = pastaExportacao();
-    QList<TPedidoRoadnet> pedidos;
-    for (int row : selection.rows)
-        pedidos.append(TPedidoRoadnet::fromRow(selection.dataset, row));
+    const QList<TPedidoRoadnet> pedidos = selection.records<TPedidoRoadnet>();
     carregarSelecionados(selection);
     if (pedidos.isEmpty())
         return;
@@ -245,9 +253,7 @@ void OrderDispatch::gerarRoadnet(const Selection& selection)
 void OrderDispatch::gerarPathFind(const Selection& selection)
 {
     const QString folder = pastaExportacao();
-    QList<TPedidoRoteirizador> pedidos;
-    for (int row : selection.rows)
-        pedidos.append(TPedidoRoteirizador::fromRow(selection.dataset, row));
+    const QList<TPedidoRoteirizador> pedidos = selection.records<TPedidoRoteirizador>();
     carregarSelecionados(selection);
     if (pedidos.isEmpty())
         return;

@@ -167,12 +167,27 @@ QString RemittanceFile::nomeLivre(db::Session& session, const QString& folder, c
     }
 }
 
-RemittanceFile::RemittanceFile(db::Session& session, const QString& folder, const QString& baseName)
+namespace {
+
+// The free name in the folder, which is created first when missing.
+QString caminhoLivre(db::Session& session, const QString& folder, const QString& baseName)
 {
     criarPastaExportacao(folder);
-    m_path = nomeLivre(session, folder, baseName);
-    m_writer = std::make_unique<platform::AnsiFileWriter>(m_path, platform::AnsiFileWriter::Flush::Buffered,
-                                                          platform::AnsiFileWriter::Existing::Refuse);
+    return RemittanceFile::nomeLivre(session, folder, baseName);
+}
+
+} // namespace
+
+RemittanceFile::RemittanceFile(db::Session& session, const QString& folder, const QString& baseName)
+    : RemittanceFile(caminhoLivre(session, folder, baseName))
+{
+}
+
+RemittanceFile::RemittanceFile(const QString& path)
+    : m_path(path),
+      m_writer(std::make_unique<platform::AnsiFileWriter>(path, platform::AnsiFileWriter::Flush::Buffered,
+                                                          platform::AnsiFileWriter::Existing::Refuse))
+{
 }
 
 RemittanceFile::~RemittanceFile()
@@ -216,6 +231,11 @@ RemittanceProgress::RemittanceProgress(platform::Progress& progress, int rows, c
     m_progress.refresh();
     m_progress.setLabel(QStringLiteral("Gerando arquivo %1...").arg(path));
     m_progress.setPosition(0);
+    m_sinceRefresh.start();
+}
+
+RemittanceProgress::RemittanceProgress(platform::Progress& progress) : m_progress(progress)
+{
     m_sinceRefresh.start();
 }
 

@@ -52,6 +52,8 @@ QString caminhoNaPasta(const QString& folder, const QString& name);
 class RemittanceFile {
 public:
     RemittanceFile(db::Session& session, const QString& folder, const QString& baseName);
+    // A file at exactly this path, which must not exist yet.
+    explicit RemittanceFile(const QString& path);
     ~RemittanceFile();
     RemittanceFile(const RemittanceFile&) = delete;
     RemittanceFile& operator=(const RemittanceFile&) = delete;
@@ -79,6 +81,8 @@ private:
 class RemittanceProgress {
 public:
     RemittanceProgress(platform::Progress& progress, int rows, const QString& path);
+    // For a panel whose maximum and label are set already.
+    explicit RemittanceProgress(platform::Progress& progress);
     void rowWritten(int written);
     // The last position, shown at once.
     void finished(int written);
@@ -88,6 +92,23 @@ private:
     QElapsedTimer m_sinceRefresh;
     int m_lastRefreshRow = 0;
 };
+
+// A file of one line per row, record(row) each, with the progress panel; returns the file's path.
+template <class Record>
+QString writeRecordLines(const RemittanceContext& context, const QString& folder, const QString& baseName, int rows,
+                         const Record& record)
+{
+    RemittanceFile file(context.session, folder, baseName);
+    RemittanceProgress progress(context.progress, rows, file.path());
+    for (int row = 0; row < rows; ++row) {
+        progress.rowWritten(row);
+        file.write(record(row));
+        file.endLine();
+    }
+    progress.finished(rows);
+    file.close();
+    return file.path();
+}
 
 // Runs a writer: any failure while opening, naming or writing is shown as failurePrefix followed by
 // its own text, cleanup runs, and the result is empty so that the caller registers nothing.

@@ -4,7 +4,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Progress.h"
-#include "platform/TextEncoding.h"
 #include "routing_export/LaterLayoutWriters.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/RoutingContext.h"
@@ -12,12 +11,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
-#include <utility>
 
 namespace {
 
-constexpr int kRefreshRows = 100;
-constexpr qint64 kRefreshMilliseconds = 50;
 // A name taken in this second is free in the next; more than this means a clock standing still.
 constexpr qint64 kLongestWaitForName = 3000;
 
@@ -60,58 +56,52 @@ QString TArquivoRoteirizador::prepare(int records, const QString& prefix, const 
     progress.setLabel(QStringLiteral("..."));
     progress.setMaximum(records);
     progress.refresh();
-    const QString name = prefix + carimbo(DataHoraServidor(m_console.session())) + extension;
+    const QString name = nomeNoSegundo(prefix, extension);
     progress.setLabel(QStringLiteral("Gerando Arquivo %1...").arg(name));
     return name;
 }
 
-QString TArquivoRoteirizador::unusedName(const QString& prefix, const QString& extension)
+QString TArquivoRoteirizador::nomeNoSegundo(const QString& prefix, const QString& extension)
+{
+    return prefix + carimbo(DataHoraServidor(m_console.session())) + extension;
+}
+
+QString TArquivoRoteirizador::unusedName(QString name, const QString& prefix, const QString& extension)
 {
     // Names carry the second only: a second dispatch within the same second would overwrite the
     // first one's file, whose orders are already registered as sent in it. It waits for the next
     // second instead, keeping the name's shape.
     QElapsedTimer waiting;
     waiting.start();
-    while (true) {
-        const QString name = prefix + carimbo(DataHoraServidor(m_console.session())) + extension;
-        if (!QFileInfo::exists(caminhoNaPasta(m_folder, name)))
-            return name;
+    while (QFileInfo::exists(caminhoNaPasta(m_folder, name))) {
         if (waiting.elapsed() > kLongestWaitForName)
             throw norva::Error(QStringLiteral("O arquivo %1 já existe na pasta de exportação.").arg(name));
         QThread::msleep(50);
+        name = nomeNoSegundo(prefix, extension);
     }
+    return name;
 }
 
 template <class Record>
 QString TArquivoRoteirizador::writeText(const QList<Record>& records, const QString& prefix, const QString& failurePrefix)
 {
-    QString name = prepare(int(records.size()), prefix, QStringLiteral(".txt"));
-    platform::Progress& progress = m_console.progress();
+    const QString prepared = prepare(int(records.size()), prefix, QStringLiteral(".txt"));
+    QString name = prepared;
     try {
         criarPastaExportacao(m_folder);
-        if (QFileInfo::exists(caminhoNaPasta(m_folder, name))) {
-            name = unusedName(prefix, QStringLiteral(".txt"));
-            progress.setLabel(QStringLiteral("Gerando Arquivo %1...").arg(name));
-        }
-        platform::AnsiFileWriter file(caminhoNaPasta(m_folder, name));
-        QString buffer;
-        QElapsedTimer sinceRefresh;
-        sinceRefresh.start();
+        name = unusedName(prepared, prefix, QStringLiteral(".txt"));
+        if (name != prepared)
+            m_console.progress().setLabel(QStringLiteral("Gerando Arquivo %1...").arg(name));
+        // Refused, not overwritten, should the name be taken between the check and here.
+        RemittanceFile file(caminhoNaPasta(m_folder, name));
+        RemittanceProgress progress(m_console.progress());
         for (qsizetype i = 0; i < records.size(); ++i) {
-            if (i % kRefreshRows == 0 || sinceRefresh.elapsed() >= kRefreshMilliseconds) {
-                progress.setPosition(int(i));
-                progress.refresh();
-                sinceRefresh.restart();
-            }
-            buffer += registro(records[i]);
-            buffer += QStringLiteral("\r\n");
-            if (buffer.size() >= 64 * 1024)
-                file.write(std::exchange(buffer, QString()));
+            progress.rowWritten(int(i));
+            file.write(registro(records[i]));
+            file.endLine();
         }
-        file.write(buffer);
         file.close();
-        progress.setPosition(int(records.size()));
-        progress.refresh();
+        progress.finished(int(records.size()));
     } catch (const std::exception& failure) {
         m_console.dialogs().error(failurePrefix + norva::messageOf(failure));
         throw norva::Abort();

@@ -37,8 +37,10 @@ public:
 private:
     // Steps shared by every kind: the folder check, the progress panel and the file name.
     QString prepare(int records, const QString& prefix, const QString& extension);
-    // A name of the same shape whose file does not exist yet: the next second's, when this one's is taken.
-    QString unusedName(const QString& prefix, const QString& extension);
+    // prefix + the server's date and time + extension.
+    QString nomeNoSegundo(const QString& prefix, const QString& extension);
+    // name, or when its file exists already, the name of a later second whose file does not.
+    QString unusedName(QString name, const QString& prefix, const QString& extension);
     template <class Record>
     QString writeText(const QList<Record>& records, const QString& prefix, const QString& failurePrefix);
 

@@ -67,18 +67,10 @@ QString ExportarClientesPathFind(const RemittanceContext& context, const QString
         context, QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! \rOcorreu o seguinte erro: "),
         [&]() {
             reopenWithCompany(clientes, company);
-            RemittanceFile file(context.session, folder, QStringLiteral("REMESSA_CLIENTE"));
-            RemittanceProgress progress(context.progress, clientes.rowCount(), file.path());
-            const RegistroClienteRemessa registro(clientes);
-            for (int row = 0; row < clientes.rowCount(); ++row) {
-                progress.rowWritten(row);
-                file.write(registro(row));
-                file.endLine();
-            }
-            progress.finished(clientes.rowCount());
-            file.close();
+            const QString path = writeRecordLines(context, folder, QStringLiteral("REMESSA_CLIENTE"), clientes.rowCount(),
+                                                  RegistroClienteRemessa(clientes));
             clientes.close();
-            return file.path();
+            return path;
         },
         [&]() { clientes.close(); });
 }

@@ -42,21 +42,13 @@ QString ExportarProdutosPathFind(const RemittanceContext& context, const QString
         context, QStringLiteral("Não foi possível gerar o arquivo de remessa para produtos! \rOcorreu o seguinte erro: "),
         [&]() {
             reopenWithCompany(produtos, mode == ModoProdutos::Pedidos ? std::optional<double>(company) : std::nullopt);
-            RemittanceFile file(context.session, folder, QStringLiteral("REMESSA_PRODUTO"));
-            RemittanceProgress progress(context.progress, produtos.rowCount(), file.path());
-            const RegistroProdutoRemessa registro(produtos);
-            for (int row = 0; row < produtos.rowCount(); ++row) {
-                progress.rowWritten(row);
-                file.write(registro(row));
-                file.endLine();
-            }
-            progress.finished(produtos.rowCount());
-            file.close();
+            const QString path = writeRecordLines(context, folder, QStringLiteral("REMESSA_PRODUTO"), produtos.rowCount(),
+                                                  RegistroProdutoRemessa(produtos));
             produtos.close();
             context.progress.hidePanel();
             if (mode == ModoProdutos::CargaInicial)
                 context.dialogs.information(QStringLiteral("Arquivo gerado com sucesso!"));
-            return file.path();
+            return path;
         },
         [&]() { produtos.close(); });
 }

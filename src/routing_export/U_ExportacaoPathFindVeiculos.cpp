@@ -37,20 +37,12 @@ QString ExportarVeiculosPathFind(const RemittanceContext& context, const QString
         context, QStringLiteral("Não foi possível gerar o arquivo de remessa para veículos! \rOcorreu o seguinte erro: "),
         [&]() {
             reopenWithCompany(veiculos, std::nullopt);
-            RemittanceFile file(context.session, folder, QStringLiteral("REMESSA_VEICULO"));
-            RemittanceProgress progress(context.progress, veiculos.rowCount(), file.path());
-            const RegistroVeiculoRemessa registro(veiculos);
-            for (int row = 0; row < veiculos.rowCount(); ++row) {
-                progress.rowWritten(row);
-                file.write(registro(row));
-                file.endLine();
-            }
-            progress.finished(veiculos.rowCount());
-            file.close();
+            const QString path = writeRecordLines(context, folder, QStringLiteral("REMESSA_VEICULO"), veiculos.rowCount(),
+                                                  RegistroVeiculoRemessa(veiculos));
             veiculos.close();
             context.progress.hidePanel();
             context.dialogs.information(QStringLiteral("Arquivo gerado com sucesso!"));
-            return file.path();
+            return path;
         },
         [&]() { veiculos.close(); });
 }

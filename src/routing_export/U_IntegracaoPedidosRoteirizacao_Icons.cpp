@@ -54,6 +54,16 @@ void arrow(QPainter& p, QPointF from, QPointF to, const QColor& colour)
     p.drawLine(to, to - u * 4.5 - n * 3.5);
 }
 
+// A lens with its handle.
+void magnifier(QPainter& p, const QRectF& lens, double lensPen, const QLineF& handle, double handlePen)
+{
+    p.setPen(QPen(kNavy, lensPen));
+    p.setBrush(QColor(200, 225, 255));
+    p.drawEllipse(lens);
+    p.setPen(QPen(QColor(120, 70, 20), handlePen, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(handle);
+}
+
 void checkBox(QPainter& p, const QRectF& box, bool ticked)
 {
     p.setPen(QPen(kNavy, 1.4));
@@ -71,13 +81,7 @@ void checkBox(QPainter& p, const QRectF& box, bool ticked)
 
 QIcon localizar()
 {
-    return drawn([](QPainter& p) {
-        p.setPen(QPen(kNavy, 2.2));
-        p.setBrush(QColor(200, 225, 255));
-        p.drawEllipse(QRectF(3, 3, 12, 12));
-        p.setPen(QPen(QColor(120, 70, 20), 3.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(14, 14), QPointF(21, 21));
-    });
+    return drawn([](QPainter& p) { magnifier(p, QRectF(3, 3, 12, 12), 2.2, QLineF(14, 14, 21, 21), 3.5); });
 }
 
 QIcon gerar()
@@ -152,11 +156,7 @@ QIcon detalhes()
 {
     return drawn([](QPainter& p) {
         sheet(p, QRectF(2, 2, 15, 19));
-        p.setPen(QPen(kNavy, 1.8));
-        p.setBrush(QColor(200, 225, 255));
-        p.drawEllipse(QRectF(10, 10, 8, 8));
-        p.setPen(QPen(QColor(120, 70, 20), 2.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(17, 17), QPointF(22, 22));
+        magnifier(p, QRectF(10, 10, 8, 8), 1.8, QLineF(17, 17, 22, 22), 2.5);
     });
 }
 

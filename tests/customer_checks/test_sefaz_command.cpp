@@ -1,6 +1,7 @@
 #include "SefazTestSupport.h"
 
-#include <QProcess>
+#include "support/ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,13 +17,9 @@ class SefazCommandTest : public sefaztest::SefazDatabaseTest {
 protected:
     std::pair<int, QStringList> run(const QStringList& arguments)
     {
-        QProcess process;
-        process.setProgram(QStringLiteral(NORVA_BINARY_DIR "/bin/norva-routing"));
-        process.setArguments(QStringList{QStringLiteral("--db"), m_database->conninfo(), QStringLiteral("sefaz")} + arguments);
-        process.start();
-        if (!process.waitForFinished(60000))
-            return {-1, {}};
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)};
+        const testsupport::ProgramRun result =
+            testsupport::runRouting(m_database->conninfo(), QStringList{QStringLiteral("sefaz")} + arguments);
+        return {result.status, result.lines};
     }
 };
 

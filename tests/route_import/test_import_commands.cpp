@@ -1,8 +1,8 @@
 #include "ReturnImportTest.h"
 
 #include "route_import/FileImportRun.h"
+#include "support/ProgramRun.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace returnimport {
@@ -10,23 +10,9 @@ namespace {
 
 class ImportCommandTest : public ReturnImportTest {
 protected:
-    struct Output {
-        int status = -1;
-        QStringList lines;
-    };
+    using Output = testsupport::ProgramRun;
 
-    Output routing(const QStringList& arguments)
-    {
-        QProcess process;
-        process.setProgram(QStringLiteral(NORVA_BINARY_DIR "/bin/norva-routing"));
-        process.setArguments(QStringList{QStringLiteral("--db"), m_database->conninfo()} + arguments);
-        process.start();
-        process.waitForFinished(120000);
-        Output output;
-        output.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        output.lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        return output;
-    }
+    Output routing(const QStringList& arguments) { return testsupport::runRouting(m_database->conninfo(), arguments); }
 };
 
 TEST_F(ImportCommandTest, ResultComesFirstThenMessagesThenInconsistencies)

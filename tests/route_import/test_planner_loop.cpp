@@ -1,10 +1,10 @@
 #include "ReturnImportTest.h"
+#include "support/ProgramRun.h"
 
 #include "route_import/FileImportRun.h"
 #include "route_import/PathFindReturnLine.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -136,28 +136,11 @@ TEST(PathFindPlanner, EncodedPolyline)
 // The whole loop through the programs: dispatch, plan, import, list, undo.
 class PlannerLoopTest : public ReturnImportTest {
 protected:
-    struct Output {
-        int status = -1;
-        QStringList lines;
-    };
+    using Output = testsupport::ProgramRun;
 
-    Output run(const QString& program, const QStringList& arguments)
-    {
-        QProcess process;
-        process.setProgram(QStringLiteral(NORVA_BINARY_DIR "/bin/") + program);
-        process.setArguments(arguments);
-        process.start();
-        process.waitForFinished(180000);
-        Output output;
-        output.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        output.lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        return output;
-    }
+    Output run(const QString& program, const QStringList& arguments) { return testsupport::runProgram(program, arguments); }
 
-    Output routing(const QStringList& arguments)
-    {
-        return run(QStringLiteral("norva-routing"), QStringList{QStringLiteral("--db"), m_database->conninfo()} + arguments);
-    }
+    Output routing(const QStringList& arguments) { return testsupport::runRouting(m_database->conninfo(), arguments); }
 };
 
 TEST_F(PlannerLoopTest, DispatchPlanImportListUndo)

@@ -1,16 +1,12 @@
 #include "test_dispatch_support.h"
 
-#include <QProcess>
+#include "support/ProgramRun.h"
+
 #include <QRegularExpression>
 
 namespace {
 
 using namespace dispatchtest;
-
-struct CliRun {
-    int exitCode = -1;
-    QString output;
-};
 
 struct CliCase {
     const char* name;
@@ -26,17 +22,9 @@ void PrintTo(const CliCase& c, std::ostream* out) { *out << c.name; }
 
 class DispatchCliTest : public DispatchTest, public ::testing::WithParamInterface<CliCase> {
 protected:
-    CliRun run(const QStringList& arguments)
+    testsupport::ProgramRun run(const QStringList& arguments)
     {
-        QProcess process;
-        process.setProgram(QStringLiteral(NORVA_BINARY_DIR "/bin/norva-routing"));
-        process.setArguments(QStringList{QStringLiteral("--db"), m_database->conninfo(), QStringLiteral("dispatch")}
-                             + arguments);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start();
-        if (!process.waitForFinished(120000))
-            return {};
-        return {process.exitCode(), QString::fromUtf8(process.readAll())};
+        return testsupport::runRouting(m_database->conninfo(), QStringList{QStringLiteral("dispatch")} + arguments, true);
     }
 };
 
@@ -50,9 +38,9 @@ TEST_P(DispatchCliTest, RunsTheTabsDispatchLikeTheWindow)
         setFolder(blocker.fileName() + QStringLiteral("/remessa"));
     }
     const QDate today = QDate::currentDate();
-    const CliRun result = run(c.arguments + QStringList{QStringLiteral("--from"), today.addYears(-1).toString(QStringLiteral("dd/MM/yyyy")),
+    const testsupport::ProgramRun result = run(c.arguments + QStringList{QStringLiteral("--from"), today.addYears(-1).toString(QStringLiteral("dd/MM/yyyy")),
                                                          QStringLiteral("--to"), today.addYears(1).toString(QStringLiteral("dd/MM/yyyy"))});
-    EXPECT_EQ(result.exitCode, c.exitCode) << result.output.toStdString();
+    EXPECT_EQ(result.status, c.exitCode) << result.output.toStdString();
     const QStringList lines = result.output.split(u'\n', Qt::SkipEmptyParts);
     EXPECT_FALSE(lines.filter(QRegularExpression(QString::fromUtf8(c.expectedLine))).isEmpty()) << result.output.toStdString();
     const QStringList written = lines.filter(QRegularExpression(QStringLiteral("^arquivo: ")));
@@ -88,12 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"NeitherAllNorOrders", {"--company", "3", "--yes"}, false, 2, "^erro: informe --all ou --orders$", 0, {}}),
     [](const ::testing::TestParamInfo<CliCase>& info) { return std::string(info.param.name); });
 
-} // namespace
-
-namespace {
-
-using namespace dispatchtest;
-
 // What the window's company list would not offer, no command takes: an unknown company, or one the
 // user is not permitted.
 TEST_F(DispatchTest, CommandsRefuseCompaniesOutsideTheUsersList)
@@ -111,15 +93,10 @@ TEST_F(DispatchTest, CommandsRefuseCompaniesOutsideTheUsersList)
     for (const char* company : {"3", "999"}) {
         for (const QStringList& command : commands) {
             SCOPED_TRACE(command.join(u' ').toStdString() + " --company " + company);
-            QProcess process;
-            process.setProgram(QStringLiteral(NORVA_BINARY_DIR "/bin/norva-routing"));
-            process.setArguments(QStringList{QStringLiteral("--db"), m_database->conninfo()} + command
-                                 + QStringList{QStringLiteral("--company"), QLatin1String(company)});
-            process.setProcessChannelMode(QProcess::MergedChannels);
-            process.start();
-            ASSERT_TRUE(process.waitForFinished(120000));
-            EXPECT_EQ(process.exitCode(), 1);
-            EXPECT_EQ(QString::fromUtf8(process.readAll()).trimmed(),
+            const testsupport::ProgramRun result = testsupport::runRouting(
+                m_database->conninfo(), command + QStringList{QStringLiteral("--company"), QLatin1String(company)}, true);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.output.trimmed(),
                       QStringLiteral("erro: A empresa %1 não está na lista de empresas do usuário.").arg(QLatin1String(company)));
         }
     }
