@@ -34,14 +34,7 @@ INSERT INTO norva.config_norva (id_config, nome_instalacao, versao_banco, casas_
                                 casas_decimais_valor, contabilizacao_online, dias_validade_cache_sefaz, email_suporte)
 VALUES (1, 'NORVA - BASE DE ESCALA', '15.0.0', 3, 2, 0, 1, 'suporte@norva.example');
 
-INSERT INTO norva_mat.estado (uf, nome) VALUES
-  ('AC', 'ACRE'), ('AL', 'ALAGOAS'), ('AP', 'AMAPÁ'), ('AM', 'AMAZONAS'), ('BA', 'BAHIA'),
-  ('CE', 'CEARÁ'), ('DF', 'DISTRITO FEDERAL'), ('ES', 'ESPÍRITO SANTO'), ('GO', 'GOIÁS'),
-  ('MA', 'MARANHÃO'), ('MT', 'MATO GROSSO'), ('MS', 'MATO GROSSO DO SUL'), ('MG', 'MINAS GERAIS'),
-  ('PA', 'PARÁ'), ('PB', 'PARAÍBA'), ('PR', 'PARANÁ'), ('PE', 'PERNAMBUCO'), ('PI', 'PIAUÍ'),
-  ('RJ', 'RIO DE JANEIRO'), ('RN', 'RIO GRANDE DO NORTE'), ('RS', 'RIO GRANDE DO SUL'),
-  ('RO', 'RONDÔNIA'), ('RR', 'RORAIMA'), ('SC', 'SANTA CATARINA'), ('SP', 'SÃO PAULO'),
-  ('SE', 'SERGIPE'), ('TO', 'TOCANTINS'), ('EX', 'EXTERIOR');
+\ir ../hostdb/demo/05_estados.sql
 
 -- Cities by weight: the first ones get most customers. The last one is abroad.
 CREATE TEMP TABLE bench_cidade (

@@ -1,17 +1,8 @@
--- Demo companies: one per routing layout, their sales and document-manager parameters, states and cities.
+-- Demo companies: one per routing layout, their sales and document-manager parameters, and cities.
 
 INSERT INTO norva.config_norva (id_config, nome_instalacao, versao_banco, casas_decimais_quantidade,
                                 casas_decimais_valor, contabilizacao_online, dias_validade_cache_sefaz, email_suporte)
 VALUES (1, 'NORVA - AMBIENTE DE DEMONSTRAÇÃO', '15.0.0', 3, 2, 0, 1, 'suporte@norva.example');
-
-INSERT INTO norva_mat.estado (uf, nome) VALUES
-  ('AC', 'ACRE'), ('AL', 'ALAGOAS'), ('AP', 'AMAPÁ'), ('AM', 'AMAZONAS'), ('BA', 'BAHIA'),
-  ('CE', 'CEARÁ'), ('DF', 'DISTRITO FEDERAL'), ('ES', 'ESPÍRITO SANTO'), ('GO', 'GOIÁS'),
-  ('MA', 'MARANHÃO'), ('MT', 'MATO GROSSO'), ('MS', 'MATO GROSSO DO SUL'), ('MG', 'MINAS GERAIS'),
-  ('PA', 'PARÁ'), ('PB', 'PARAÍBA'), ('PR', 'PARANÁ'), ('PE', 'PERNAMBUCO'), ('PI', 'PIAUÍ'),
-  ('RJ', 'RIO DE JANEIRO'), ('RN', 'RIO GRANDE DO NORTE'), ('RS', 'RIO GRANDE DO SUL'),
-  ('RO', 'RONDÔNIA'), ('RR', 'RORAIMA'), ('SC', 'SANTA CATARINA'), ('SP', 'SÃO PAULO'),
-  ('SE', 'SERGIPE'), ('TO', 'TOCANTINS'), ('EX', 'EXTERIOR');
 
 INSERT INTO norva_fin.cidade (sequencial_cidade, codigo_municipio_ibge, uf, descricao) VALUES
   (1, '3550308', 'SP', 'SÃO PAULO'),
