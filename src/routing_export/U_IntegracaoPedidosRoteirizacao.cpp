@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -208,8 +209,7 @@ void TF_IntegracaoPedidosRoteirizacao::connectCommands()
     connect(edtDataInicial, &QDateEdit::dateChanged, this, [this] { periodChanged(); });
     connect(edtDataFinal, &QDateEdit::dateChanged, this, [this] { periodChanged(); });
     const auto initialLoadChanged = [this] {
-        if (!m_syncing)
-            m_console->setInitialLoadPeriod(edtDataFaturamentoInicial->date(), edtDataFaturamentoFinal->date());
+        m_console->setInitialLoadPeriod(edtDataFaturamentoInicial->date(), edtDataFaturamentoFinal->date());
     };
     connect(edtDataFaturamentoInicial, &QDateEdit::dateChanged, this, initialLoadChanged);
     connect(edtDataFaturamentoFinal, &QDateEdit::dateChanged, this, initialLoadChanged);
@@ -225,12 +225,15 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow()
         m_showSettings = m_console->initialise();
         fillCompanies();
         showCompany(m_console->selectedCompany());
-        m_syncing = true;
-        edtDataInicial->setDate(m_console->periodStart());
-        edtDataFinal->setDate(m_console->periodEnd());
-        edtDataFaturamentoInicial->setDate(m_console->initialLoadStart());
-        edtDataFaturamentoFinal->setDate(m_console->initialLoadEnd());
-        m_syncing = false;
+        {
+            // The editors show the console's periods; nothing to hand back to it.
+            const QSignalBlocker blockStart(edtDataInicial), blockEnd(edtDataFinal),
+                blockLoadStart(edtDataFaturamentoInicial), blockLoadEnd(edtDataFaturamentoFinal);
+            edtDataInicial->setDate(m_console->periodStart());
+            edtDataFinal->setDate(m_console->periodEnd());
+            edtDataFaturamentoInicial->setDate(m_console->initialLoadStart());
+            edtDataFaturamentoFinal->setDate(m_console->initialLoadEnd());
+        }
 
         applyCommandVisibility();
         setWindowTitle(m_showSettings.caption);
@@ -250,20 +253,16 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow()
 
 void TF_IntegracaoPedidosRoteirizacao::fillCompanies()
 {
-    m_syncing = true;
     cmbEmpresa->clear();
     const db::Query& empresas = Q_Empresa();
     for (int row = 0; row < empresas.rowCount(); ++row)
         cmbEmpresa->addItem(empresas.value(row, QStringLiteral("RAZAO_SOCIAL")).toString(),
                             empresas.value(row, QStringLiteral("CODIGO_EMPRESA")).toDouble());
-    m_syncing = false;
 }
 
 void TF_IntegracaoPedidosRoteirizacao::showCompany(double code)
 {
-    m_syncing = true;
     cmbEmpresa->setCurrentIndex(cmbEmpresa->findData(code));
-    m_syncing = false;
 }
 
 void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp()
@@ -308,8 +307,7 @@ void TF_IntegracaoPedidosRoteirizacao::pageChanged(bool mainPage)
 
 void TF_IntegracaoPedidosRoteirizacao::periodChanged()
 {
-    if (!m_syncing)
-        m_console->setPeriod(edtDataInicial->date(), edtDataFinal->date());
+    m_console->setPeriod(edtDataInicial->date(), edtDataFinal->date());
 }
 
 void TF_IntegracaoPedidosRoteirizacao::returnRowChanged()

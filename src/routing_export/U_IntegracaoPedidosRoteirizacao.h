@@ -133,5 +133,4 @@ private:
     std::unique_ptr<RoutingConsole> m_console;
     std::unique_ptr<RouteReturns> m_routeReturns;
     routing_layout::ShowSettings m_showSettings;
-    bool m_syncing = false;
 };
