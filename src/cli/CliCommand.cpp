@@ -29,6 +29,19 @@ double Context::listedCompany() const
     return code;
 }
 
+RoutingContext::Page tabOf(const Context& context, bool inconsistentesOffered)
+{
+    const QString tab = context.option(QStringLiteral("tab")).toLower();
+    if (tab.isEmpty() || tab == QLatin1String("pendentes"))
+        return RoutingContext::Page::Pendentes;
+    if (tab == QLatin1String("enviados"))
+        return RoutingContext::Page::Enviados;
+    if (inconsistentesOffered && tab == QLatin1String("inconsistentes"))
+        return RoutingContext::Page::Inconsistentes;
+    throw UsageError{inconsistentesOffered ? QStringLiteral("--tab deve ser pendentes, inconsistentes ou enviados")
+                                           : QStringLiteral("--tab deve ser pendentes ou enviados")};
+}
+
 QString singleLine(QString text)
 {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');

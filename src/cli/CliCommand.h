@@ -1,5 +1,7 @@
 #pragma once
 
+#include "routing_export/RoutingContext.h"
+
 #include <QDate>
 #include <QMap>
 #include <QString>
@@ -34,6 +36,9 @@ struct Context {
     double listedCompany() const;
     QDate date(const QString& name) const;
 };
+
+// --tab: "pendentes" (the default) or "enviados", and "inconsistentes" where that list is offered.
+RoutingContext::Page tabOf(const Context& context, bool inconsistentesOffered);
 
 // One line of output: line breaks (CR LF counting as one) and tabs become blanks.
 QString singleLine(QString text);

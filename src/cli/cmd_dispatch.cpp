@@ -30,16 +30,6 @@ private:
     bool m_keepLists = false;
 };
 
-RoutingContext::Page tabOf(const cli::Context& context)
-{
-    const QString tab = context.option(QStringLiteral("tab")).toLower();
-    if (tab.isEmpty() || tab == QLatin1String("pendentes"))
-        return RoutingContext::Page::Pendentes;
-    if (tab == QLatin1String("enviados"))
-        return RoutingContext::Page::Enviados;
-    throw cli::UsageError{QStringLiteral("--tab deve ser pendentes ou enviados")};
-}
-
 QSet<qint64> namedOrders(const cli::Context& context)
 {
     QSet<qint64> orders;
@@ -86,7 +76,7 @@ int dispatchOrders(cli::Context& context)
     if (all == context.options.contains(QStringLiteral("orders")))
         throw cli::UsageError{QStringLiteral("informe --all ou --orders")};
     const QSet<qint64> orders = all ? QSet<qint64>() : namedOrders(context);
-    const RoutingContext::Page page = tabOf(context);
+    const RoutingContext::Page page = cli::tabOf(context, false);
 
     // The window is shown for the chosen company, so captions follow its layout ("Enviar" for Ravex).
     DataModule_Library()->SetEmpresa(company);

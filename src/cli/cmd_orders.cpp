@@ -9,18 +9,6 @@
 
 namespace {
 
-RoutingContext::Page tabOf(const cli::Context& context)
-{
-    const QString tab = context.option(QStringLiteral("tab")).toLower();
-    if (tab.isEmpty() || tab == QLatin1String("pendentes"))
-        return RoutingContext::Page::Pendentes;
-    if (tab == QLatin1String("inconsistentes"))
-        return RoutingContext::Page::Inconsistentes;
-    if (tab == QLatin1String("enviados"))
-        return RoutingContext::Page::Enviados;
-    throw cli::UsageError{QStringLiteral("--tab deve ser pendentes, inconsistentes ou enviados")};
-}
-
 // One cell as plain text: '.' decimals without grouping, dates day first, nothing for null, and no
 // tab or line break that would split the row.
 QString plainText(const db::Value& value)
@@ -50,7 +38,7 @@ int listOrders(cli::Context& context)
     const double company = context.listedCompany();
     const QDate from = context.date(QStringLiteral("from"));
     const QDate to = context.date(QStringLiteral("to"));
-    const RoutingContext::Page page = tabOf(context);
+    const RoutingContext::Page page = cli::tabOf(context, true);
 
     platform::Progress progress;
     RoutingConsole console(context.session, context.dialogs, progress);
