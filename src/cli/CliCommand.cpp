@@ -1,7 +1,7 @@
 #include "cli/CliCommand.h"
 
 #include "db/Query.h"
-#include "platform/Error.h"
+#include "core/Error.h"
 
 namespace cli {
 

@@ -1,9 +1,10 @@
 #include "cli/CliCommand.h"
+#include "cli/ConsoleCustomerCheck.h"
 #include "db/Query.h"
-#include "host_boundary/U_Datamodule_Library.h"
-#include "platform/ConsoleDialogs.h"
-#include "platform/Error.h"
-#include "platform/Progress.h"
+#include "db/U_Datamodule_Library.h"
+#include "core/ConsoleDialogs.h"
+#include "core/Error.h"
+#include "core/Progress.h"
 #include "routing_export/CustomerCheck.h"
 #include "routing_export/OrderDispatch.h"
 #include "routing_export/OrderStatements.h"
@@ -102,8 +103,8 @@ int dispatchOrders(cli::Context& context)
            page == RoutingContext::Page::Pendentes ? QStringLiteral("Pendentes") : QStringLiteral("Enviados"));
     console.keepListsAsOpened();
 
-    const std::unique_ptr<CustomerCheck> check = createConsoleCustomerCheck(context.out);
-    OrderDispatch dispatch(console, *check);
+    ConsoleCustomerCheck check(context.out);
+    OrderDispatch dispatch(console, check);
     const auto printFiles = [&]() {
         for (const QString& path : dispatch.writtenFiles())
             context.out << "arquivo: " << path << Qt::endl;

@@ -1,10 +1,10 @@
 #include "cli/CliCommand.h"
-#include "platform/ConsoleDialogs.h"
-#include "platform/Error.h"
-#include "platform/Progress.h"
+#include "core/ConsoleDialogs.h"
+#include "core/Error.h"
+#include "core/Progress.h"
 #include "route_import/InconsistencyList.h"
 #include "route_import/PathFindReturnImport.h"
-#include "routing_export/RouteReturns.h"
+#include "ui/RouteReturns.h"
 #include "routing_export/RoutingConsole.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "cli/CliCommand.h"
 #include "db/Query.h"
-#include "platform/ConsoleDialogs.h"
-#include "platform/Progress.h"
+#include "core/ConsoleDialogs.h"
+#include "core/Progress.h"
 #include "routing_export/RoutingConsole.h"
 
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "cli/CliCommand.h"
 #include "db/Query.h"
-#include "platform/ConsoleDialogs.h"
-#include "platform/Progress.h"
-#include "routing_export/RouteReturns.h"
+#include "core/ConsoleDialogs.h"
+#include "core/Progress.h"
+#include "ui/RouteReturns.h"
 #include "routing_export/RoutingConsole.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "cli/CliCommand.h"
 #include "customer_checks/U_SEFAZ.h"
-#include "host_boundary/U_Datamodule_Library.h"
+#include "db/U_Datamodule_Library.h"
 
 namespace {
 

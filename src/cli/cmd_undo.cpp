@@ -1,9 +1,9 @@
 #include "cli/CliCommand.h"
 #include "db/Query.h"
-#include "platform/ConsoleDialogs.h"
-#include "platform/Error.h"
-#include "platform/Progress.h"
-#include "routing_export/RouteReturns.h"
+#include "core/ConsoleDialogs.h"
+#include "core/Error.h"
+#include "core/Progress.h"
+#include "ui/RouteReturns.h"
 #include "routing_export/RoutingConsole.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "cli/CliCommand.h"
 #include "db/DatabaseError.h"
-#include "host_boundary/U_Datamodule_Library.h"
-#include "platform/ConsoleDialogs.h"
-#include "platform/Error.h"
+#include "db/U_Datamodule_Library.h"
+#include "core/ConsoleDialogs.h"
+#include "core/Error.h"
 
 #include <QCoreApplication>
 #include <cstdio>

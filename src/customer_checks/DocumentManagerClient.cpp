@@ -1,6 +1,6 @@
 #include "customer_checks/DocumentManagerClient.h"
 
-#include "platform/Error.h"
+#include "core/Error.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -2,9 +2,9 @@
 
 #include "customer_checks/U_SEFAZ.h"
 #include "db/Query.h"
-#include "host_boundary/SharedRoutines.h"
-#include "platform/Error.h"
-#include "platform/Progress.h"
+#include "db/SharedRoutines.h"
+#include "core/Error.h"
+#include "core/Progress.h"
 
 #include <QDate>
 #include <QRegularExpression>

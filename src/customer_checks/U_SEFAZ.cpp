@@ -4,7 +4,7 @@
 #include "customer_checks/RegistrationCache.h"
 #include "customer_checks/SefazAnswer.h"
 #include "db/Query.h"
-#include "platform/Error.h"
+#include "core/Error.h"
 
 #include <QCoreApplication>
 

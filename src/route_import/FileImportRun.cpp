@@ -1,9 +1,9 @@
 #include "route_import/FileImportRun.h"
 
-#include "host_boundary/SharedRoutines.h"
-#include "platform/Dialogs.h"
-#include "platform/Error.h"
-#include "platform/TextEncoding.h"
+#include "db/SharedRoutines.h"
+#include "core/Dialogs.h"
+#include "core/Error.h"
+#include "formats/TextEncoding.h"
 #include "route_import/InconsistencyRecorder.h"
 #include "route_import/OrderChecks.h"
 #include "route_import/ReturnRegister.h"

@@ -1,7 +1,7 @@
 #include "route_import/InconsistencyRecorder.h"
 
 #include "db/Query.h"
-#include "host_boundary/SharedRoutines.h"
+#include "db/SharedRoutines.h"
 #include "route_import/InconsistencyList.h"
 
 InconsistencyRecorder::InconsistencyRecorder(db::Session& session, InconsistencyList& list, Target target,

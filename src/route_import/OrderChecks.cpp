@@ -1,7 +1,7 @@
 #include "route_import/OrderChecks.h"
 
 #include "db/Query.h"
-#include "platform/Error.h"
+#include "core/Error.h"
 #include "route_import/InconsistencyRecorder.h"
 
 #include <cmath>

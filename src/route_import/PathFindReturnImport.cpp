@@ -1,8 +1,8 @@
 #include "route_import/PathFindReturnImport.h"
 
-#include "host_boundary/SharedRoutines.h"
-#include "platform/Dialogs.h"
-#include "platform/Error.h"
+#include "db/SharedRoutines.h"
+#include "core/Dialogs.h"
+#include "core/Error.h"
 #include "route_import/OrderChecks.h"
 #include "route_import/ReturnRegister.h"
 #include "route_import/TollPosting.h"

@@ -1,6 +1,6 @@
 #include "route_import/PathFindReturnLine.h"
 
-#include "platform/Error.h"
+#include "core/Error.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "route_import/ReturnRegister.h"
 
 #include "db/Query.h"
-#include "host_boundary/SharedRoutines.h"
+#include "db/SharedRoutines.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "db/DatabaseError.h"
 #include "db/Query.h"
-#include "host_boundary/SharedRoutines.h"
-#include "platform/Error.h"
+#include "db/SharedRoutines.h"
+#include "core/Error.h"
 #include "route_import/InconsistencyRecorder.h"
 #include "route_import/Savepoint.h"
 

@@ -1,7 +1,7 @@
 #include "routing_export/LaterLayoutWriters.h"
 
-#include "platform/Dialogs.h"
-#include "platform/Error.h"
+#include "core/Dialogs.h"
+#include "core/Error.h"
 #include "routing_export/RoutingContext.h"
 
 void LaterLayoutWriters::indisponivel(RoutingContext& console, const QString& layout)

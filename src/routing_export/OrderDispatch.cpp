@@ -1,9 +1,9 @@
 #include "routing_export/OrderDispatch.h"
 
 #include "db/Query.h"
-#include "platform/Dialogs.h"
-#include "platform/Error.h"
-#include "platform/Progress.h"
+#include "core/Dialogs.h"
+#include "core/Error.h"
+#include "core/Progress.h"
 #include "routing_export/CustomerCheck.h"
 #include "routing_export/IntegrationRegisters.h"
 #include "routing_export/LaterLayoutWriters.h"

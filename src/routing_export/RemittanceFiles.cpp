@@ -1,11 +1,11 @@
 #include "routing_export/RemittanceFiles.h"
 
 #include "db/Query.h"
-#include "host_boundary/SharedRoutines.h"
-#include "platform/Dialogs.h"
-#include "platform/Error.h"
-#include "platform/Progress.h"
-#include "platform/TextEncoding.h"
+#include "db/SharedRoutines.h"
+#include "core/Dialogs.h"
+#include "core/Error.h"
+#include "core/Progress.h"
+#include "formats/TextEncoding.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "routing_export/RemittanceStatements.h"
 
-#include "platform/Error.h"
+#include "core/Error.h"
 #include "routing_export/OrderStatements.h"
 
 namespace RemittanceStatements {

@@ -1,9 +1,8 @@
 #include "routing_export/RoutingConsole.h"
 
-#include "host_boundary/SharedRoutines.h"
-#include "platform/Progress.h"
+#include "db/SharedRoutines.h"
+#include "core/Progress.h"
 #include "routing_export/OrderStatements.h"
-#include "routing_export/RouteReturns.h"
 
 namespace routing_layout {
 
@@ -204,7 +203,7 @@ void RoutingConsole::B_LocalizarClick()
         orders->bind(QStringLiteral("DATA_FINAL"), dateValue(m_periodEnd));
         orders->open();
     }
-    RouteReturns(*this).reopenList();
+    reopenReturnList();
     m_progress.hidePanel();
     platform::processPendingEvents();
 }

@@ -58,4 +58,6 @@ public:
     int layout();
     // A column of the parameters row read now; null when the company has no parameters row.
     db::Value parametro(const QString& column);
+    // Reopens the return register list for the selected company and period.
+    void reopenReturnList();
 };

@@ -1,9 +1,9 @@
 #include "routing_export/U_ArquivoRoteirizador.h"
 
-#include "host_boundary/SharedRoutines.h"
-#include "platform/Dialogs.h"
-#include "platform/Error.h"
-#include "platform/Progress.h"
+#include "db/SharedRoutines.h"
+#include "core/Dialogs.h"
+#include "core/Error.h"
+#include "core/Progress.h"
 #include "routing_export/LaterLayoutWriters.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/RoutingContext.h"

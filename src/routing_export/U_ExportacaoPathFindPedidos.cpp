@@ -1,8 +1,8 @@
 #include "routing_export/U_ExportacaoPathFindPedidos.h"
 
 #include "db/Query.h"
-#include "platform/Dialogs.h"
-#include "platform/Progress.h"
+#include "core/Dialogs.h"
+#include "core/Progress.h"
 
 #include <QHash>
 #include <utility>

@@ -1,8 +1,8 @@
 #include "routing_export/U_ExportacaoPathFindProdutos.h"
 
 #include "db/Query.h"
-#include "platform/Dialogs.h"
-#include "platform/Progress.h"
+#include "core/Dialogs.h"
+#include "core/Progress.h"
 
 RegistroProdutoRemessa::RegistroProdutoRemessa(const db::Dataset& produtos)
     : m_rows(produtos),

@@ -1,8 +1,8 @@
 #include "routing_export/U_ExportacaoPathFindVeiculos.h"
 
 #include "db/Query.h"
-#include "platform/Dialogs.h"
-#include "platform/Progress.h"
+#include "core/Dialogs.h"
+#include "core/Progress.h"
 
 RegistroVeiculoRemessa::RegistroVeiculoRemessa(const db::Dataset& veiculos)
     : m_rows(veiculos),

@@ -2,7 +2,7 @@
 
 #include "DocumentManagerService.h"
 #include "db/Query.h"
-#include "host_boundary/U_Datamodule_Library.h"
+#include "db/U_Datamodule_Library.h"
 #include "support/TestDatabase.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "DocumentManagerService.h"
 #include "customer_checks/DocumentManagerClient.h"
 #include "customer_checks/SefazAnswer.h"
-#include "platform/Error.h"
+#include "core/Error.h"
 
 #include <QTemporaryDir>
 #include <QFile>

@@ -1,8 +1,9 @@
 #include "SefazTestSupport.h"
+#include "cli/ConsoleCustomerCheck.h"
 #include "customer_checks/SefazOrderCheck.h"
 #include "customer_checks/U_SEFAZ.h"
-#include "platform/Progress.h"
-#include "platform/ScriptedDialogs.h"
+#include "core/Progress.h"
+#include "core/ScriptedDialogs.h"
 #include "routing_export/CustomerCheck.h"
 #include "routing_export/RoutingConsole.h"
 
@@ -316,7 +317,7 @@ TEST_F(SefazOrderCheckTest, CommandLineCheckPrintsALinePerOrderOfThePendingList)
 
     QString printed;
     QTextStream out(&printed);
-    createConsoleCustomerCheck(out)->run(*m_console);
+    ConsoleCustomerCheck(out).run(*m_console);
     const QStringList lines = printed.split(u'\n', Qt::SkipEmptyParts);
     const QStringList expected = {
         QStringLiteral("sefaz: 10005\t     116-"), QStringLiteral("sefaz: 10035\t     111-"),

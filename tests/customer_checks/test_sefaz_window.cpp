@@ -1,8 +1,9 @@
 #include "SefazTestSupport.h"
-#include "customer_checks/U_ConsultaClienteSefazMultiSelecao.h"
-#include "platform/DatasetGrid.h"
-#include "platform/Progress.h"
-#include "platform/ScriptedDialogs.h"
+#include "ui/WindowCustomerCheck.h"
+#include "ui/U_ConsultaClienteSefazMultiSelecao.h"
+#include "ui/DatasetGrid.h"
+#include "core/Progress.h"
+#include "core/ScriptedDialogs.h"
 #include "routing_export/CustomerCheck.h"
 #include "routing_export/RoutingConsole.h"
 
@@ -57,7 +58,7 @@ TEST_F(SefazWindowTest, NothingOpensWhenNoSelectedOrderNeedsTheCheck)
     pedidos(QStringLiteral("10005, 10215"), 0);
     int shown = 0;
     TF_ConsultaClienteSefazMultiSelecao::setModalRunner([&](TF_ConsultaClienteSefazMultiSelecao&) { ++shown; });
-    createWindowCustomerCheck()->run(*m_console);
+    WindowCustomerCheck().run(*m_console);
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(m_service.requestCount(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM norva_fin.ocorrencia_cliente")), 0);
@@ -119,7 +120,7 @@ TEST_F(SefazWindowTest, WindowRunsTheCheckAsItOpensAndColoursItsLines)
         EXPECT_EQ(grid.cellTextColour(0, 2), view.palette().color(QPalette::Active, QPalette::HighlightedText));
         window.close();
     });
-    createWindowCustomerCheck()->run(*m_console);
+    WindowCustomerCheck().run(*m_console);
     EXPECT_EQ(shown, 1);
 
     db::Query& list = m_console->Q_Pedidos();

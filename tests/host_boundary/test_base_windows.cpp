@@ -1,4 +1,4 @@
-#include "host_boundary/C_Form5.h"
+#include "ui/C_Form5.h"
 
 #include <QAction>
 #include <QApplication>

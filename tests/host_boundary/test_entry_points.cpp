@@ -1,7 +1,7 @@
 #include "db/Query.h"
-#include "host_boundary/HostSession.h"
-#include "host_boundary/ModuleObjects.h"
-#include "host_boundary/U_Datamodule_Library.h"
+#include "db/HostSession.h"
+#include "module/ModuleObjects.h"
+#include "db/U_Datamodule_Library.h"
 #include "support/TestDatabase.h"
 
 #include <QDateTime>

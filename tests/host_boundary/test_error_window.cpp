@@ -1,11 +1,11 @@
 #include "db/DatabaseError.h"
 #include "db/Query.h"
-#include "host_boundary/CommandRunner.h"
-#include "host_boundary/InconsistencyReport.h"
-#include "host_boundary/SharedRoutines.h"
-#include "host_boundary/U_Datamodule_Library.h"
-#include "host_boundary/U_Erro.h"
-#include "host_boundary/U_ProcessarContabilizacaoInconsistencia.h"
+#include "ui/CommandRunner.h"
+#include "ui/InconsistencyReport.h"
+#include "db/SharedRoutines.h"
+#include "db/U_Datamodule_Library.h"
+#include "ui/U_Erro.h"
+#include "ui/U_ProcessarContabilizacaoInconsistencia.h"
 #include "support/TestDatabase.h"
 
 #include <QAbstractItemModelTester>

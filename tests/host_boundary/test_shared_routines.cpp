@@ -1,7 +1,7 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
-#include "host_boundary/SharedRoutines.h"
-#include "platform/Error.h"
+#include "db/SharedRoutines.h"
+#include "core/Error.h"
 #include "support/TestDatabase.h"
 
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "db/Dataset.h"
-#include "platform/DatasetModel.h"
-#include "platform/GridRoles.h"
+#include "ui/DatasetModel.h"
+#include "ui/GridRoles.h"
 
 #include <QAbstractItemModelTester>
 #include <QBrush>

@@ -1,12 +1,13 @@
 #include "db/Dataset.h"
-#include "host_boundary/SharedRoutines.h"
-#include "platform/DatasetGrid.h"
-#include "platform/Error.h"
-#include "platform/GridFilterProxy.h"
-#include "platform/GridLocalizer.h"
-#include "platform/GridPrinter.h"
-#include "platform/ScriptedDialogs.h"
-#include "platform/WorkbookExport.h"
+#include "db/SharedRoutines.h"
+#include "ui/GridExport.h"
+#include "ui/DatasetGrid.h"
+#include "core/Error.h"
+#include "ui/GridFilterProxy.h"
+#include "core/GridLocalizer.h"
+#include "ui/GridPrinter.h"
+#include "core/ScriptedDialogs.h"
+#include "ui/WorkbookExport.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

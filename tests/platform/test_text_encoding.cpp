@@ -1,5 +1,5 @@
-#include "platform/Error.h"
-#include "platform/TextEncoding.h"
+#include "core/Error.h"
+#include "formats/TextEncoding.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "platform/Error.h"
-#include "platform/Workbook.h"
-#include "platform/XlsWriter.h"
-#include "platform/XlsxWriter.h"
+#include "core/Error.h"
+#include "formats/Workbook.h"
+#include "formats/XlsWriter.h"
+#include "formats/XlsxWriter.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ScriptedDialogs.h"
+#include "core/ScriptedDialogs.h"
 #include "route_import/InconsistencyList.h"
 #include "support/TestDatabase.h"
 

@@ -1,11 +1,11 @@
 #include "ReturnImportTest.h"
 
 #include "db/Query.h"
-#include "platform/DatasetGrid.h"
+#include "ui/DatasetGrid.h"
 #include "route_import/PathFindReturnImport.h"
 #include "route_import/RoutedDetails.h"
-#include "route_import/U_ImportacaoPathFindRotas.h"
-#include "route_import/U_RoteirizadosDetalhes.h"
+#include "ui/U_ImportacaoPathFindRotas.h"
+#include "ui/U_RoteirizadosDetalhes.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/Error.h"
+#include "core/Error.h"
 #include "route_import/FileImportRun.h"
 #include "route_import/PathFindReturnLine.h"
 

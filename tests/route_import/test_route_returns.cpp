@@ -1,12 +1,12 @@
 #include "ReturnImportTest.h"
 
 #include "db/Query.h"
-#include "platform/Error.h"
-#include "platform/Progress.h"
+#include "core/Error.h"
+#include "core/Progress.h"
 #include "route_import/FileImportRun.h"
 #include "route_import/PathFindReturnImport.h"
-#include "route_import/U_ImportacaoPathFindRotas.h"
-#include "routing_export/RouteReturns.h"
+#include "ui/U_ImportacaoPathFindRotas.h"
+#include "ui/RouteReturns.h"
 #include "routing_export/RoutingConsole.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "host_boundary/SharedRoutines.h"
+#include "db/SharedRoutines.h"
 #include "routing_export/U_ArquivoRoteirizador.h"
 #include "test_dispatch_support.h"
 

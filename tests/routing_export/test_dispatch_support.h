@@ -1,9 +1,9 @@
 #pragma once
 
 #include "db/Query.h"
-#include "platform/Error.h"
-#include "platform/Progress.h"
-#include "platform/ScriptedDialogs.h"
+#include "core/Error.h"
+#include "core/Progress.h"
+#include "core/ScriptedDialogs.h"
 #include "routing_export/CustomerCheck.h"
 #include "routing_export/OrderDispatch.h"
 #include "routing_export/RoutingConsole.h"

@@ -1,6 +1,6 @@
 #include "db/Query.h"
-#include "platform/Progress.h"
-#include "platform/ScriptedDialogs.h"
+#include "core/Progress.h"
+#include "core/ScriptedDialogs.h"
 #include "routing_export/OrderStatements.h"
 #include "routing_export/RoutingConsole.h"
 #include "support/TestDatabase.h"

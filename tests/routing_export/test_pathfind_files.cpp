@@ -2,7 +2,7 @@
 #include "routing_export/RemittanceStatements.h"
 #include "routing_export/U_ExportacaoPathFindProdutos.h"
 #include "routing_export/U_ExportacaoPathFindVeiculos.h"
-#include "host_boundary/SharedRoutines.h"
+#include "db/SharedRoutines.h"
 #include "test_dispatch_support.h"
 
 #include <QRegularExpression>

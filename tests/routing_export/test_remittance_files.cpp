@@ -1,5 +1,5 @@
 #include "db/DatabaseError.h"
-#include "host_boundary/SharedRoutines.h"
+#include "db/SharedRoutines.h"
 #include "routing_export/IntegrationRegisters.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/RemittanceStatements.h"

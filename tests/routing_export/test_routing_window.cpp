@@ -1,11 +1,11 @@
 #include "db/Query.h"
-#include "host_boundary/CommandRunner.h"
-#include "host_boundary/U_Datamodule_Library.h"
-#include "platform/DatasetGrid.h"
-#include "platform/GridFilterProxy.h"
-#include "platform/ScriptedDialogs.h"
-#include "routing_export/U_IntegracaoPedidosRoteirizacao.h"
-#include "routing_export/U_IntegracaoPedidosRoteirizacao_Progress.h"
+#include "ui/CommandRunner.h"
+#include "db/U_Datamodule_Library.h"
+#include "ui/DatasetGrid.h"
+#include "ui/GridFilterProxy.h"
+#include "core/ScriptedDialogs.h"
+#include "ui/U_IntegracaoPedidosRoteirizacao.h"
+#include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "support/TestDatabase.h"
 
 #include "db/Query.h"
-#include "host_boundary/U_Datamodule_Library.h"
+#include "db/U_Datamodule_Library.h"
 
 #include <QCoreApplication>
 #include <QFile>

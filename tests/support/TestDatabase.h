@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "host_boundary/U_Datamodule_Library.h"
+#include "db/U_Datamodule_Library.h"
 
 namespace testsupport {
 

@@ -1,0 +1,37 @@
+#include "core/ConsoleDialogs.h"
+
+namespace platform {
+
+void ConsoleDialogs::print(const QString& kind, const QString& text)
+{
+    QString flat = text;
+    flat.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    m_out << kind << ": " << flat.trimmed() << Qt::endl;
+}
+
+void ConsoleDialogs::information(const QString& text, const QString&) { print(QStringLiteral("informação"), text); }
+void ConsoleDialogs::warning(const QString& text, const QString&) { print(QStringLiteral("aviso"), text); }
+
+void ConsoleDialogs::error(const QString& text, const QString&)
+{
+    m_errorShown = true;
+    print(QStringLiteral("erro"), text);
+}
+
+bool ConsoleDialogs::question(const QString& text, const QString&)
+{
+    print(QStringLiteral("pergunta"), text + (m_answerYes ? QStringLiteral(" Sim") : QStringLiteral(" Não")));
+    return m_answerYes;
+}
+
+QString ConsoleDialogs::openFile(const QString&, const QString&)
+{
+    return m_files.isEmpty() ? QString() : m_files.takeFirst();
+}
+
+QString ConsoleDialogs::saveFile(const QString&, const QString&, const QString&)
+{
+    return m_files.isEmpty() ? QString() : m_files.takeFirst();
+}
+
+} // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "db/Value.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace db {
+class Session;
+}
+
+// Small questions every window asks the host database, each one statement on a short-lived query.
+int EmpresaAtual(db::Session& session);
+QString NomeEmpresa(db::Session& session, double company);
+QString UsuarioAtual(db::Session& session);
+QDateTime DataHoraServidor(db::Session& session);
+double ProximoSequencial(db::Session& session, const QString& sequenceName);
+db::Value ConsultaCampo(db::Session& session, const QString& table, const QString& field, const QString& keyField,
+                        const db::Value& keyValue, const QString& condition = {});
+db::Value ConfiguracaoGlobal(db::Session& session, const QString& column);
+
+// Key lists of NORVA.CLAUSULA_IN.
+void ApagaClausulaIn(db::Session& session, int key);
+void InsereClausulaIn(db::Session& session, int key, const QVariant& value);
+
+QString SubstituiTexto(const QString& text, const QString& find, const QString& replacement);
+
+// Fragments written into statements must be plain identifiers; anything else is refused.
+QString checkedIdentifier(const QString& name);

@@ -1,0 +1,340 @@
+#include "ui/DatasetGrid.h"
+
+#include "db/Dataset.h"
+#include "ui/GridFilterProxy.h"
+#include "core/GridLocalizer.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace platform {
+
+QList<int> visibleViewColumns(const QAbstractItemView& view)
+{
+    QList<int> columns;
+    const QAbstractItemModel* model = view.model();
+    if (!model)
+        return columns;
+    const QHeaderView* header = nullptr;
+    if (auto* table = qobject_cast<const QTableView*>(&view))
+        header = table->horizontalHeader();
+    else if (auto* tree = qobject_cast<const QTreeView*>(&view))
+        header = tree->header();
+    const int count = model->columnCount();
+    for (int column = 0; column < count; ++column)
+        if (!header || !header->isSectionHidden(column))
+            columns << column;
+    if (header)
+        std::stable_sort(columns.begin(), columns.end(),
+                         [header](int a, int b) { return header->visualIndex(a) < header->visualIndex(b); });
+    return columns;
+}
+
+// Leaves the colour of highlighted rows to the view unless asked to recolour them too.
+class DatasetGrid::CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool recolourSelected = false;
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        const QPalette original = option->palette;
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected))
+            return;
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        if (recolourSelected) {
+            if (foreground.canConvert<QBrush>())
+                option->palette.setBrush(QPalette::HighlightedText, qvariant_cast<QBrush>(foreground));
+            return;
+        }
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            option->palette.setBrush(group, QPalette::Text, original.brush(group, QPalette::Text));
+            option->palette.setBrush(group, QPalette::HighlightedText, original.brush(group, QPalette::HighlightedText));
+        }
+    }
+};
+
+// Footer bar drawing each summary under its column, following column widths and scrolling.
+class DatasetGrid::Footer : public QWidget {
+public:
+    Footer(QTableView* view, QWidget* parent) : QWidget(parent), m_view(view)
+    {
+        setFixedHeight(fontMetrics().height() + 8);
+    }
+
+    void setItems(std::vector<std::pair<int, QString>> items)
+    {
+        m_items = std::move(items);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(rect().topLeft(), rect().topRight());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QHeaderView* header = m_view->horizontalHeader();
+        const int origin = m_view->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
+        for (const auto& [column, text] : m_items) {
+            if (header->isSectionHidden(column))
+                continue;
+            const QRect cell(origin + header->sectionViewportPosition(column), 0, header->sectionSize(column), height());
+            painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
+                             fontMetrics().elidedText(text, Qt::ElideLeft, std::max(0, cell.width() - 6)));
+        }
+    }
+
+private:
+    QTableView* m_view;
+    std::vector<std::pair<int, QString>> m_items;
+};
+
+DatasetGrid::DatasetGrid(db::Dataset& dataset, const QList<GridColumn>& columns, QWidget* parent)
+    : QWidget(parent), m_dataset(dataset)
+{
+    m_model = new DatasetModel(dataset, columns, this);
+    m_proxy = new GridFilterProxy(this);
+    m_proxy->setSourceModel(m_model);
+
+    m_filter = new QLineEdit(this);
+    m_filter->setPlaceholderText(GridLocalizer::text(QLatin1String(GridLocalizer::FilterPrompt), QStringLiteral("Filtrar...")));
+    m_filter->setClearButtonEnabled(true);
+    connect(m_filter, &QLineEdit::textChanged, m_proxy, &GridFilterProxy::setFilterText);
+
+    m_view = new QTableView(this);
+    m_delegate = new CellDelegate(m_view);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setModel(m_proxy);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    // No sort until the user asks: the view starts in the dataset's order.
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->setSortingEnabled(true);
+
+    m_footer = new Footer(m_view, this);
+    m_footer->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_filter);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
+
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnVisibility();
+        fitColumnsToContents();
+    });
+    connect(m_proxy, &QAbstractItemModel::columnsInserted, this, &DatasetGrid::applyColumnVisibility);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &DatasetGrid::scheduleTotals);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &DatasetGrid::scheduleTotals);
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this, &DatasetGrid::scheduleTotals);
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DatasetGrid::scheduleTotals);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &DatasetGrid::scheduleTotals);
+
+    auto* header = m_view->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { viewCurrentChanged(current); });
+    connect(&dataset, &db::Dataset::currentRowChanged, this, &DatasetGrid::datasetCurrentChanged);
+
+    applyColumnVisibility();
+    fitColumnsToContents();
+    datasetCurrentChanged(dataset.currentRow());
+}
+
+DatasetGrid::~DatasetGrid() = default;
+
+void DatasetGrid::fitColumnsToContents()
+{
+    // Column by column: sizing the whole table to its contents would also shrink the column that
+    // fills the width, leaving a grey band after a reload.
+    QHeaderView* header = m_view->horizontalHeader();
+    int lastVisible = -1;
+    for (int visual = header->count() - 1; visual >= 0 && lastVisible < 0; --visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            lastVisible = header->logicalIndex(visual);
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column) || header->sectionResizeMode(column) != QHeaderView::Interactive)
+            continue;
+        if (header->stretchLastSection() && column == lastVisible)
+            continue;
+        m_view->resizeColumnToContents(column);
+    }
+}
+
+void DatasetGrid::setColouring(DatasetModel::Colouring colouring)
+{
+    m_model->setColouring(std::move(colouring));
+}
+
+void DatasetGrid::setRecolourSelectedRows(bool recolour)
+{
+    if (m_delegate->recolourSelected == recolour)
+        return;
+    m_delegate->recolourSelected = recolour;
+    m_view->viewport()->update();
+}
+
+void DatasetGrid::setColumnVisible(const QString& field, bool visible)
+{
+    const int column = m_model->columnOf(field);
+    if (column < 0)
+        return;
+    m_model->setColumnVisible(column, visible);
+    m_view->setColumnHidden(column, !visible);
+    m_proxy->searchedColumnsChanged();
+}
+
+void DatasetGrid::applyColumnVisibility()
+{
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        m_view->setColumnHidden(column, !m_model->column(column).visible);
+}
+
+void DatasetGrid::setTotals(const QList<GridTotal>& totals)
+{
+    m_totals = totals;
+    m_footer->setVisible(!m_totals.isEmpty());
+    updateTotals();
+}
+
+QString DatasetGrid::totalText(const QString& field) const
+{
+    if (m_totalsPending)
+        updateTotals();
+    for (qsizetype i = 0; i < m_totals.size(); ++i)
+        if (m_totals[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return m_totalTexts.at(size_t(i));
+    return {};
+}
+
+void DatasetGrid::scheduleTotals()
+{
+    if (m_totals.isEmpty() || m_totalsPending)
+        return;
+    // Once per burst of changes: a selection command changes every row of the view.
+    m_totalsPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_totalsPending)
+            updateTotals();
+    });
+}
+
+void DatasetGrid::updateTotals() const
+{
+    m_totalsPending = false;
+    m_totalTexts.clear();
+    std::vector<std::pair<int, QString>> items;
+    const QList<int> rows = m_proxy->viewDatasetRows();
+    for (const GridTotal& total : m_totals) {
+        QString text;
+        if (total.kind == GridTotal::Kind::Count) {
+            const qint64 count = rows.size();
+            text = QStringLiteral("Total: %1")
+                       .arg(total.format.isEmpty() ? QString::number(count)
+                                                   : DatasetModel::displayText(db::Value(count), total.format));
+        } else {
+            const int field = m_dataset.columnIndex(total.field);
+            double sum = 0.0;
+            if (field >= 0)
+                for (int row : rows)
+                    if (row >= 0 && row < m_dataset.rowCount())
+                        sum += m_dataset.value(row, field).toDouble();
+            text = DatasetModel::displayText(db::Value(sum), total.format);
+        }
+        m_totalTexts.push_back(text);
+        const int column = m_model->columnOf(total.field);
+        if (column >= 0)
+            items.emplace_back(column, text);
+    }
+    m_footer->setItems(std::move(items));
+}
+
+QString DatasetGrid::checkField() const
+{
+    const int column = m_model->checkColumn();
+    return column >= 0 ? m_model->column(column).field : QStringLiteral("SELECIONADO");
+}
+
+qint64 DatasetGrid::changedSelection(SelectionChange change, qint64 current)
+{
+    switch (change) {
+    case SelectionChange::Unselect: return 0;
+    case SelectionChange::Select: return 1;
+    case SelectionChange::Invert: return current == 1 ? 0 : 1;
+    }
+    return current;
+}
+
+void DatasetGrid::changeSelection(SelectionChange change)
+{
+    if (!m_dataset.isOpen())
+        return; // nothing listed yet: nothing to select
+    const int field = m_dataset.requireColumn(checkField());
+    // Taken before the first change: a view sorted by the check column reorders while it runs.
+    const QList<int> rows = m_proxy->viewDatasetRows();
+    for (int row : rows) {
+        const qint64 current = m_dataset.value(row, field).toInt();
+        m_dataset.setValue(row, field, db::Value(changedSelection(change, current)));
+    }
+}
+
+QColor DatasetGrid::cellTextColour(int viewRow, int column) const
+{
+    const QModelIndex index = m_proxy->index(viewRow, column);
+    QStyleOptionViewItem option;
+    option.initFrom(m_view->viewport());
+    option.palette = m_view->palette();
+    option.state |= QStyle::State_Enabled | QStyle::State_Active;
+    const bool selected = m_view->selectionModel()->isSelected(index);
+    if (selected)
+        option.state |= QStyle::State_Selected;
+    m_delegate->initStyleOption(&option, index);
+    return option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
+}
+
+void DatasetGrid::viewCurrentChanged(const QModelIndex& current)
+{
+    if (m_syncingCurrent || !current.isValid())
+        return;
+    const int row = m_proxy->datasetRow(current.row());
+    if (row < 0)
+        return;
+    m_syncingCurrent = true;
+    m_dataset.setCurrentRow(row);
+    m_syncingCurrent = false;
+}
+
+void DatasetGrid::datasetCurrentChanged(int row)
+{
+    if (m_syncingCurrent || row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
+        return;
+    const QModelIndex index = m_proxy->mapFromSource(m_model->index(row, visibleViewColumns(*m_view).value(0, 0)));
+    if (!index.isValid())
+        return;
+    m_syncingCurrent = true;
+    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(index);
+    m_syncingCurrent = false;
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "db/Value.h"
+#include "ui/C_Form5.h"
+
+#include <memory>
+
+namespace db {
+class Session;
+}
+namespace platform {
+class DatasetGrid;
+class Dialogs;
+}
+class PathFindReturnImport;
+class QToolButton;
+
+// Import window of PathFind return files: runs the import and lists the inconsistencies it found.
+class TF_ImportacaoPathFindRotas : public TF_Single_Form5 {
+    Q_OBJECT
+public:
+    // A window with an import of its own.
+    TF_ImportacaoPathFindRotas(db::Session& session, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    // A window showing the list of an import that already ran.
+    TF_ImportacaoPathFindRotas(PathFindReturnImport& import, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TF_ImportacaoPathFindRotas() override;
+
+    // Toll expense type handed over by the caller before the run, 0 when none.
+    db::Value idTipoDespesaPedagio{qint64(0)};
+
+    double processaRetorno(const QString& caminho, double codigo_empresa);
+    double processaRetorno14_6(const QString& caminho, double codigo_empresa);
+
+    PathFindReturnImport& importacao() { return *m_import; }
+    platform::DatasetGrid* grid() const { return m_grid; }
+    QToolButton* btnExportarExcel = nullptr;
+
+    void btnExportarExcelClick();
+    void FormShow() override;
+
+private:
+    void build();
+
+    std::unique_ptr<PathFindReturnImport> m_ownImport;
+    PathFindReturnImport* m_import;
+    platform::Dialogs& m_dialogs;
+    platform::DatasetGrid* m_grid = nullptr;
+};

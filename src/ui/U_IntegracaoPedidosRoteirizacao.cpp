@@ -1,0 +1,368 @@
+#include "ui/U_IntegracaoPedidosRoteirizacao.h"
+#include "ui/WindowCustomerCheck.h"
+
+#include "db/Query.h"
+#include "ui/CommandRunner.h"
+#include "ui/DatasetGrid.h"
+#include "ui/GridFilterProxy.h"
+#include "ui/QtDialogs.h"
+#include "routing_export/CustomerCheck.h"
+#include "routing_export/OrderDispatch.h"
+#include "ui/RouteReturns.h"
+#include "ui/U_IntegracaoPedidosRoteirizacao_Icons.h"
+#include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QDateEdit* dateEditor(QWidget* parent, const QString& name)
+{
+    auto* editor = new QDateEdit(parent);
+    editor->setObjectName(name);
+    editor->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    editor->setCalendarPopup(true);
+    editor->setMinimumWidth(110);
+    return editor;
+}
+
+} // namespace
+
+TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Session& session, platform::Dialogs* dialogs,
+                                                                   QWidget* parent)
+    : TF_Single_Form5(parent)
+{
+    setObjectName(QStringLiteral("F_IntegracaoPedidosRoteirizacao"));
+    setWindowTitle(routing_layout::windowCaption(0));
+    if (dialogs) {
+        m_dialogs = dialogs;
+    } else {
+        m_ownDialogs = std::make_unique<platform::QtDialogs>(this);
+        m_dialogs = m_ownDialogs.get();
+    }
+    pnlProgressBar = new TProgressPanel(contentArea());
+    m_console = std::make_unique<RoutingConsole>(session, *m_dialogs, *pnlProgressBar);
+
+    buildToolbar();
+    PageControl = new QTabWidget(contentArea());
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    buildOrderPages();
+    buildCargaInicialPage();
+
+    QVBoxLayout* layout = contentLayout();
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(PageControl, 1);
+    layout->addWidget(pnlProgressBar);
+    pnlProgressBar->hide();
+    resize(1180, 700);
+
+    connectCommands();
+    FormCreate();
+    m_routeReturns = std::make_unique<RouteReturns>(*this);
+    pcPedidos->setCurrentWidget(tsPendentes);
+    returnRowChanged();
+}
+
+TF_IntegracaoPedidosRoteirizacao::~TF_IntegracaoPedidosRoteirizacao()
+{
+    FormDestroy();
+    m_routeReturns.reset();
+    // The grids watch the console's datasets: they go first.
+    delete PageControl;
+    PageControl = nullptr;
+}
+
+void TF_IntegracaoPedidosRoteirizacao::buildToolbar()
+{
+    B_Localizar = addToolButton(QStringLiteral("B_Localizar"), QStringLiteral("&Localizar"), QStringLiteral("Localizar Pedidos"));
+    B_Localizar->setIcon(routing_icons::localizar());
+    B_Gerar = addToolButton(QStringLiteral("B_Gerar"), QStringLiteral("&Gerar"), QStringLiteral("Gerar Arquivo Exportação"));
+    B_Gerar->setIcon(routing_icons::gerar());
+    B_ProcessarRetorno = addToolButton(QStringLiteral("B_ProcessarRetorno"), QStringLiteral("&Processar Retorno"),
+                                       QStringLiteral("Processar Arquivo de Retorno"));
+    B_ProcessarRetorno->setIcon(routing_icons::processarRetorno());
+    // "Processar Retorno" needs more room than the base button gives.
+    B_ProcessarRetorno->setFixedWidth(2 * ButtonWidth);
+}
+
+QWidget* TF_IntegracaoPedidosRoteirizacao::buildFilterPanel()
+{
+    auto* panel = new QFrame(tsPedidos);
+    panel->setObjectName(QStringLiteral("pnlFiltro"));
+    panel->setFrameShape(QFrame::StyledPanel);
+
+    auto* lblEmpresa = new QLabel(QStringLiteral("Empresa"), panel);
+    cmbEmpresa = new QComboBox(panel);
+    cmbEmpresa->setObjectName(QStringLiteral("cmbEmpresa"));
+    cmbEmpresa->setMinimumWidth(360);
+    lblEmpresa->setBuddy(cmbEmpresa);
+
+    auto* lblPeriodo = new QLabel(QStringLiteral("Período"), panel);
+    edtDataInicial = dateEditor(panel, QStringLiteral("edtDataInicial"));
+    edtDataFinal = dateEditor(panel, QStringLiteral("edtDataFinal"));
+    lblPeriodo->setBuddy(edtDataInicial);
+
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(6);
+    row->addWidget(lblEmpresa);
+    row->addWidget(cmbEmpresa);
+    row->addSpacing(18);
+    row->addWidget(lblPeriodo);
+    row->addWidget(edtDataInicial);
+    row->addWidget(new QLabel(QStringLiteral("a"), panel));
+    row->addWidget(edtDataFinal);
+    row->addStretch(1);
+    return panel;
+}
+
+void TF_IntegracaoPedidosRoteirizacao::buildOrderPages()
+{
+    tsPedidos = new QWidget(PageControl);
+    tsPedidos->setObjectName(QStringLiteral("tsPedidos"));
+    pcPedidos = new QTabWidget(tsPedidos);
+    pcPedidos->setObjectName(QStringLiteral("pcPedidos"));
+
+    tsPendentes = new QWidget(pcPedidos);
+    tsPendentes->setObjectName(QStringLiteral("tsPendentes"));
+    tsInconsistentes = new QWidget(pcPedidos);
+    tsInconsistentes->setObjectName(QStringLiteral("tsInconsistentes"));
+    tsEnviados = new QWidget(pcPedidos);
+    tsEnviados->setObjectName(QStringLiteral("tsEnviados"));
+    tsRoteirizados = new QWidget(pcPedidos);
+    tsRoteirizados->setObjectName(QStringLiteral("tsRoteirizados"));
+
+    buildOrderPage(tsPendentes, grdPendentes, Q_Pedidos(), Page::Pendentes);
+    buildOrderPage(tsInconsistentes, grdInconsistentes, Q_PedidosInconsistente(), Page::Inconsistentes);
+    buildOrderPage(tsEnviados, grdEnviados, Q_PedidosEnviados(), Page::Enviados);
+    buildReturnPage(tsRoteirizados);
+
+    pcPedidos->addTab(tsPendentes, QStringLiteral("Pendentes"));
+    pcPedidos->addTab(tsInconsistentes, QStringLiteral("Inconsistentes"));
+    pcPedidos->addTab(tsEnviados, QStringLiteral("Enviados"));
+    pcPedidos->addTab(tsRoteirizados, QStringLiteral("Roteirizados"));
+
+    auto* layout = new QVBoxLayout(tsPedidos);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(buildFilterPanel());
+    layout->addWidget(pcPedidos, 1);
+    PageControl->addTab(tsPedidos, QStringLiteral("Pedidos"));
+}
+
+void TF_IntegracaoPedidosRoteirizacao::buildCargaInicialPage()
+{
+    tsCargaInicial = new QWidget(PageControl);
+    tsCargaInicial->setObjectName(QStringLiteral("tsCargaInicial"));
+    pcCargaInicial = new QTabWidget(tsCargaInicial);
+    pcCargaInicial->setObjectName(QStringLiteral("pcCargaInicial"));
+
+    tsProdutos = new QWidget(pcCargaInicial);
+    tsProdutos->setObjectName(QStringLiteral("tsProdutos"));
+    tsVeiculos = new QWidget(pcCargaInicial);
+    tsVeiculos->setObjectName(QStringLiteral("tsVeiculos"));
+    tsClientes = new QWidget(pcCargaInicial);
+    tsClientes->setObjectName(QStringLiteral("tsClientes"));
+
+    // The customers' period bar; the lists and their exports belong to the initial load.
+    auto* bar = new QFrame(tsClientes);
+    bar->setObjectName(QStringLiteral("pnlClientesPeriodo"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    edtDataFaturamentoInicial = dateEditor(bar, QStringLiteral("edtDataFaturamentoInicial"));
+    edtDataFaturamentoFinal = dateEditor(bar, QStringLiteral("edtDataFaturamentoFinal"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->addWidget(new QLabel(QStringLiteral("Clientes com Fatramento entre"), bar));
+    row->addWidget(edtDataFaturamentoInicial);
+    row->addWidget(new QLabel(QStringLiteral("e"), bar));
+    row->addWidget(edtDataFaturamentoFinal);
+    row->addStretch(1);
+    auto* clientes = new QVBoxLayout(tsClientes);
+    clientes->setContentsMargins(4, 4, 4, 4);
+    clientes->addWidget(bar);
+    clientes->addStretch(1);
+
+    pcCargaInicial->addTab(tsProdutos, QStringLiteral("Produtos"));
+    pcCargaInicial->addTab(tsVeiculos, QStringLiteral("Veículos"));
+    pcCargaInicial->addTab(tsClientes, QStringLiteral("Clientes"));
+
+    auto* layout = new QVBoxLayout(tsCargaInicial);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(pcCargaInicial);
+    PageControl->addTab(tsCargaInicial, QStringLiteral("Carga Inicial"));
+}
+
+void TF_IntegracaoPedidosRoteirizacao::connectCommands()
+{
+    connect(B_Localizar, &QToolButton::clicked, this, [this] { norva::runCommand([this] { B_LocalizarClick(); }); });
+    connect(B_Gerar, &QToolButton::clicked, this, [this] { norva::runCommand([this] { B_GerarClick(); }); });
+    connect(B_ProcessarRetorno, &QToolButton::clicked, this,
+            [this] { norva::runCommand([this] { B_ProcessarRetornoClick(); }); });
+    connect(cmbEmpresa, &QComboBox::activated, this, [this] { norva::runCommand([this] { cmbEmpresaCloseUp(); }); });
+    connect(edtDataInicial, &QDateEdit::dateChanged, this, [this] { periodChanged(); });
+    connect(edtDataFinal, &QDateEdit::dateChanged, this, [this] { periodChanged(); });
+    const auto initialLoadChanged = [this] {
+        m_console->setInitialLoadPeriod(edtDataFaturamentoInicial->date(), edtDataFaturamentoFinal->date());
+    };
+    connect(edtDataFaturamentoInicial, &QDateEdit::dateChanged, this, initialLoadChanged);
+    connect(edtDataFaturamentoFinal, &QDateEdit::dateChanged, this, initialLoadChanged);
+    connect(PageControl, &QTabWidget::currentChanged, this, [this] { norva::runCommand([this] { pageChanged(true); }); });
+    connect(pcPedidos, &QTabWidget::currentChanged, this, [this] { norva::runCommand([this] { pageChanged(false); }); });
+    connect(&qryRetorno(), &db::Dataset::currentRowChanged, this, [this] { returnRowChanged(); });
+}
+
+void TF_IntegracaoPedidosRoteirizacao::FormShow()
+{
+    TF_Single_Form5::FormShow();
+    norva::runCommand([this] {
+        m_showSettings = m_console->initialise();
+        fillCompanies();
+        showCompany(m_console->selectedCompany());
+        {
+            // The editors show the console's periods; nothing to hand back to it.
+            const QSignalBlocker blockStart(edtDataInicial), blockEnd(edtDataFinal),
+                blockLoadStart(edtDataFaturamentoInicial), blockLoadEnd(edtDataFaturamentoFinal);
+            edtDataInicial->setDate(m_console->periodStart());
+            edtDataFinal->setDate(m_console->periodEnd());
+            edtDataFaturamentoInicial->setDate(m_console->initialLoadStart());
+            edtDataFaturamentoFinal->setDate(m_console->initialLoadEnd());
+        }
+
+        applyCommandVisibility();
+        setWindowTitle(m_showSettings.caption);
+        B_Gerar->setText(m_showSettings.gerarCaption);
+        if (m_showSettings.showCargaInicial)
+            PageControl->setTabVisible(PageControl->indexOf(tsCargaInicial), true);
+        if (m_showSettings.hideProdutosAndClientes) {
+            pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsProdutos), false);
+            pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsClientes), false);
+        }
+        PageControl->setCurrentWidget(tsPedidos);
+        pcPedidos->setCurrentWidget(tsPendentes);
+        m_console->setActivePage(Page::Pendentes);
+        pnlProgressBar->hidePanel();
+    });
+}
+
+void TF_IntegracaoPedidosRoteirizacao::fillCompanies()
+{
+    cmbEmpresa->clear();
+    const db::Query& empresas = Q_Empresa();
+    for (int row = 0; row < empresas.rowCount(); ++row)
+        cmbEmpresa->addItem(empresas.value(row, QStringLiteral("RAZAO_SOCIAL")).toString(),
+                            empresas.value(row, QStringLiteral("CODIGO_EMPRESA")).toDouble());
+}
+
+void TF_IntegracaoPedidosRoteirizacao::showCompany(double code)
+{
+    cmbEmpresa->setCurrentIndex(cmbEmpresa->findData(code));
+}
+
+void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp()
+{
+    const QVariant key = cmbEmpresa->currentData();
+    if (!key.isValid())
+        return;
+    m_console->setCompany(key.toDouble());
+    applyCommandVisibility();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::applyCommandVisibility()
+{
+    const routing_layout::CommandVisibility visibility = m_console->commandVisibility();
+    B_ProcessarRetorno->setVisible(visibility.processarRetorno);
+    pcPedidos->setTabVisible(pcPedidos->indexOf(tsRoteirizados), visibility.roteirizados);
+    PageControl->setTabVisible(PageControl->indexOf(tsCargaInicial), visibility.cargaInicial);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::pageChanged(bool mainPage)
+{
+    if (PageControl->currentWidget() == tsCargaInicial) {
+        m_console->setActivePage(Page::CargaInicial);
+        const routing_layout::CargaInicialTabs tabs = routing_layout::cargaInicialTabs(m_console->layout());
+        if (tabs.change) {
+            pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsProdutos), tabs.produtos);
+            pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsVeiculos), tabs.veiculos);
+            pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsClientes), tabs.clientes);
+        }
+        return;
+    }
+    if (mainPage && pcPedidos->currentWidget() != tsPendentes) {
+        pcPedidos->setCurrentWidget(tsPendentes); // comes back here through pcPedidos
+        return;
+    }
+    QWidget* inner = pcPedidos->currentWidget();
+    m_console->setActivePage(inner == tsInconsistentes ? Page::Inconsistentes
+                             : inner == tsEnviados     ? Page::Enviados
+                             : inner == tsRoteirizados ? Page::Roteirizados
+                                                       : Page::Pendentes);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::periodChanged()
+{
+    m_console->setPeriod(edtDataInicial->date(), edtDataFinal->date());
+}
+
+void TF_IntegracaoPedidosRoteirizacao::returnRowChanged()
+{
+    if (btnVisualizarArquivoRetorno && m_routeReturns)
+        btnVisualizarArquivoRetorno->setEnabled(m_routeReturns->hasStoredFile());
+}
+
+platform::Progress& TF_IntegracaoPedidosRoteirizacao::progress() { return *pnlProgressBar; }
+
+QString TF_IntegracaoPedidosRoteirizacao::periodStartText() { return edtDataInicial->text(); }
+
+QString TF_IntegracaoPedidosRoteirizacao::periodEndText() { return edtDataFinal->text(); }
+
+QString TF_IntegracaoPedidosRoteirizacao::caption() { return windowTitle(); }
+
+QString TF_IntegracaoPedidosRoteirizacao::gerarCaption() { return B_Gerar->text(); }
+
+platform::DatasetGrid* TF_IntegracaoPedidosRoteirizacao::grid(Page page) const
+{
+    switch (page) {
+    case Page::Pendentes: return grdPendentes;
+    case Page::Inconsistentes: return grdInconsistentes;
+    case Page::Enviados: return grdEnviados;
+    case Page::Roteirizados: return grdRetorno;
+    default: return nullptr;
+    }
+}
+
+QList<int> TF_IntegracaoPedidosRoteirizacao::viewRows(Page page)
+{
+    if (platform::DatasetGrid* shown = grid(page))
+        return shown->proxy().viewDatasetRows();
+    return {};
+}
+
+void TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick()
+{
+    m_console->B_LocalizarClick();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::B_GerarClick()
+{
+    WindowCustomerCheck check;
+    OrderDispatch(*this, check).B_GerarClick();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick()
+{
+    m_routeReturns->B_ProcessarRetornoClick();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::focusCompany()
+{
+    if (cmbEmpresa->isVisible() && cmbEmpresa->isEnabled())
+        cmbEmpresa->setFocus();
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "ui/C_Form5.h"
+#include "routing_export/RoutingConsole.h"
+
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class RouteReturns;
+class TProgressPanel;
+namespace db {
+class Session;
+}
+namespace platform {
+class DatasetGrid;
+class Dialogs;
+class QtDialogs;
+}
+
+// The routing-integration console: company, period, the order lists and the route returns, with the
+// commands that send orders, process returns and export master data. A shell over RoutingConsole.
+class TF_IntegracaoPedidosRoteirizacao : public TF_Single_Form5, public RoutingContext {
+    Q_OBJECT
+public:
+    // Messages go through dialogs when given (tests), else through message boxes of this window.
+    explicit TF_IntegracaoPedidosRoteirizacao(db::Session& session, platform::Dialogs* dialogs = nullptr,
+                                              QWidget* parent = nullptr);
+    ~TF_IntegracaoPedidosRoteirizacao() override;
+
+    // Toolbar.
+    QToolButton* B_Localizar = nullptr;
+    QToolButton* B_Gerar = nullptr;
+    QToolButton* B_ProcessarRetorno = nullptr;
+
+    // Company and period.
+    QComboBox* cmbEmpresa = nullptr;
+    QDateEdit* edtDataInicial = nullptr;
+    QDateEdit* edtDataFinal = nullptr;
+
+    // Pages: "Pedidos" with its inner pages, and "Carga Inicial".
+    QTabWidget* PageControl = nullptr;
+    QWidget* tsPedidos = nullptr;
+    QWidget* tsCargaInicial = nullptr;
+    QTabWidget* pcPedidos = nullptr;
+    QWidget* tsPendentes = nullptr;
+    QWidget* tsInconsistentes = nullptr;
+    QWidget* tsEnviados = nullptr;
+    QWidget* tsRoteirizados = nullptr;
+    QTabWidget* pcCargaInicial = nullptr;
+    QWidget* tsProdutos = nullptr;
+    QWidget* tsVeiculos = nullptr;
+    QWidget* tsClientes = nullptr;
+    QDateEdit* edtDataFaturamentoInicial = nullptr;
+    QDateEdit* edtDataFaturamentoFinal = nullptr;
+
+    // Grids of the order lists and of the return register list.
+    platform::DatasetGrid* grdPendentes = nullptr;
+    platform::DatasetGrid* grdInconsistentes = nullptr;
+    platform::DatasetGrid* grdEnviados = nullptr;
+    platform::DatasetGrid* grdRetorno = nullptr;
+    QToolButton* btnVisualizarArquivoRetorno = nullptr;
+
+    TProgressPanel* pnlProgressBar = nullptr;
+
+    RoutingConsole& console() { return *m_console; }
+    RouteReturns& routeReturns() { return *m_routeReturns; }
+    // What the window was shown with (the initial load reads the vehicles' captions from it).
+    const routing_layout::ShowSettings& showSettings() const { return m_showSettings; }
+    platform::DatasetGrid* grid(Page page) const;
+
+    void FormShow() override;
+
+    // Commands of the window.
+    void B_GerarClick();
+    void B_ProcessarRetornoClick();
+    void cmbEmpresaCloseUp();
+    // Selection buttons of "Pendentes" and "Enviados".
+    void SelecionarTodos(Page page);
+    void DesmarcarTodos(Page page);
+    void InverterSelecao(Page page);
+    // "Gerar arquivo de Conferência no Excel" and "Imprimir".
+    void ExportarExcel(Page page);
+    void ImprimirInconsistentes();
+
+    // RoutingContext
+    db::Session& session() override { return m_console->session(); }
+    platform::Dialogs& dialogs() override { return *m_dialogs; }
+    platform::Progress& progress() override;
+    db::Query& Q_Pedidos() override { return m_console->Q_Pedidos(); }
+    db::Query& Q_PedidosInconsistente() override { return m_console->Q_PedidosInconsistente(); }
+    db::Query& Q_PedidosEnviados() override { return m_console->Q_PedidosEnviados(); }
+    db::Query& Q_Parametros() override { return m_console->Q_Parametros(); }
+    db::Query& Q_Empresa() override { return m_console->Q_Empresa(); }
+    db::Query& qryRetorno() override { return m_console->qryRetorno(); }
+    double selectedCompany() override { return m_console->selectedCompany(); }
+    double currentCompanyRowCode() override { return m_console->currentCompanyRowCode(); }
+    QDate periodStart() override { return m_console->periodStart(); }
+    QDate periodEnd() override { return m_console->periodEnd(); }
+    QString periodStartText() override;
+    QString periodEndText() override;
+    Page activePage() override { return m_console->activePage(); }
+    QString caption() override;
+    QString gerarCaption() override;
+    QList<int> viewRows(Page page) override;
+    void B_LocalizarClick() override;
+    void focusCompany() override;
+
+private:
+    void buildToolbar();
+    QWidget* buildFilterPanel();
+    void buildOrderPages();
+    void buildCargaInicialPage();
+    QWidget* buildOrderPage(QWidget* page, platform::DatasetGrid*& grid, db::Dataset& dataset, Page kind);
+    QWidget* buildReturnPage(QWidget* page);
+    QWidget* selectionBar(Page page);
+    void connectCommands();
+
+    void fillCompanies();
+    void showCompany(double code);
+    void applyCommandVisibility();
+    // A change of the main page (mainPage) or of the inner "Pedidos" page.
+    void pageChanged(bool mainPage);
+    void periodChanged();
+    void returnRowChanged();
+    void showInconsistencias(const QModelIndex& index);
+
+    std::unique_ptr<platform::QtDialogs> m_ownDialogs;
+    platform::Dialogs* m_dialogs = nullptr;
+    std::unique_ptr<RoutingConsole> m_console;
+    std::unique_ptr<RouteReturns> m_routeReturns;
+    routing_layout::ShowSettings m_showSettings;
+};

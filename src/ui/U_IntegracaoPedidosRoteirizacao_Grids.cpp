@@ -1,0 +1,254 @@
+#include "ui/U_IntegracaoPedidosRoteirizacao.h"
+
+#include "db/Query.h"
+#include "ui/CommandRunner.h"
+#include "db/SharedRoutines.h"
+#include "ui/GridExport.h"
+#include "ui/DatasetGrid.h"
+#include "core/Dialogs.h"
+#include "ui/GridPrinter.h"
+#include "ui/RouteReturns.h"
+#include "ui/U_IntegracaoPedidosRoteirizacao_Icons.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using platform::GridColumn;
+using Page = RoutingContext::Page;
+
+const QString kPeso = QStringLiteral("##,##0.00");
+const QString kVolumes = QStringLiteral("##,##0");
+const QString kData = QStringLiteral("dd/mm/yyyy");
+
+GridColumn checkColumn() { return GridColumn::check(QStringLiteral("SELECIONADO"), QStringLiteral("Sel.")); }
+GridColumn column(const char* field, const char* caption, const QString& format = {})
+{
+    return GridColumn(QString::fromLatin1(field), QString::fromUtf8(caption), true, format);
+}
+GridColumn hidden(const char* field, const char* caption)
+{
+    return GridColumn(QString::fromLatin1(field), QString::fromUtf8(caption), false);
+}
+
+// Visible columns of each order grid; every other field of the dataset follows as a hidden column.
+QList<GridColumn> orderColumns(Page page)
+{
+    QList<GridColumn> columns;
+    if (page != Page::Inconsistentes)
+        columns << checkColumn();
+    columns << column("SEQUENCIAL_PEDIDO", "Pedido");
+    if (page == Page::Enviados) {
+        columns << column("RAZAO_SOCIAL", "Cliente");
+    } else {
+        columns << column("SEQUENCIAL_ROMANEIO", "Romaneio");
+        if (page == Page::Inconsistentes)
+            columns << column("SITUACAO_SINTEGRA", "Motivo");
+        columns << column("RAZAO_SOCIAL", "Razão Social");
+    }
+    columns << column("NOME_FANTAZIA", "Nome Fantasia") << column("BAIRRO", "Bairro") << column("CIDADE", "Cidade")
+            << column("REPRESENTANTE", "Vendedor") << column("DATA_EMISSAO", "Emissão", kData)
+            << column("DATA_ENTREGA", "Entrega", kData) << column("TOTAL_PESO", "Peso", kPeso)
+            << column("TOTAL_QTDE", "Volumes", kVolumes);
+    if (page == Page::Enviados)
+        columns << column("NOME_ARQUIVO", "Arquivo") << hidden("NUMERO", "Número"); // the list has no number
+    else
+        columns << column("NOME", "Região Venda");
+    return columns;
+}
+
+QList<GridColumn> returnColumns()
+{
+    return {column("ID_RETORNO_ROTEIRIZADOR", "Código"),
+            column("DATA_IMPORTACAO", "Data Importação", QStringLiteral("dd/mm/yyyy hh:nn:ss")),
+            column("INCONSISTENCIAS", "Inconsistências"),
+            hidden("SITUACAODESC", "Situação"),
+            hidden("SITUACAO", "Situação"),
+            hidden("CODIGO_EMPRESA", "Empresa"),
+            hidden("ARQUIVO", "Arquivo"),
+            hidden("NOME_ARQUIVO", "Nome Arquivo")};
+}
+
+// Text red for the statuses given, black otherwise; rows highlighted in the view keep their colours.
+platform::DatasetModel::Colouring redWhen(db::Dataset& dataset, const QStringList& statuses)
+{
+    return [&dataset, statuses](int row, int) -> std::optional<QColor> {
+        const int field = dataset.columnIndex(QStringLiteral("SITUACAO"));
+        if (field < 0 || row < 0 || row >= dataset.rowCount())
+            return std::nullopt;
+        return statuses.contains(dataset.value(row, field).toString()) ? QColor(Qt::red) : QColor(Qt::black);
+    };
+}
+
+QString pageName(Page page)
+{
+    switch (page) {
+    case Page::Pendentes: return QStringLiteral("Pendentes");
+    case Page::Inconsistentes: return QStringLiteral("Inconsistentes");
+    case Page::Enviados: return QStringLiteral("Enviados");
+    default: return QStringLiteral("Roteirizados");
+    }
+}
+
+QFrame* bottomBar(QWidget* parent, const QString& name)
+{
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(name);
+    bar->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+    row->addStretch(1);
+    return bar;
+}
+
+QToolButton* barButton(QFrame* bar, const QString& name, const QString& hint, const QIcon& icon)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setIcon(icon);
+    button->setIconSize(QSize(20, 20));
+    button->setFixedSize(30, 28);
+    button->setAutoRaise(true);
+    auto* row = static_cast<QHBoxLayout*>(bar->layout());
+    row->insertWidget(row->count() - 1, button);
+    return button;
+}
+
+} // namespace
+
+QWidget* TF_IntegracaoPedidosRoteirizacao::buildOrderPage(QWidget* page, platform::DatasetGrid*& grid,
+                                                          db::Dataset& dataset, Page kind)
+{
+    grid = new platform::DatasetGrid(dataset, orderColumns(kind), page);
+    grid->setObjectName(QStringLiteral("grd") + pageName(kind));
+    grid->model().setIncludeRemainingFields(true);
+    // Long names are cut rather than pushing weight and volumes out of sight.
+    grid->view().horizontalHeader()->setMaximumSectionSize(280);
+    if (kind == Page::Pendentes)
+        grid->setColouring(redWhen(dataset, {QStringLiteral("C")}));
+    else if (kind == Page::Enviados)
+        grid->setColouring(redWhen(dataset, {QStringLiteral("C"), QStringLiteral("R")}));
+    grid->setTotals({{QStringLiteral("SEQUENCIAL_PEDIDO"), platform::GridTotal::Kind::Count, QString()},
+                     {QStringLiteral("TOTAL_PESO"), platform::GridTotal::Kind::Sum, kPeso},
+                     {QStringLiteral("TOTAL_QTDE"), platform::GridTotal::Kind::Sum, kVolumes}});
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(grid, 1);
+    layout->addWidget(selectionBar(kind));
+    return page;
+}
+
+QWidget* TF_IntegracaoPedidosRoteirizacao::selectionBar(Page page)
+{
+    QWidget* parent = grid(page)->parentWidget();
+    const QString suffix = pageName(page);
+    QFrame* bar = bottomBar(parent, QStringLiteral("pnlBotoes") + suffix);
+    if (page == Page::Inconsistentes) {
+        QToolButton* print = barButton(bar, QStringLiteral("btnImprimir") + suffix, QStringLiteral("Imprimir"),
+                                       routing_icons::imprimir());
+        print->setText(QStringLiteral("Imprimir"));
+        connect(print, &QToolButton::clicked, this, [this] { norva::runCommand([this] { ImprimirInconsistentes(); }); });
+        return bar;
+    }
+    const auto add = [&](const QString& name, const QString& hint, const QIcon& icon, auto command) {
+        QToolButton* button = barButton(bar, name + suffix, hint, icon);
+        connect(button, &QToolButton::clicked, this, [this, page, command] {
+            norva::runCommand([this, page, command] { (this->*command)(page); });
+        });
+    };
+    add(QStringLiteral("btnSelecionarTodos"), QStringLiteral("Selecionar Todos"), routing_icons::selecionarTodos(),
+        &TF_IntegracaoPedidosRoteirizacao::SelecionarTodos);
+    add(QStringLiteral("btnDesmarcarTodos"), QStringLiteral("Desmarcar Todos"), routing_icons::desmarcarTodos(),
+        &TF_IntegracaoPedidosRoteirizacao::DesmarcarTodos);
+    add(QStringLiteral("btnInverterSelecao"), QStringLiteral("Inverter Seleção"), routing_icons::inverterSelecao(),
+        &TF_IntegracaoPedidosRoteirizacao::InverterSelecao);
+    add(QStringLiteral("btnExcel"), QStringLiteral("Gerar arquivo de Conferência no Excel"), routing_icons::excel(),
+        &TF_IntegracaoPedidosRoteirizacao::ExportarExcel);
+    return bar;
+}
+
+QWidget* TF_IntegracaoPedidosRoteirizacao::buildReturnPage(QWidget* page)
+{
+    grdRetorno = new platform::DatasetGrid(qryRetorno(), returnColumns(), page);
+    grdRetorno->setObjectName(QStringLiteral("grdRetorno"));
+    grdRetorno->filterEdit().hide(); // the order lists filter; the register list is short and dated
+    grdRetorno->model().setIncludeRemainingFields(true);
+    QHeaderView* header = grdRetorno->view().horizontalHeader();
+    header->setSectionResizeMode(grdRetorno->model().columnOf(QStringLiteral("INCONSISTENCIAS")), QHeaderView::Stretch);
+    connect(&grdRetorno->view(), &QTableView::clicked, this, &TF_IntegracaoPedidosRoteirizacao::showInconsistencias);
+
+    QFrame* bar = bottomBar(page, QStringLiteral("pnlBotoesRoteirizados"));
+    QToolButton* details = barButton(bar, QStringLiteral("btnVisualizarDetalhes"), QStringLiteral("Visualizar Detalhes"),
+                                     routing_icons::detalhes());
+    QToolButton* undo = barButton(bar, QStringLiteral("btnExcluirRota"), QStringLiteral("Excluir Rota"),
+                                  routing_icons::excluir());
+    btnVisualizarArquivoRetorno = barButton(bar, QStringLiteral("btnVisualizarArquivoRetorno"),
+                                            QStringLiteral("Visualizar Arquivo de Retorno"), routing_icons::arquivo());
+    connect(details, &QToolButton::clicked, this,
+            [this] { norva::runCommand([this] { m_routeReturns->VisualizarDetalhes(); }); });
+    connect(undo, &QToolButton::clicked, this, [this] { norva::runCommand([this] { m_routeReturns->ExcluirRota(); }); });
+    connect(btnVisualizarArquivoRetorno, &QToolButton::clicked, this,
+            [this] { norva::runCommand([this] { m_routeReturns->VisualizarArquivoRetorno(); }); });
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(grdRetorno, 1);
+    layout->addWidget(bar);
+    return page;
+}
+
+void TF_IntegracaoPedidosRoteirizacao::showInconsistencias(const QModelIndex& index)
+{
+    if (!index.isValid() || index.column() != grdRetorno->model().columnOf(QStringLiteral("INCONSISTENCIAS")))
+        return;
+    // The memo opens in a read-only pop-up wide enough for the import's messages.
+    auto* popup = new QPlainTextEdit(this);
+    popup->setObjectName(QStringLiteral("popupInconsistencias"));
+    popup->setWindowFlags(Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setReadOnly(true);
+    popup->setLineWrapMode(QPlainTextEdit::NoWrap);
+    popup->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    popup->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    popup->setPlainText(index.data(Qt::DisplayRole).toString());
+    popup->resize(800, 220);
+    const QTableView& view = grdRetorno->view();
+    popup->move(view.viewport()->mapToGlobal(view.visualRect(index).bottomLeft()));
+    popup->show();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::SelecionarTodos(Page page) { grid(page)->selectAll(); }
+
+void TF_IntegracaoPedidosRoteirizacao::DesmarcarTodos(Page page) { grid(page)->unselectAll(); }
+
+void TF_IntegracaoPedidosRoteirizacao::InverterSelecao(Page page) { grid(page)->invertSelection(); }
+
+void TF_IntegracaoPedidosRoteirizacao::ExportarExcel(Page page)
+{
+    const db::Query* orders = m_console->orderDataset(page);
+    if (!orders || !orders->isOpen() || orders->isEmpty())
+        return;
+    ExportaGridExcel(grid(page)->view(), dialogs());
+}
+
+void TF_IntegracaoPedidosRoteirizacao::ImprimirInconsistentes()
+{
+    const db::Query& inconsistent = Q_PedidosInconsistente();
+    if (!inconsistent.isOpen() || inconsistent.isEmpty()) {
+        dialogs().warning(QStringLiteral("ATENÇÃO! Não existem dados inconsistentes visíveis para a impressão"));
+        return;
+    }
+    platform::GridPrinter(grdInconsistentes->view(), caption()).preview(this, false);
+}

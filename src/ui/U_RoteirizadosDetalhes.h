@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/C_Form5.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace db {
+class Dataset;
+class Session;
+}
+namespace platform {
+class DatasetGrid;
+}
+class QLabel;
+class RoutedDetails;
+
+// "Pedidos Detalhes": the manifests holding the orders of one imported return and, under the
+// manifest chosen, its orders. Only reads.
+class TF_RoteirizadosDetalhes : public TF_Single_Form5 {
+    Q_OBJECT
+public:
+    explicit TF_RoteirizadosDetalhes(db::Session& session, QWidget* parent = nullptr);
+    ~TF_RoteirizadosDetalhes() override;
+
+    // The return register list whose current row is shown.
+    void setMasterSource(db::Dataset* registerList) { m_masterSource = registerList; }
+    // "ID Ravex" columns are shown for the Ravex 2.0 layout only.
+    void setLayoutExportacao(int layout) { m_layout = layout; }
+
+    void FormShow() override;
+
+    RoutedDetails& details() { return *m_details; }
+    platform::DatasetGrid* masterGrid() const { return m_masterGrid; }
+    platform::DatasetGrid* detailGrid() const { return m_detailGrid; }
+    QLabel* lblRetorno = nullptr;
+
+private:
+    void masterRowChanged(int row);
+
+    std::unique_ptr<RoutedDetails> m_details;
+    QPointer<db::Dataset> m_masterSource;
+    int m_layout = 0;
+    platform::DatasetGrid* m_masterGrid = nullptr;
+    platform::DatasetGrid* m_detailGrid = nullptr;
+};
