@@ -13,31 +13,31 @@ QString Context::required(const QString& name) const
     return value;
 }
 
-double Context::company() const
+qint64 Context::company() const
 {
     bool ok = false;
-    const double code = required(QStringLiteral("company")).toDouble(&ok);
+    const qint64 code = required(QStringLiteral("company")).toLongLong(&ok);
     if (!ok)
         throw UsageError{QStringLiteral("--company deve ser um número")};
     return code;
 }
 
-double Context::listedCompany() const
+qint64 Context::listedCompany() const
 {
-    const double code = company();
+    const qint64 code = company();
     requireListedCompany(*this, code);
     return code;
 }
 
-RoutingContext::Page tabOf(const Context& context, bool inconsistentesOffered)
+OrderTab tabOf(const Context& context, bool inconsistentesOffered)
 {
     const QString tab = context.option(QStringLiteral("tab")).toLower();
     if (tab.isEmpty() || tab == QLatin1String("pendentes"))
-        return RoutingContext::Page::Pendentes;
+        return OrderTab::Pendentes;
     if (tab == QLatin1String("enviados"))
-        return RoutingContext::Page::Enviados;
+        return OrderTab::Enviados;
     if (inconsistentesOffered && tab == QLatin1String("inconsistentes"))
-        return RoutingContext::Page::Inconsistentes;
+        return OrderTab::Inconsistentes;
     throw UsageError{inconsistentesOffered ? QStringLiteral("--tab deve ser pendentes, inconsistentes ou enviados")
                                            : QStringLiteral("--tab deve ser pendentes ou enviados")};
 }
@@ -47,7 +47,7 @@ QString singleLine(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
 }
 
-void requireListedCompany(const Context& context, double company)
+void requireListedCompany(const Context& context, qint64 company)
 {
     // The same companies the window's company list offers: existing and permitted to this user.
     db::Query listed(context.session, QStringLiteral("SELECT 1 FROM NORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :empresa\n"
@@ -55,7 +55,7 @@ void requireListedCompany(const Context& context, double company)
     listed.bind(QStringLiteral("empresa"), company);
     listed.open();
     if (listed.isEmpty()) {
-        context.out << "erro: A empresa " << QString::number(company, 'f', 0)
+        context.out << "erro: A empresa " << company
                     << " não está na lista de empresas do usuário." << Qt::endl;
         throw norva::Abort();
     }

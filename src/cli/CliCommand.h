@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routing_export/RoutingContext.h"
+#include "routing_export/OrderLists.h"
 
 #include <QDate>
 #include <QMap>
@@ -30,21 +30,21 @@ struct Context {
     bool flag(const QString& name) const { return options.contains(name); }
     // Required options; a missing or malformed one raises a usage error.
     QString required(const QString& name) const;
-    double company() const;
+    qint64 company() const;
     // --company, refused with a message (exit status 1) unless the company list of the window would
     // offer it to this user.
-    double listedCompany() const;
+    qint64 listedCompany() const;
     QDate date(const QString& name) const;
 };
 
 // --tab: "pendentes" (the default) or "enviados", and "inconsistentes" where that list is offered.
-RoutingContext::Page tabOf(const Context& context, bool inconsistentesOffered);
+OrderTab tabOf(const Context& context, bool inconsistentesOffered);
 
 // One line of output: line breaks (CR LF counting as one) and tabs become blanks.
 QString singleLine(QString text);
 
 // Stops the command with a message unless the company is one the user may work with.
-void requireListedCompany(const Context& context, double company);
+void requireListedCompany(const Context& context, qint64 company);
 
 // A usage mistake on the command line (exit status 2, message on standard output).
 struct UsageError {

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "routing_export/CustomerCheck.h"
-
 #include <QTextStream>
 
-// The command line's check: the same walk as the window's, one printed line per order examined.
-class ConsoleCustomerCheck : public CustomerCheck {
-public:
-    explicit ConsoleCustomerCheck(QTextStream& out) : m_out(out) {}
-    void run(RoutingContext& console) override;
+namespace db {
+class Dataset;
+class Session;
+}
 
-private:
-    QTextStream& m_out;
-};
+// The registration check of the selected pending orders, the same walk as the window's, one printed
+// line per order examined; blocked orders leave the selection.
+void checkCustomersOnConsole(db::Session& session, db::Dataset& pedidos, QTextStream& out);

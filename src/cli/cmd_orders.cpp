@@ -1,8 +1,5 @@
 #include "cli/CliCommand.h"
 #include "db/Query.h"
-#include "core/ConsoleDialogs.h"
-#include "core/Progress.h"
-#include "routing_export/RoutingConsole.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -35,19 +32,14 @@ QString plainText(const db::Value& value)
 
 int listOrders(cli::Context& context)
 {
-    const double company = context.listedCompany();
+    const qint64 company = context.listedCompany();
     const QDate from = context.date(QStringLiteral("from"));
     const QDate to = context.date(QStringLiteral("to"));
-    const RoutingContext::Page page = cli::tabOf(context, true);
+    const OrderTab tab = cli::tabOf(context, true);
 
-    platform::Progress progress;
-    RoutingConsole console(context.session, context.dialogs, progress);
-    console.setCompany(company);
-    console.setPeriod(from, to);
-    console.setActivePage(page);
-    console.B_LocalizarClick();
+    db::Query orders(context.session, orderListStatement(tab));
+    openOrderList(orders, {company, from, to, tab, std::nullopt});
 
-    const db::Query& orders = *console.orderDataset(page);
     context.out << orders.columnNames().join(u'\t') << '\n';
     QStringList cells;
     for (int row = 0; row < orders.rowCount(); ++row) {

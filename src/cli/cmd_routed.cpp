@@ -1,9 +1,5 @@
 #include "cli/CliCommand.h"
 #include "db/Query.h"
-#include "core/ConsoleDialogs.h"
-#include "core/Progress.h"
-#include "ui/RouteReturns.h"
-#include "routing_export/RoutingConsole.h"
 
 namespace {
 
@@ -16,19 +12,12 @@ QString cell(const db::Value& value)
 
 int routed(cli::Context& context)
 {
-    const double company = context.listedCompany();
+    const qint64 company = context.listedCompany();
     const QDate from = context.date(QStringLiteral("from"));
     const QDate to = context.date(QStringLiteral("to"));
 
-    platform::Progress progress;
-    RoutingConsole console(context.session, context.dialogs, progress);
-    console.initialise();
-    console.setCompany(company);
-    console.setPeriod(from, to);
-    RouteReturns returns(console);
-    returns.reopenList();
-
-    db::Query& list = console.qryRetorno();
+    db::Query list(context.session, returnListStatement());
+    openReturnList(list, {company, from, to});
     context.out << "Código\tEmpresa\tData Importação\tSituação\tNome Arquivo\tTamanho Arquivo\tInconsistências" << Qt::endl;
     for (int row = 0; row < list.rowCount(); ++row) {
         const db::Value arquivo = list.value(row, QStringLiteral("ARQUIVO"));

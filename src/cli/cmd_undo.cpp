@@ -3,8 +3,10 @@
 #include "core/ConsoleDialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
-#include "ui/RouteReturns.h"
-#include "routing_export/RoutingConsole.h"
+#include "routing_export/CompanyParameters.h"
+#include "routing_export/RouteReturnOperations.h"
+#include "routing_export/RoutingContext.h"
+#include "routing_export/RoutingLayouts.h"
 
 namespace {
 
@@ -24,23 +26,19 @@ int undo(cli::Context& context)
         context.out << "erro: retorno " << id << " não encontrado" << Qt::endl;
         throw norva::Abort();
     }
-    const QDate imported = row.value(0, QStringLiteral("DATA_IMPORTACAO")).toDateTime().date();
     // Another company's route is not this user's to undo.
-    const double company = row.value(0, QStringLiteral("CODIGO_EMPRESA")).toDouble();
+    const qint64 company = row.value(0, QStringLiteral("CODIGO_EMPRESA")).toInt();
     cli::requireListedCompany(context, company);
 
     // The command stands for the user who already confirmed.
     platform::ConsoleDialogs dialogs(context.out, true);
     platform::Progress progress;
-    RoutingConsole console(context.session, dialogs, progress);
-    console.initialise();
-    console.setCompany(company);
-    console.setPeriod(imported, imported);
-    RouteReturns returns(console);
-    returns.reopenList();
-    console.qryRetorno().setCurrentRow(console.qryRetorno().locate(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), db::Value(id)));
-    returns.ExcluirRota();
-    return console.qryRetorno().locate(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), db::Value(id)) < 0 ? 0 : 1;
+    CompanyParameters parameters(context.session);
+    parameters.load(company);
+    RoutingContext operation(context.session, dialogs, progress, parameters);
+    const UndoOutcome outcome =
+        undoReturn(operation, {id, parameters.layout(), routing_layout::windowCaption(parameters.layout())});
+    return outcome == UndoOutcome::Undone ? 0 : 1;
 }
 
 const cli::Registrar registrar(QStringLiteral("undo"), QStringLiteral("undo --return ID"), undo);

@@ -17,7 +17,7 @@ public:
     virtual void refresh() {}
 };
 
-// Runs pending window events when there is an application object.
+// Runs pending window events, user input excepted, when there is an application object.
 void processPendingEvents();
 
 } // namespace platform

@@ -6,7 +6,6 @@
 #include "db/SharedRoutines.h"
 #include "core/Error.h"
 #include "routing_export/RemittanceFiles.h"
-#include "routing_export/RoutingContext.h"
 #include "routing_export/SqlArrays.h"
 
 #include <QHash>
@@ -140,27 +139,20 @@ QList<qint64> ProximosSequenciais(db::Session& session, const QString& sequenceN
     return values;
 }
 
-void GravarPedidoIntegracao(RoutingContext& console, const QList<RegistroIntegracaoPedido>& pedidos,
+void GravarPedidoIntegracao(db::Session& session, const QList<RegistroIntegracaoPedido>& pedidos,
                             const QString& fileName)
 {
-    try {
-        db::Session& session = console.session();
-        const QList<qint64> ids = ProximosSequenciais(session, QStringLiteral("NORVA_VEN.SQ_PEDIDO_INTEGRACAO"),
-                                                      int(pedidos.size()));
-        const QStringList idTexto = idTexts(ids);
-        RegisterRows rows;
-        for (qsizetype i = 0; i < pedidos.size(); ++i) {
-            const RegistroIntegracaoPedido& pedido = pedidos[i];
-            rows.add(idTexto[i], codigoNumerico(pedido.numeroPedido),
-                     {nullable(pedido.situacaoPedido), nullable(pedido.situacaoIntegracao)});
-        }
-        registrar(session, kUpsertPedido, fileName, rows, QStringLiteral("PEDIDOS"),
-                  {QStringLiteral("SITUACOES_PEDIDO"), QStringLiteral("SITUACOES_INTEGRACAO")});
-    } catch (...) {
-        console.B_LocalizarClick();
-        throw;
+    const QList<qint64> ids = ProximosSequenciais(session, QStringLiteral("NORVA_VEN.SQ_PEDIDO_INTEGRACAO"),
+                                                  int(pedidos.size()));
+    const QStringList idTexto = idTexts(ids);
+    RegisterRows rows;
+    for (qsizetype i = 0; i < pedidos.size(); ++i) {
+        const RegistroIntegracaoPedido& pedido = pedidos[i];
+        rows.add(idTexto[i], codigoNumerico(pedido.numeroPedido),
+                 {nullable(pedido.situacaoPedido), nullable(pedido.situacaoIntegracao)});
     }
-    console.B_LocalizarClick();
+    registrar(session, kUpsertPedido, fileName, rows, QStringLiteral("PEDIDOS"),
+              {QStringLiteral("SITUACOES_PEDIDO"), QStringLiteral("SITUACOES_INTEGRACAO")});
 }
 
 void GravarClienteIntegracao(db::Session& session, const QList<TClienteRastreador>& clientes, const QString& fileName)

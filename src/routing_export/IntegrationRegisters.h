@@ -9,13 +9,12 @@ namespace db {
 class Dataset;
 class Session;
 }
-class RoutingContext;
 
 // Records every order as sent in fileName (NORVA_VEN.PEDIDO_INTEGRACAO: one row per order, rewritten
-// on a re-send), then refreshes the console, also when the register failed. A key value of
+// on a re-send). A key value of
 // NORVA_VEN.SQ_PEDIDO_INTEGRACAO is drawn for every record, even when its row already exists. When a
 // record cannot be registered the records before it stay registered and the error is raised.
-void GravarPedidoIntegracao(RoutingContext& console, const QList<RegistroIntegracaoPedido>& pedidos,
+void GravarPedidoIntegracao(db::Session& session, const QList<RegistroIntegracaoPedido>& pedidos,
                             const QString& fileName);
 
 // Records every Visilog customer as sent in fileName (NORVA_VEN.CLIENTE_INTEGRACAO, one row per customer).

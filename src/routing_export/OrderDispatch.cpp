@@ -4,11 +4,11 @@
 #include "core/Dialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
-#include "routing_export/CustomerCheck.h"
 #include "routing_export/IntegrationRegisters.h"
 #include "routing_export/LaterLayoutWriters.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/RemittanceStatements.h"
+#include "routing_export/CompanyParameters.h"
 #include "routing_export/RoutingContext.h"
 #include "routing_export/SqlArrays.h"
 #include "routing_export/U_ArquivoRoteirizador.h"
@@ -18,14 +18,18 @@
 
 #include <QHash>
 #include <QSet>
+#include <memory>
+
+namespace {
+
 
 // The tab being dispatched: its dataset and the selected rows of its grid's view, in view order.
-struct OrderDispatch::Selection {
-    Aba aba;
-    db::Query& dataset;
+struct Selection {
+    DispatchTab tab;
+    const db::Dataset& dataset;
     QList<int> rows;
 
-    bool enviados() const { return aba == Aba::Enviados; }
+    bool enviados() const { return tab == DispatchTab::Enviados; }
 
     // One record of the layout per selected row.
     template <class Record>
@@ -37,8 +41,6 @@ struct OrderDispatch::Selection {
         return built;
     }
 };
-
-namespace {
 
 const QString kSelecioneUmPedido = QStringLiteral(
     "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique.");
@@ -58,114 +60,72 @@ QHash<QString, QString> situacoesClienteIntegracao(db::Session& session, const Q
     return situacoes;
 }
 
-} // namespace
+// One dispatch: the steps of each layout over the selection.
+class Dispatch {
+public:
+    Dispatch(RoutingContext& context, const DispatchRequest& request, LaterLayoutWriters& writers)
+        : m_context(context), m_request(request), m_writers(writers)
+    {
+    }
 
-OrderDispatch::OrderDispatch(RoutingContext& console, CustomerCheck& check) : m_console(console), m_check(check) {}
-
-OrderDispatch::~OrderDispatch() = default;
-
-LaterLayoutWriters& OrderDispatch::laterWriters()
-{
-    if (m_laterWriters)
-        return *m_laterWriters;
-    if (!m_ownWriters)
-        m_ownWriters = createLaterLayoutWriters();
-    return *m_ownWriters;
-}
-
-void OrderDispatch::B_GerarClick()
-{
-    m_writtenFiles.clear();
-    m_listasAtualizadas = false;
-    platform::Progress& progress = m_console.progress();
-    progress.showPanel();
-    progress.setPosition(0);
-    progress.setLabel(QString());
-    progress.refresh();
-    try {
-        if (m_console.gerarCaption() == QLatin1String("Enviar")) {
-            EnviarPedidosRavex();
-        } else if (m_console.activePage() == RoutingContext::Page::Pendentes) {
-            m_check.run(m_console);
-            GerarRemessaPendentes();
-            // The order register has just refreshed the lists; reopening them again changes nothing.
-            if (!m_listasAtualizadas)
-                m_console.B_LocalizarClick();
-        } else if (m_console.activePage() == RoutingContext::Page::Enviados) {
-            GerarRemessaEnviados();
+    DispatchResult run(const Selection& selection)
+    {
+        switch (m_request.layout) {
+        case RoutingLayout::Roteirizador: gerarRoteirizador(selection); break;
+        case RoutingLayout::Visilog: gerarVisilog(selection); break;
+        case RoutingLayout::Roadnet: gerarRoadnet(selection); break;
+        default: gerarPathFind(selection); break;
         }
-    } catch (...) {
-        progress.hidePanel();
-        throw;
-    }
-    progress.hidePanel();
-}
-
-void OrderDispatch::GerarRemessaPendentes() { gerarRemessa(Aba::Pendentes); }
-
-void OrderDispatch::GerarRemessaEnviados() { gerarRemessa(Aba::Enviados); }
-
-void OrderDispatch::EnviarPedidosRavex() { laterWriters().EnviarPedidosRavex(m_console); }
-
-void OrderDispatch::gerarRemessa(Aba aba)
-{
-    const QString question = aba == Aba::Pendentes
-        ? QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?")
-        : QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?");
-    if (!m_console.dialogs().question(question, m_console.caption()))
-        return;
-
-    const RoutingContext::Page page = aba == Aba::Pendentes ? RoutingContext::Page::Pendentes : RoutingContext::Page::Enviados;
-    Selection selection{aba, aba == Aba::Pendentes ? m_console.Q_Pedidos() : m_console.Q_PedidosEnviados(), {}};
-    if (selection.dataset.isOpen()) {
-        const int selecionado = selection.dataset.requireColumn(QStringLiteral("SELECIONADO"));
-        for (int row : m_console.viewRows(page))
-            if (selection.dataset.value(row, selecionado).toInt() == 1)
-                selection.rows.append(row);
+        return m_result;
     }
 
-    switch (m_console.layout()) {
-    case 1: gerarRoteirizador(selection); break;
-    case 2: gerarVisilog(selection); break;
-    case 5: gerarRoadnet(selection); break;
-    default: gerarPathFind(selection); break;
+private:
+    [[noreturn]] void parar(const QString& message)
+    {
+        m_context.dialogs().error(message);
+        m_context.progress().hidePanel();
+        throw norva::Abort();
     }
-}
 
-void OrderDispatch::parar(const QString& message)
-{
-    m_console.dialogs().error(message);
-    m_console.progress().hidePanel();
-    throw norva::Abort();
-}
+    // The export folder, or the "Caminho Arquivo Exportação" message and a stop.
+    QString pastaExportacao()
+    {
+        const QString folder = m_context.parameters().exportFolder();
+        if (folder.trimmed().isEmpty())
+            parar(mensagemPastaNaoConfigurada());
+        return folder;
+    }
 
-QString OrderDispatch::pastaExportacao()
-{
-    const QString folder = m_console.parametro(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).toString();
-    if (folder.trimmed().isEmpty())
-        parar(mensagemPastaNaoConfigurada());
-    return folder;
-}
+    // Key list 1 from the tab's dataset, or the selection message and a stop.
+    void carregarSelecionados(const Selection& selection)
+    {
+        if (CarregarPedidosSelecionados(m_context.session(), selection.dataset) < 1)
+            parar(kSelecioneUmPedido);
+    }
 
-void OrderDispatch::carregarSelecionados(const Selection& selection)
-{
-    if (CarregarPedidosSelecionados(m_console.session(), selection.dataset) < 1)
-        parar(kSelecioneUmPedido);
-}
+    void registrarArquivo(const QString& folder, const QString& name)
+    {
+        m_result.files.append(caminhoNaPasta(folder, name));
+    }
 
-void OrderDispatch::registrarPedidos(const QList<RegistroIntegracaoPedido>& pedidos, const QString& arquivo)
-{
-    // The register refreshes the lists, also when it fails.
-    m_listasAtualizadas = true;
-    GravarPedidoIntegracao(m_console, pedidos, arquivo);
-}
+    void registrarPedidos(const QList<RegistroIntegracaoPedido>& pedidos, const QString& arquivo)
+    {
+        GravarPedidoIntegracao(m_context.session(), pedidos, arquivo);
+        m_result.registered = int(pedidos.size());
+    }
 
-void OrderDispatch::registrarArquivo(const QString& folder, const QString& name)
-{
-    m_writtenFiles.append(caminhoNaPasta(folder, name));
-}
+    void gerarRoteirizador(const Selection& selection);
+    void gerarVisilog(const Selection& selection);
+    void gerarRoadnet(const Selection& selection);
+    void gerarPathFind(const Selection& selection);
 
-void OrderDispatch::gerarRoteirizador(const Selection& selection)
+    RoutingContext& m_context;
+    const DispatchRequest& m_request;
+    LaterLayoutWriters& m_writers;
+    DispatchResult m_result;
+};
+
+void Dispatch::gerarRoteirizador(const Selection& selection)
 {
     QList<TPedidoRoteirizador> pedidos;
     QList<TClienteRoteirizador> clientes;
@@ -181,22 +141,22 @@ void OrderDispatch::gerarRoteirizador(const Selection& selection)
     if (pedidos.isEmpty())
         return;
 
-    TArquivoRoteirizador arquivo(m_console);
+    TArquivoRoteirizador arquivo(m_context);
     if (!clientes.isEmpty())
         registrarArquivo(arquivo.folder(), arquivo.GravarArquivoRoteirizador(clientes));
     const QString nome = arquivo.GravarArquivoRoteirizador(pedidos);
     registrarArquivo(arquivo.folder(), nome);
     registrarPedidos(integracoes(pedidos), nome);
-    m_console.dialogs().information(QStringLiteral("Arquivo gerado com sucesso!"));
+    m_context.dialogs().information(QStringLiteral("Arquivo gerado com sucesso!"));
 }
 
-void OrderDispatch::gerarVisilog(const Selection& selection)
+void Dispatch::gerarVisilog(const Selection& selection)
 {
     QStringList codigosSelecionados;
     if (!selection.enviados())
         for (int row : selection.rows)
             codigosSelecionados.append(textoCampo(selection.dataset.value(row, QStringLiteral("CODIGO_CLIENTE"))));
-    const QHash<QString, QString> situacoes = situacoesClienteIntegracao(m_console.session(), codigosSelecionados);
+    const QHash<QString, QString> situacoes = situacoesClienteIntegracao(m_context.session(), codigosSelecionados);
 
     QList<TPedidoRastreador> pedidos;
     QList<TClienteRastreador> clientes;
@@ -220,37 +180,36 @@ void OrderDispatch::gerarVisilog(const Selection& selection)
     if (pedidos.isEmpty())
         return;
 
-    TArquivoRoteirizador arquivo(m_console);
+    TArquivoRoteirizador arquivo(m_context);
     if (!clientes.isEmpty()) {
-        const QString nome = arquivo.GravarArquivoRoteirizador(clientes, laterWriters());
+        const QString nome = arquivo.GravarArquivoRoteirizador(clientes, m_writers);
         if (!nome.isEmpty()) {
             registrarArquivo(arquivo.folder(), nome);
-            GravarClienteIntegracao(m_console.session(), clientes, nome);
+            GravarClienteIntegracao(m_context.session(), clientes, nome);
         }
     }
-    const QString nome = arquivo.GravarArquivoRoteirizador(pedidos, laterWriters());
+    const QString nome = arquivo.GravarArquivoRoteirizador(pedidos, m_writers);
     if (nome.isEmpty())
         return;
     registrarArquivo(arquivo.folder(), nome);
     registrarPedidos(integracoes(pedidos), nome);
-    m_console.dialogs().information(QStringLiteral("Arquivo gerado com sucesso!"));
+    m_context.dialogs().information(QStringLiteral("Arquivo gerado com sucesso!"));
 }
 
-void OrderDispatch::gerarRoadnet(const Selection& selection)
+void Dispatch::gerarRoadnet(const Selection& selection)
 {
     const QString folder = pastaExportacao();
     const QList<TPedidoRoadnet> pedidos = selection.records<TPedidoRoadnet>();
     carregarSelecionados(selection);
     if (pedidos.isEmpty())
         return;
-    const QString arquivo =
-        laterWriters().ExportarPedidosRoadnet(m_console, folder, m_console.currentCompanyRowCode(), m_writtenFiles);
+    const QString arquivo = m_writers.ExportarPedidosRoadnet(m_context, folder, double(m_request.company), m_result.files);
     if (arquivo.isEmpty())
         throw norva::Abort();
     registrarPedidos(integracoes(pedidos), arquivo);
 }
 
-void OrderDispatch::gerarPathFind(const Selection& selection)
+void Dispatch::gerarPathFind(const Selection& selection)
 {
     const QString folder = pastaExportacao();
     const QList<TPedidoRoteirizador> pedidos = selection.records<TPedidoRoteirizador>();
@@ -258,22 +217,61 @@ void OrderDispatch::gerarPathFind(const Selection& selection)
     if (pedidos.isEmpty())
         return;
 
-    const RemittanceContext context{m_console.session(), m_console.dialogs(), m_console.progress()};
-    const double company = m_console.currentCompanyRowCode();
-    db::Query clientes(m_console.session(), RemittanceStatements::qryRemessaCliente());
-    db::Query produtos(m_console.session(), RemittanceStatements::qryRemessaProduto());
-    db::Query pedidosRemessa(m_console.session(), RemittanceStatements::qryRemessaPedido());
-    db::Query itens(m_console.session(), RemittanceStatements::qryRemessaItensPedidos());
+    const RemittanceContext context{m_context.session(), m_context.dialogs(), m_context.progress()};
+    const double company = double(m_request.company);
+    db::Query clientes(m_context.session(), RemittanceStatements::qryRemessaCliente());
+    db::Query produtos(m_context.session(), RemittanceStatements::qryRemessaProduto());
+    db::Query pedidosRemessa(m_context.session(), RemittanceStatements::qryRemessaPedido());
+    db::Query itens(m_context.session(), RemittanceStatements::qryRemessaItensPedidos());
 
     // A writer that failed has shown its message; its orders must not be registered as sent.
     const auto written = [this](const QString& path) {
         if (path.isEmpty())
             throw norva::Abort();
-        m_writtenFiles.append(path);
+        m_result.files.append(path);
         return path;
     };
     written(ExportarClientesPathFind(context, folder, company, clientes));
     written(ExportarProdutosPathFind(context, folder, company, ModoProdutos::Pedidos, produtos));
     const QString arquivo = written(ExportarPedidosPathFind(context, folder, company, pedidosRemessa, itens));
     registrarPedidos(integracoes(pedidos), arquivo);
+}
+
+} // namespace
+
+DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& request, LaterLayoutWriters* writers)
+{
+    platform::Progress& progress = context.progress();
+    progress.showPanel();
+    progress.setPosition(0);
+    progress.setLabel(QString());
+    progress.refresh();
+
+    std::unique_ptr<LaterLayoutWriters> ownWriters;
+    if (!writers) {
+        ownWriters = createLaterLayoutWriters();
+        writers = ownWriters.get();
+    }
+    DispatchResult result;
+    try {
+        const QString question = request.tab == DispatchTab::Pendentes
+            ? QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?")
+            : QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?");
+        if (context.dialogs().question(question, request.questionTitle)) {
+            Selection selection{request.tab, *request.orders, {}};
+            if (selection.dataset.isOpen()) {
+                const int selecionado = selection.dataset.requireColumn(QStringLiteral("SELECIONADO"));
+                for (int row : request.rowsInViewOrder)
+                    if (selection.dataset.value(row, selecionado).toInt() == 1)
+                        selection.rows.append(row);
+            }
+            result = Dispatch(context, request, *writers).run(selection);
+            result.confirmed = true;
+        }
+    } catch (...) {
+        progress.hidePanel();
+        throw;
+    }
+    progress.hidePanel();
+    return result;
 }

@@ -4,42 +4,41 @@
 #include <functional>
 #include <memory>
 
-class RoutingContext;
-class PathFindReturnImport;
+class FileImportRun;
+class RoutingConsole;
 class TF_RoteirizadosDetalhes;
 class QDialog;
 class QWidget;
+namespace platform {
+class Dialogs;
+}
 
-// "&Processar Retorno" and the commands of the "Roteirizados" page.
+// "&Processar Retorno" and the commands of the "Roteirizados" page of the routing window: each builds
+// its request from the window's state and calls the operation.
 class RouteReturns {
 public:
-    // Called after every file import with its result. The default shows the import window modally
-    // when the result is 0, so that the user reads the inconsistencies.
-    using ImportFinished = std::function<void(PathFindReturnImport& import, double result)>;
+    // Called after every file import with its run and result. The default shows the import window
+    // modally when the result is 0, so that the user reads the inconsistencies.
+    using ImportFinished = std::function<void(FileImportRun& run, double result)>;
     // Shows a window modally; the default runs its own event loop.
     using ShowModal = std::function<void(QDialog& window)>;
     // Opens a saved file with the program associated with its type.
     using OpenFile = std::function<bool(const QString& path)>;
 
-    static const QString PerguntaProcessar;
-    static const QString MensagemSelecioneEmpresa;
     static const QString FiltroArquivos;
-    static const QString PerguntaDesfazer;
-    static const QString MensagemDesfazerRavex;
-    static const QString MensagemNaoDesfeita;
-    static const QString MensagemDesfeita;
 
-    explicit RouteReturns(RoutingContext& console);
+    // owner: the window that owns the windows opened from here; focusCompany puts the focus on its
+    // company list.
+    RouteReturns(RoutingConsole& console, platform::Dialogs& dialogs, QWidget* owner = nullptr,
+                 std::function<void()> focusCompany = {});
     ~RouteReturns();
 
     void B_ProcessarRetornoClick();
     void VisualizarDetalhes();
-    void ExcluirRota();
+    void ExcluirRota(const QString& caption);
     void VisualizarArquivoRetorno();
     // Whether the current register row has a stored file (enables "Visualizar Arquivo de Retorno").
     bool hasStoredFile();
-    // Reopens the return register list for the selected company and period.
-    void reopenList();
 
     void setImportFinished(ImportFinished hook) { m_importFinished = std::move(hook); }
     void setShowModal(ShowModal hook) { m_showModal = std::move(hook); }
@@ -52,11 +51,12 @@ public:
     QString lastSavedFile() const { return m_lastSavedFile; }
 
 private:
-    void processarPathFind(double codigoEmpresa);
     void showModal(QDialog& window);
-    QWidget* owner() const;
 
-    RoutingContext& m_console;
+    RoutingConsole& m_console;
+    platform::Dialogs& m_dialogs;
+    QWidget* m_owner;
+    std::function<void()> m_focusCompany;
     ImportFinished m_importFinished;
     ShowModal m_showModal;
     OpenFile m_openFile;

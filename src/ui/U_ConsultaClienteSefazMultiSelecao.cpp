@@ -6,7 +6,6 @@
 #include "ui/CommandRunner.h"
 #include "ui/DatasetGrid.h"
 #include "core/Progress.h"
-#include "routing_export/RoutingContext.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -105,16 +104,16 @@ void TF_ConsultaClienteSefazMultiSelecao::FormDestroy() { TF_Single_Form5::FormD
 
 bool TF_ConsultaClienteSefazMultiSelecao::bloqueado() const { return m_check->bloqueado(); }
 
-void TF_ConsultaClienteSefazMultiSelecao::gerenciaConsultaClienteSefaz(RoutingContext& console)
+void TF_ConsultaClienteSefazMultiSelecao::gerenciaConsultaClienteSefaz(db::Dataset& pedidos)
 {
-    if (!SefazOrderCheck::needsCheck(console.Q_Pedidos()))
+    if (!SefazOrderCheck::needsCheck(pedidos))
         return;
-    m_console = &console;
+    m_pedidos = &pedidos;
     if (modalRunner())
         modalRunner()(*this);
     else
         exec();
-    m_console = nullptr;
+    m_pedidos = nullptr;
 }
 
 void TF_ConsultaClienteSefazMultiSelecao::FormShow()
@@ -138,8 +137,8 @@ void TF_ConsultaClienteSefazMultiSelecao::startCheck()
 
 void TF_ConsultaClienteSefazMultiSelecao::consultarDadosSefaz()
 {
-    if (m_console)
-        m_check->consultarDadosSefaz(m_console->Q_Pedidos());
+    if (m_pedidos)
+        m_check->consultarDadosSefaz(*m_pedidos);
 }
 
 std::optional<QColor> TF_ConsultaClienteSefazMultiSelecao::corDaLinha(const QString& cor)

@@ -9,7 +9,6 @@
 
 class QLabel;
 class QProgressBar;
-class RoutingContext;
 class SefazOrderCheck;
 class TF_SEFAZ;
 namespace db {
@@ -36,8 +35,8 @@ public:
 
     // Opens the window modally and runs the check when some selected order needs it; otherwise
     // returns at once without showing anything.
-    void gerenciaConsultaClienteSefaz(RoutingContext& console);
-    // The check over the console's order list.
+    void gerenciaConsultaClienteSefaz(db::Dataset& pedidos);
+    // The check over the order list handed to gerenciaConsultaClienteSefaz.
     void consultarDadosSefaz();
 
     bool bloqueado() const;
@@ -62,7 +61,7 @@ private:
     void startCheck();
 
     db::Session& m_session;
-    RoutingContext* m_console = nullptr;
+    db::Dataset* m_pedidos = nullptr;
     std::unique_ptr<ProgressDisplay> m_progress;
     std::unique_ptr<TF_SEFAZ> m_sefaz;
     std::unique_ptr<SefazOrderCheck> m_check;

@@ -1,14 +1,14 @@
 #include "ui/U_IntegracaoPedidosRoteirizacao.h"
-#include "ui/WindowCustomerCheck.h"
 
 #include "db/Query.h"
 #include "ui/CommandRunner.h"
 #include "ui/DatasetGrid.h"
 #include "ui/GridFilterProxy.h"
 #include "ui/QtDialogs.h"
-#include "routing_export/CustomerCheck.h"
 #include "routing_export/OrderDispatch.h"
+#include "ui/OperationGuard.h"
 #include "ui/RouteReturns.h"
+#include "ui/WindowCustomerCheck.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao_Icons.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
 
@@ -40,7 +40,7 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Session& 
     : TF_Single_Form5(parent)
 {
     setObjectName(QStringLiteral("F_IntegracaoPedidosRoteirizacao"));
-    setWindowTitle(routing_layout::windowCaption(0));
+    setWindowTitle(routing_layout::windowCaption(RoutingLayout::Nenhum));
     if (dialogs) {
         m_dialogs = dialogs;
     } else {
@@ -48,7 +48,7 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Session& 
         m_dialogs = m_ownDialogs.get();
     }
     pnlProgressBar = new TProgressPanel(contentArea());
-    m_console = std::make_unique<RoutingConsole>(session, *m_dialogs, *pnlProgressBar);
+    m_console = std::make_unique<RoutingConsole>(session, *pnlProgressBar);
 
     buildToolbar();
     PageControl = new QTabWidget(contentArea());
@@ -66,7 +66,7 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Session& 
 
     connectCommands();
     FormCreate();
-    m_routeReturns = std::make_unique<RouteReturns>(*this);
+    m_routeReturns = std::make_unique<RouteReturns>(*m_console, *m_dialogs, this, [this] { focusCompany(); });
     pcPedidos->setCurrentWidget(tsPendentes);
     returnRowChanged();
 }
@@ -202,10 +202,12 @@ void TF_IntegracaoPedidosRoteirizacao::buildCargaInicialPage()
 
 void TF_IntegracaoPedidosRoteirizacao::connectCommands()
 {
-    connect(B_Localizar, &QToolButton::clicked, this, [this] { norva::runCommand([this] { B_LocalizarClick(); }); });
-    connect(B_Gerar, &QToolButton::clicked, this, [this] { norva::runCommand([this] { B_GerarClick(); }); });
+    connect(B_Localizar, &QToolButton::clicked, this,
+            [this] { norva::runCommand([this] { runOperation([this] { B_LocalizarClick(); }); }); });
+    connect(B_Gerar, &QToolButton::clicked, this,
+            [this] { norva::runCommand([this] { runOperation([this] { B_GerarClick(); }); }); });
     connect(B_ProcessarRetorno, &QToolButton::clicked, this,
-            [this] { norva::runCommand([this] { B_ProcessarRetornoClick(); }); });
+            [this] { norva::runCommand([this] { runOperation([this] { B_ProcessarRetornoClick(); }); }); });
     connect(cmbEmpresa, &QComboBox::activated, this, [this] { norva::runCommand([this] { cmbEmpresaCloseUp(); }); });
     connect(edtDataInicial, &QDateEdit::dateChanged, this, [this] { periodChanged(); });
     connect(edtDataFinal, &QDateEdit::dateChanged, this, [this] { periodChanged(); });
@@ -258,10 +260,10 @@ void TF_IntegracaoPedidosRoteirizacao::fillCompanies()
     const db::Query& empresas = Q_Empresa();
     for (int row = 0; row < empresas.rowCount(); ++row)
         cmbEmpresa->addItem(empresas.value(row, QStringLiteral("RAZAO_SOCIAL")).toString(),
-                            empresas.value(row, QStringLiteral("CODIGO_EMPRESA")).toDouble());
+                            empresas.value(row, QStringLiteral("CODIGO_EMPRESA")).toInt());
 }
 
-void TF_IntegracaoPedidosRoteirizacao::showCompany(double code)
+void TF_IntegracaoPedidosRoteirizacao::showCompany(qint64 code)
 {
     cmbEmpresa->setCurrentIndex(cmbEmpresa->findData(code));
 }
@@ -271,7 +273,7 @@ void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp()
     const QVariant key = cmbEmpresa->currentData();
     if (!key.isValid())
         return;
-    m_console->setCompany(key.toDouble());
+    m_console->setCompany(key.toLongLong());
     applyCommandVisibility();
 }
 
@@ -319,14 +321,6 @@ void TF_IntegracaoPedidosRoteirizacao::returnRowChanged()
 
 platform::Progress& TF_IntegracaoPedidosRoteirizacao::progress() { return *pnlProgressBar; }
 
-QString TF_IntegracaoPedidosRoteirizacao::periodStartText() { return edtDataInicial->text(); }
-
-QString TF_IntegracaoPedidosRoteirizacao::periodEndText() { return edtDataFinal->text(); }
-
-QString TF_IntegracaoPedidosRoteirizacao::caption() { return windowTitle(); }
-
-QString TF_IntegracaoPedidosRoteirizacao::gerarCaption() { return B_Gerar->text(); }
-
 platform::DatasetGrid* TF_IntegracaoPedidosRoteirizacao::grid(Page page) const
 {
     switch (page) {
@@ -338,23 +332,50 @@ platform::DatasetGrid* TF_IntegracaoPedidosRoteirizacao::grid(Page page) const
     }
 }
 
-QList<int> TF_IntegracaoPedidosRoteirizacao::viewRows(Page page)
+QList<int> TF_IntegracaoPedidosRoteirizacao::viewRows(Page page) const
 {
     if (platform::DatasetGrid* shown = grid(page))
         return shown->proxy().viewDatasetRows();
     return {};
 }
 
+void TF_IntegracaoPedidosRoteirizacao::runOperation(const std::function<void()>& operation)
+{
+    const OperationGuard guard(m_operationRunning, {ToolBar1, PageControl});
+    if (guard.acquired())
+        operation();
+}
+
 void TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick()
 {
-    m_console->B_LocalizarClick();
+    m_console->refresh();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::B_GerarClick()
 {
-    WindowCustomerCheck check;
-    OrderDispatch(*this, check).B_GerarClick();
+    switch (m_console->gerarCommand(m_showSettings.sendsToMonitoring)) {
+    case RoutingConsole::GerarCommand::EnviarRavex: EnviarPedidosRavex(); break;
+    case RoutingConsole::GerarCommand::RemessaPendentes: GerarRemessaPendentes(); break;
+    case RoutingConsole::GerarCommand::RemessaEnviados: GerarRemessaEnviados(); break;
+    case RoutingConsole::GerarCommand::Nenhum: break;
+    }
 }
+
+void TF_IntegracaoPedidosRoteirizacao::GerarRemessaPendentes()
+{
+    checkCustomersInWindow(m_console->session(), Q_Pedidos());
+    dispatch(DispatchTab::Pendentes);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::GerarRemessaEnviados() { dispatch(DispatchTab::Enviados); }
+
+void TF_IntegracaoPedidosRoteirizacao::dispatch(DispatchTab tab)
+{
+    const Page page = tab == DispatchTab::Pendentes ? Page::Pendentes : Page::Enviados;
+    m_console->dispatch(dialogs(), tab, viewRows(page), caption());
+}
+
+void TF_IntegracaoPedidosRoteirizacao::EnviarPedidosRavex() { m_console->enviarPedidosRavex(dialogs()); }
 
 void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick()
 {

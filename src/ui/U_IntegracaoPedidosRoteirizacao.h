@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ui/C_Form5.h"
-#include "routing_export/RoutingConsole.h"
+#include "ui/RoutingConsole.h"
 
+#include "routing_export/OrderDispatch.h"
+
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -22,10 +25,13 @@ class QtDialogs;
 }
 
 // The routing-integration console: company, period, the order lists and the route returns, with the
-// commands that send orders, process returns and export master data. A shell over RoutingConsole.
-class TF_IntegracaoPedidosRoteirizacao : public TF_Single_Form5, public RoutingContext {
+// commands that send orders, process returns and export master data. A shell over RoutingConsole: its
+// commands build the operations' requests from the controls and show what they did.
+class TF_IntegracaoPedidosRoteirizacao : public TF_Single_Form5 {
     Q_OBJECT
 public:
+    using Page = RoutingConsole::Page;
+
     // Messages go through dialogs when given (tests), else through message boxes of this window.
     explicit TF_IntegracaoPedidosRoteirizacao(db::Session& session, platform::Dialogs* dialogs = nullptr,
                                               QWidget* parent = nullptr);
@@ -75,7 +81,11 @@ public:
     void FormShow() override;
 
     // Commands of the window.
+    void B_LocalizarClick();
     void B_GerarClick();
+    void GerarRemessaPendentes();
+    void GerarRemessaEnviados();
+    void EnviarPedidosRavex();
     void B_ProcessarRetornoClick();
     void cmbEmpresaCloseUp();
     // Selection buttons of "Pendentes" and "Enviados".
@@ -86,28 +96,20 @@ public:
     void ExportarExcel(Page page);
     void ImprimirInconsistentes();
 
-    // RoutingContext
-    db::Session& session() override { return m_console->session(); }
-    platform::Dialogs& dialogs() override { return *m_dialogs; }
-    platform::Progress& progress() override;
-    db::Query& Q_Pedidos() override { return m_console->Q_Pedidos(); }
-    db::Query& Q_PedidosInconsistente() override { return m_console->Q_PedidosInconsistente(); }
-    db::Query& Q_PedidosEnviados() override { return m_console->Q_PedidosEnviados(); }
-    db::Query& Q_Parametros() override { return m_console->Q_Parametros(); }
-    db::Query& Q_Empresa() override { return m_console->Q_Empresa(); }
-    db::Query& qryRetorno() override { return m_console->qryRetorno(); }
-    double selectedCompany() override { return m_console->selectedCompany(); }
-    double currentCompanyRowCode() override { return m_console->currentCompanyRowCode(); }
-    QDate periodStart() override { return m_console->periodStart(); }
-    QDate periodEnd() override { return m_console->periodEnd(); }
-    QString periodStartText() override;
-    QString periodEndText() override;
-    Page activePage() override { return m_console->activePage(); }
-    QString caption() override;
-    QString gerarCaption() override;
-    QList<int> viewRows(Page page) override;
-    void B_LocalizarClick() override;
-    void focusCompany() override;
+    platform::Dialogs& dialogs() { return *m_dialogs; }
+    platform::Progress& progress();
+    db::Query& Q_Pedidos() { return m_console->Q_Pedidos(); }
+    db::Query& Q_PedidosInconsistente() { return m_console->Q_PedidosInconsistente(); }
+    db::Query& Q_PedidosEnviados() { return m_console->Q_PedidosEnviados(); }
+    db::Query& Q_Parametros() { return m_console->Q_Parametros(); }
+    db::Query& Q_Empresa() { return m_console->Q_Empresa(); }
+    db::Query& qryRetorno() { return m_console->qryRetorno(); }
+    QString caption() const { return windowTitle(); }
+    // Dataset rows of a grid's current view (its filter and sort order), in view order.
+    QList<int> viewRows(Page page) const;
+    void focusCompany();
+    // True while one of the window's operations runs; its commands start nothing meanwhile.
+    bool operationRunning() const { return m_operationRunning; }
 
 private:
     void buildToolbar();
@@ -120,17 +122,21 @@ private:
     void connectCommands();
 
     void fillCompanies();
-    void showCompany(double code);
+    void showCompany(qint64 code);
     void applyCommandVisibility();
     // A change of the main page (mainPage) or of the inner "Pedidos" page.
     void pageChanged(bool mainPage);
     void periodChanged();
     void returnRowChanged();
     void showInconsistencias(const QModelIndex& index);
+    // Runs an operation with the window's commands held off; a command met during another starts nothing.
+    void runOperation(const std::function<void()>& operation);
+    void dispatch(DispatchTab tab);
 
     std::unique_ptr<platform::QtDialogs> m_ownDialogs;
     platform::Dialogs* m_dialogs = nullptr;
     std::unique_ptr<RoutingConsole> m_console;
     std::unique_ptr<RouteReturns> m_routeReturns;
     routing_layout::ShowSettings m_showSettings;
+    bool m_operationRunning = false;
 };

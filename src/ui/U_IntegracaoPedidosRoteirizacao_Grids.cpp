@@ -21,7 +21,7 @@
 namespace {
 
 using platform::GridColumn;
-using Page = RoutingContext::Page;
+using Page = RoutingConsole::Page;
 
 const QString kPeso = QStringLiteral("##,##0.00");
 const QString kVolumes = QStringLiteral("##,##0");
@@ -197,7 +197,9 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildReturnPage(QWidget* page)
                                             QStringLiteral("Visualizar Arquivo de Retorno"), routing_icons::arquivo());
     connect(details, &QToolButton::clicked, this,
             [this] { norva::runCommand([this] { m_routeReturns->VisualizarDetalhes(); }); });
-    connect(undo, &QToolButton::clicked, this, [this] { norva::runCommand([this] { m_routeReturns->ExcluirRota(); }); });
+    connect(undo, &QToolButton::clicked, this, [this] {
+        norva::runCommand([this] { runOperation([this] { m_routeReturns->ExcluirRota(caption()); }); });
+    });
     connect(btnVisualizarArquivoRetorno, &QToolButton::clicked, this,
             [this] { norva::runCommand([this] { m_routeReturns->VisualizarArquivoRetorno(); }); });
 

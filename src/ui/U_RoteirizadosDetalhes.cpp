@@ -87,7 +87,7 @@ void TF_RoteirizadosDetalhes::FormShow()
         id = m_masterSource->current(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"));
     lblRetorno->setText(id.isNull() ? QString() : QString::number(id.toInt()));
     m_details->open(id);
-    const bool ravex = m_layout == 4;
+    const bool ravex = m_layout == RoutingLayout::Ravex;
     m_masterGrid->setColumnVisible(QStringLiteral("ID_INTEGRACAO_RAVEX"), ravex);
     m_detailGrid->setColumnVisible(QStringLiteral("ID_INTEGRACAO_RAVEX"), ravex);
     m_masterGrid->fitColumnsToContents();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Layouts.h"
 #include "ui/C_Form5.h"
 
 #include <QPointer>
@@ -26,7 +27,7 @@ public:
     // The return register list whose current row is shown.
     void setMasterSource(db::Dataset* registerList) { m_masterSource = registerList; }
     // "ID Ravex" columns are shown for the Ravex 2.0 layout only.
-    void setLayoutExportacao(int layout) { m_layout = layout; }
+    void setLayoutExportacao(RoutingLayout layout) { m_layout = layout; }
 
     void FormShow() override;
 
@@ -40,7 +41,7 @@ private:
 
     std::unique_ptr<RoutedDetails> m_details;
     QPointer<db::Dataset> m_masterSource;
-    int m_layout = 0;
+    RoutingLayout m_layout = RoutingLayout::Nenhum;
     platform::DatasetGrid* m_masterGrid = nullptr;
     platform::DatasetGrid* m_detailGrid = nullptr;
 };

@@ -1,12 +1,11 @@
 #include "ui/WindowCustomerCheck.h"
 
-#include "routing_export/RoutingContext.h"
 #include "ui/U_ConsultaClienteSefazMultiSelecao.h"
 
 #include <QApplication>
 
-void WindowCustomerCheck::run(RoutingContext& console)
+void checkCustomersInWindow(db::Session& session, db::Dataset& pedidos)
 {
-    TF_ConsultaClienteSefazMultiSelecao window(console.session(), QApplication::activeWindow());
-    window.gerenciaConsultaClienteSefaz(console);
+    TF_ConsultaClienteSefazMultiSelecao window(session, QApplication::activeWindow());
+    window.gerenciaConsultaClienteSefaz(pedidos);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "routing_export/CustomerCheck.h"
+namespace db {
+class Dataset;
+class Session;
+}
 
-// The routing window's check: its own window, shown only when some selected order needs it.
-class WindowCustomerCheck : public CustomerCheck {
-public:
-    void run(RoutingContext& console) override;
-};
+// The registration check of the selected pending orders in its own window, shown only when some
+// selected order needs it; blocked orders leave the selection.
+void checkCustomersInWindow(db::Session& session, db::Dataset& pedidos);

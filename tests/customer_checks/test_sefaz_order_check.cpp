@@ -4,8 +4,7 @@
 #include "customer_checks/U_SEFAZ.h"
 #include "core/Progress.h"
 #include "core/ScriptedDialogs.h"
-#include "routing_export/CustomerCheck.h"
-#include "routing_export/RoutingConsole.h"
+#include "ui/RoutingConsole.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -48,7 +47,7 @@ protected:
     void SetUp() override
     {
         SefazDatabaseTest::SetUp();
-        m_console = std::make_unique<RoutingConsole>(session(), m_dialogs, m_progress);
+        m_console = std::make_unique<RoutingConsole>(session(), m_progress);
         m_sefaz = std::make_unique<TF_SEFAZ>(session());
         m_sefaz->setReadTimeout(150);
         m_service.setSlowDelay(std::chrono::milliseconds(3000));
@@ -309,7 +308,7 @@ TEST_F(SefazOrderCheckTest, CommandLineCheckPrintsALinePerOrderOfThePendingList)
 {
     m_console->setCompany(7);
     m_console->setPeriod(QDate::currentDate().addDays(-120), QDate::currentDate().addDays(30));
-    m_console->B_LocalizarClick();
+    m_console->refresh();
     db::Query& list = m_console->Q_Pedidos();
     ASSERT_GT(list.rowCount(), 0);
     for (int row = 0; row < list.rowCount(); ++row)
@@ -317,7 +316,7 @@ TEST_F(SefazOrderCheckTest, CommandLineCheckPrintsALinePerOrderOfThePendingList)
 
     QString printed;
     QTextStream out(&printed);
-    ConsoleCustomerCheck(out).run(*m_console);
+    checkCustomersOnConsole(session(), m_console->Q_Pedidos(), out);
     const QStringList lines = printed.split(u'\n', Qt::SkipEmptyParts);
     const QStringList expected = {
         QStringLiteral("sefaz: 10005\t     116-"), QStringLiteral("sefaz: 10035\t     111-"),

@@ -4,8 +4,7 @@
 #include "ui/DatasetGrid.h"
 #include "core/Progress.h"
 #include "core/ScriptedDialogs.h"
-#include "routing_export/CustomerCheck.h"
-#include "routing_export/RoutingConsole.h"
+#include "ui/RoutingConsole.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +22,7 @@ protected:
     void SetUp() override
     {
         SefazDatabaseTest::SetUp();
-        m_console = std::make_unique<RoutingConsole>(session(), m_dialogs, m_progress);
+        m_console = std::make_unique<RoutingConsole>(session(), m_progress);
     }
 
     void TearDown() override
@@ -58,7 +57,7 @@ TEST_F(SefazWindowTest, NothingOpensWhenNoSelectedOrderNeedsTheCheck)
     pedidos(QStringLiteral("10005, 10215"), 0);
     int shown = 0;
     TF_ConsultaClienteSefazMultiSelecao::setModalRunner([&](TF_ConsultaClienteSefazMultiSelecao&) { ++shown; });
-    WindowCustomerCheck().run(*m_console);
+    checkCustomersInWindow(session(), m_console->Q_Pedidos());
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(m_service.requestCount(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM norva_fin.ocorrencia_cliente")), 0);
@@ -120,7 +119,7 @@ TEST_F(SefazWindowTest, WindowRunsTheCheckAsItOpensAndColoursItsLines)
         EXPECT_EQ(grid.cellTextColour(0, 2), view.palette().color(QPalette::Active, QPalette::HighlightedText));
         window.close();
     });
-    WindowCustomerCheck().run(*m_console);
+    checkCustomersInWindow(session(), m_console->Q_Pedidos());
     EXPECT_EQ(shown, 1);
 
     db::Query& list = m_console->Q_Pedidos();

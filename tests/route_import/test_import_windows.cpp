@@ -92,7 +92,7 @@ TEST_F(ImportWindowTest, DetailsShowManifestsAndTheirOrders)
 
     TF_RoteirizadosDetalhes window(session());
     window.setMasterSource(&list);
-    window.setLayoutExportacao(3);
+    window.setLayoutExportacao(RoutingLayout::PathFind);
     window.resize(1100, 560);
     const QString path = screenshot(window, QStringLiteral("roteirizados_detalhes.png"));
     EXPECT_TRUE(QFileInfo(path).size() > 0);
@@ -118,7 +118,7 @@ TEST_F(ImportWindowTest, DetailsShowManifestsAndTheirOrders)
 
     // The Ravex layout shows the integration ids; an order moved to another manifest shows under it.
     exec(QStringLiteral("UPDATE norva_ven.pedido SET sequencial_romaneio = 9190001 WHERE sequencial_pedido = 9100003"));
-    window.setLayoutExportacao(4);
+    window.setLayoutExportacao(RoutingLayout::Ravex);
     window.show();
     QApplication::processEvents();
     EXPECT_TRUE(headers(master).contains(QStringLiteral("ID Ravex")));

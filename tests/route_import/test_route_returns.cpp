@@ -7,7 +7,8 @@
 #include "route_import/PathFindReturnImport.h"
 #include "ui/U_ImportacaoPathFindRotas.h"
 #include "ui/RouteReturns.h"
-#include "routing_export/RoutingConsole.h"
+#include "routing_export/RouteReturnOperations.h"
+#include "ui/RoutingConsole.h"
 
 #include <QDialog>
 #include <QDir>
@@ -25,12 +26,12 @@ protected:
     void SetUp() override
     {
         ReturnImportTest::SetUp();
-        m_console = std::make_unique<RoutingConsole>(session(), m_dialogs, m_progress);
+        m_console = std::make_unique<RoutingConsole>(session(), m_progress);
         m_console->initialise();
         const QDate today = QDate::currentDate();
         m_console->setPeriod(today.addDays(-30), today.addDays(1));
-        m_returns = std::make_unique<RouteReturns>(*m_console);
-        m_returns->setImportFinished([this](PathFindReturnImport& import, double result) {
+        m_returns = std::make_unique<RouteReturns>(*m_console, m_dialogs);
+        m_returns->setImportFinished([this](FileImportRun& import, double result) {
             m_results << result;
             m_listSizes << import.inconsistencias().count();
         });
@@ -47,7 +48,7 @@ protected:
     void company(double code)
     {
         m_console->setCompany(code);
-        m_returns->reopenList();
+        m_console->reopenReturnList();
     }
 
     QList<double> listedReturns()
@@ -85,12 +86,12 @@ TEST_F(RouteReturnsTest, ProcessingStopsBeforeAnyFile)
     };
     const QString layoutNotYet = QStringLiteral("A importação do retorno do layout %1 ainda não está disponível.");
     const std::vector<Case> cases = {
-        {"answered no", 3, false, false, {RouteReturns::PerguntaProcessar}},
-        {"generic planner", 1, true, false, {RouteReturns::PerguntaProcessar}},
-        {"no parameters row", 6, true, false, {RouteReturns::PerguntaProcessar}},
-        {"Visilog", 2, true, true, {RouteReturns::PerguntaProcessar, layoutNotYet.arg(QStringLiteral("Visilog"))}},
-        {"Ravex", 4, true, true, {RouteReturns::PerguntaProcessar, layoutNotYet.arg(QStringLiteral("Ravex 2.0"))}},
-        {"Roadnet", 5, true, true, {RouteReturns::PerguntaProcessar, layoutNotYet.arg(QStringLiteral("Roadnet"))}},
+        {"answered no", 3, false, false, {route_returns::PerguntaProcessar}},
+        {"generic planner", 1, true, false, {route_returns::PerguntaProcessar}},
+        {"no parameters row", 6, true, false, {route_returns::PerguntaProcessar}},
+        {"Visilog", 2, true, true, {route_returns::PerguntaProcessar, layoutNotYet.arg(QStringLiteral("Visilog"))}},
+        {"Ravex", 4, true, true, {route_returns::PerguntaProcessar, layoutNotYet.arg(QStringLiteral("Ravex 2.0"))}},
+        {"Roadnet", 5, true, true, {route_returns::PerguntaProcessar, layoutNotYet.arg(QStringLiteral("Roadnet"))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,7 +114,7 @@ TEST_F(RouteReturnsTest, CompanyListWithoutCurrentRowAsksForACompany)
     company(3);
     m_console->Q_Empresa().setCurrentRow(-1);
     EXPECT_THROW(m_returns->B_ProcessarRetornoClick(), norva::Abort);
-    EXPECT_EQ(shownTexts(m_dialogs), (QStringList{RouteReturns::PerguntaProcessar, RouteReturns::MensagemSelecioneEmpresa}));
+    EXPECT_EQ(shownTexts(m_dialogs), (QStringList{route_returns::PerguntaProcessar, route_returns::MensagemSelecioneEmpresa}));
 }
 
 TEST_F(RouteReturnsTest, CancelledFileDialogDoesNothing)
@@ -199,18 +200,18 @@ TEST_F(RouteReturnsTest, UndoThroughTheHostRoutine)
     };
     const Case cases[] = {
         {"answered no", id, false, QString(), true},
-        {"expedited manifest", 12, true, RouteReturns::MensagemNaoDesfeita, true},
-        {"imported route", id, true, RouteReturns::MensagemDesfeita, false},
+        {"expedited manifest", 12, true, route_returns::MensagemNaoDesfeita, true},
+        {"imported route", id, true, route_returns::MensagemDesfeita, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_dialogs.clear();
         m_console->setPeriod(QDate::currentDate().addDays(-30), QDate::currentDate().addDays(1));
-        m_returns->reopenList();
+        m_console->reopenReturnList();
         selectReturn(c.id);
         m_dialogs.answer(c.answer);
-        m_returns->ExcluirRota();
-        QStringList expected{RouteReturns::PerguntaDesfazer};
+        m_returns->ExcluirRota(QString());
+        QStringList expected{route_returns::PerguntaDesfazer};
         if (!c.message.isEmpty())
             expected << c.message;
         EXPECT_EQ(shownTexts(m_dialogs), expected);
@@ -232,8 +233,8 @@ TEST_F(RouteReturnsTest, UndoIsRefusedForRavex)
     exec(QStringLiteral("UPDATE norva_ven.parametros SET layout_exportacao_dados = 4 WHERE codigo_empresa = 3"));
     company(3);
     selectReturn(11);
-    m_returns->ExcluirRota();
-    EXPECT_EQ(shownTexts(m_dialogs), (QStringList{RouteReturns::PerguntaDesfazer, RouteReturns::MensagemDesfazerRavex}));
+    m_returns->ExcluirRota(QString());
+    EXPECT_EQ(shownTexts(m_dialogs), (QStringList{route_returns::PerguntaDesfazer, route_returns::MensagemDesfazerRavex}));
     EXPECT_EQ(m_dialogs.shown().front().kind, Kind::Question);
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.retorno_roteirizador WHERE id_retorno_roteirizador = 11")),
               1);

@@ -1,3 +1,4 @@
+#include "db/DatabaseError.h"
 #include "db/SharedRoutines.h"
 #include "routing_export/U_ArquivoRoteirizador.h"
 #include "test_dispatch_support.h"
@@ -41,6 +42,7 @@ TEST_P(FileLayoutTest, NoToTheConfirmationDoesNothing)
               QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?"));
     EXPECT_TRUE(files().isEmpty());
     EXPECT_EQ(registered({GetParam().order}), 0);
+    EXPECT_FALSE(m_result.confirmed);
     EXPECT_EQ(console.refreshes, 1); // "Pendentes" is refreshed after the dispatch all the same
 }
 
@@ -78,7 +80,7 @@ TEST_P(FileLayoutTest, FolderThatCannotBeCreatedGivesTheWritersMessageAndRegiste
         << errors.first().toStdString();
     EXPECT_TRUE(errors.first().contains(folder));
     EXPECT_EQ(registered({GetParam().order}), 0);
-    EXPECT_TRUE(m_dispatch->writtenFiles().isEmpty());
+    EXPECT_TRUE(files().isEmpty());
 }
 
 TEST_P(FileLayoutTest, MissingExportFolderIsCreated)
@@ -163,19 +165,32 @@ TEST_F(DispatchTest, TwoOrdersOfOneCustomerGiveOneCustomerRecord)
     EXPECT_EQ(registeredFile(90019), orders.first());
     EXPECT_EQ(registeredFile(90020), orders.first());
     EXPECT_EQ(m_dialogs.last(), QStringLiteral("Arquivo gerado com sucesso!"));
-    EXPECT_EQ(m_dispatch->writtenFiles(),
+    EXPECT_EQ(m_result.files,
               QStringList({m_folder + u'/' + customers.first(), m_folder + u'/' + orders.first()}));
     // The list is refreshed once, after the register: the orders left "Pendentes".
     EXPECT_EQ(console.refreshes, 1);
     EXPECT_EQ(list().locate(QStringLiteral("SEQUENCIAL_PEDIDO"), db::Value(qint64(90019))), -1);
 }
 
+TEST_F(DispatchTest, RegisterThatFailsStillRefreshesTheList)
+{
+    CountingConsole& console = openDemoConsole(1);
+    select({90019});
+    testsupport::runSql(m_database->name(), QStringLiteral("CREATE FUNCTION norva_ven.recusa_registro() RETURNS trigger LANGUAGE plpgsql AS\n"
+                        "$$BEGIN RAISE EXCEPTION 'registro recusado'; END$$;\n"
+                        "CREATE TRIGGER recusa BEFORE INSERT OR UPDATE ON norva_ven.pedido_integracao\n"
+                        "FOR EACH ROW EXECUTE FUNCTION norva_ven.recusa_registro()"));
+    EXPECT_THROW(gerar(), db::DatabaseError);
+    EXPECT_EQ(registered({90019}), 0);
+    EXPECT_EQ(console.refreshes, 1);
+}
+
 TEST_F(DispatchTest, HiddenSelectedRowIsWrittenButNotRegistered)
 {
-    CountingConsole& console = openDemoConsole(3);
+    openDemoConsole(3);
     select({90016, 90009});
     const int hidden = list().locate(QStringLiteral("SEQUENCIAL_PEDIDO"), db::Value(qint64(90009)));
-    console.setViewRows([hidden, this](Page page) {
+    m_viewRows = ([hidden, this](Page page) {
         QList<int> rows;
         for (int row = 0; row < list(page).rowCount(); ++row)
             if (row != hidden)
@@ -263,7 +278,6 @@ TEST_F(DispatchTest, FailingOrderWriterLeavesTheOrdersUnregistered)
     EXPECT_EQ(registered({90016}), 0);
     EXPECT_EQ(files(QStringLiteral("REMESSA_CLIENTE")).size(), 1);
     EXPECT_EQ(files(QStringLiteral("REMESSA_PRODUTO")).size(), 1);
-    EXPECT_EQ(m_dispatch->writtenFiles().size(), 2);
     EXPECT_TRUE(m_dialogs.texts(Kind::Information).isEmpty());
 }
 
@@ -318,10 +332,10 @@ TEST_F(DispatchTest, CompanyWithoutParametersFollowsThePathFindFlow)
 TEST_F(DispatchTest, OtherPagesDispatchNothing)
 {
     openDemoConsole(3, Page::Inconsistentes);
-    m_progress.hidden = 0;
+    m_progress.labels.clear();
     EXPECT_TRUE(gerar());
     EXPECT_TRUE(m_dialogs.shown().empty());
-    EXPECT_EQ(m_progress.hidden, 1);
+    EXPECT_TRUE(m_progress.labels.isEmpty());
 }
 
 } // namespace

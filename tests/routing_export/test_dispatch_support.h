@@ -4,9 +4,8 @@
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "core/ScriptedDialogs.h"
-#include "routing_export/CustomerCheck.h"
 #include "routing_export/OrderDispatch.h"
-#include "routing_export/RoutingConsole.h"
+#include "ui/RoutingConsole.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -15,17 +14,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace dispatchtest {
 
-using Page = RoutingContext::Page;
-
-// The SEFAZ check is tested on its own; here it finds nothing to check.
-class NoCheck : public CustomerCheck {
-public:
-    void run(RoutingContext&) override {}
-};
+using Page = RoutingConsole::Page;
 
 // Progress that remembers the labels it was given and the last position.
 class RecordingProgress : public platform::Progress {
@@ -44,10 +38,10 @@ public:
 class CountingConsole : public RoutingConsole {
 public:
     using RoutingConsole::RoutingConsole;
-    void B_LocalizarClick() override
+    void refresh() override
     {
         ++refreshes;
-        RoutingConsole::B_LocalizarClick();
+        RoutingConsole::refresh();
     }
     int refreshes = 0;
 };
@@ -101,8 +95,10 @@ protected:
         db::Query current(session(), QStringLiteral("SELECT pkg_norva.set_empresa(:empresa)"));
         current.bind(QStringLiteral("empresa"), company);
         current.open();
-        m_console = std::make_unique<CountingConsole>(session(), m_dialogs, m_progress);
-        m_console->initialise();
+        m_console = std::make_unique<CountingConsole>(session(), m_progress);
+        const routing_layout::ShowSettings shown = m_console->initialise();
+        m_caption = shown.caption;
+        m_sendsToMonitoring = shown.sendsToMonitoring;
         m_console->setCompany(company);
         m_console->setPeriod(from, to);
         showPage(page);
@@ -118,7 +114,7 @@ protected:
     void showPage(Page page)
     {
         m_console->setActivePage(page);
-        m_console->B_LocalizarClick();
+        m_console->refresh();
         m_console->refreshes = 0;
     }
 
@@ -146,12 +142,27 @@ protected:
             rows.setValue(row, QStringLiteral("SELECIONADO"), 1);
     }
 
-    // Runs "Gerar"; true when it ran to its end, false when it stopped after a message.
+    // Runs "Gerar" on the active tab as the window does; true when it ran to its end, false when it
+    // stopped after a message.
     bool gerar()
     {
-        m_dispatch = std::make_unique<OrderDispatch>(*m_console, m_check);
+        m_result = {};
+        const RoutingConsole::GerarCommand command = m_console->gerarCommand(m_sendsToMonitoring);
+        if (command == RoutingConsole::GerarCommand::Nenhum)
+            return true;
+        const DispatchTab tab = command == RoutingConsole::GerarCommand::RemessaEnviados ? DispatchTab::Enviados
+                                                                                           : DispatchTab::Pendentes;
+        QList<int> rows;
+        if (m_viewRows)
+            rows = m_viewRows(m_console->activePage());
+        else
+            for (int row = 0; row < list(m_console->activePage()).rowCount(); ++row)
+                rows << row;
         try {
-            m_dispatch->B_GerarClick();
+            if (command == RoutingConsole::GerarCommand::EnviarRavex)
+                m_console->enviarPedidosRavex(m_dialogs);
+            else
+                m_result = m_console->dispatch(m_dialogs, tab, rows, m_caption);
             return true;
         } catch (const norva::Abort&) {
             return false;
@@ -205,9 +216,12 @@ protected:
     QString m_folder;
     platform::ScriptedDialogs m_dialogs;
     RecordingProgress m_progress;
-    NoCheck m_check;
     std::unique_ptr<CountingConsole> m_console;
-    std::unique_ptr<OrderDispatch> m_dispatch;
+    QString m_caption;
+    bool m_sendsToMonitoring = false;
+    // Rows of each grid's current view; every row in dataset order when not set.
+    std::function<QList<int>(Page)> m_viewRows;
+    DispatchResult m_result;
 };
 
 } // namespace dispatchtest

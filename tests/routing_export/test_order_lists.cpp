@@ -2,7 +2,8 @@
 #include "core/Progress.h"
 #include "core/ScriptedDialogs.h"
 #include "routing_export/OrderStatements.h"
-#include "routing_export/RoutingConsole.h"
+#include "routing_export/CompanyParameters.h"
+#include "routing_export/OrderLists.h"
 #include "support/TestDatabase.h"
 
 #include <QDate>
@@ -14,7 +15,7 @@
 
 namespace {
 
-using Page = RoutingContext::Page;
+using Page = OrderTab;
 using Number = std::optional<double>;
 using Text = std::optional<QString>;
 
@@ -53,7 +54,6 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        m_console = std::make_unique<RoutingConsole>(session(), m_dialogs, m_progress);
         exec(QStringLiteral(
             "INSERT INTO norva_ven.entidade (id_entidade, nome, tipo_pessoa) VALUES (95001, 'FIXTURE', 'J');"
             "INSERT INTO norva_ven.entidade_telefone (id_entidade_telefone, id_entidade, tipo, ddd, numero, principal)"
@@ -70,7 +70,8 @@ protected:
 
     void TearDown() override
     {
-        m_console.reset();
+        for (auto& query : m_lists)
+            query.reset();
         DatabaseTest::TearDown();
     }
 
@@ -128,13 +129,14 @@ protected:
         query.execute();
     }
 
-    db::Query& list(Page page, double company = 3, QDate from = QDate(2020, 3, 1), QDate to = QDate(2020, 3, 31))
+    db::Query& list(Page page, qint64 company = 3, QDate from = QDate(2020, 3, 1), QDate to = QDate(2020, 3, 31),
+                    std::optional<QList<qint64>> named = std::nullopt)
     {
-        m_console->setCompany(company);
-        m_console->setPeriod(from, to);
-        m_console->setActivePage(page);
-        m_console->B_LocalizarClick();
-        return *m_console->orderDataset(page);
+        std::unique_ptr<db::Query>& query = m_lists[int(page)];
+        if (!query)
+            query = std::make_unique<db::Query>(session(), orderListStatement(page));
+        openOrderList(*query, {company, from, to, page, named});
+        return *query;
     }
 
     static QList<qint64> orders(const db::Query& dataset)
@@ -145,9 +147,7 @@ protected:
         return numbers;
     }
 
-    platform::ScriptedDialogs m_dialogs;
-    platform::Progress m_progress;
-    std::unique_ptr<RoutingConsole> m_console;
+    std::unique_ptr<db::Query> m_lists[3];
 };
 
 TEST_F(OrderListsTest, ColumnsAreTheAgreedOnes)
@@ -260,7 +260,9 @@ TEST_F(OrderListsTest, CompanyWithoutParametersListsNothing)
         EXPECT_EQ(list(page, 6).rowCount(), 0);
         EXPECT_EQ(list(page, 6, today.addDays(-90), today).rowCount(), 0); // the demo's own orders of company 6
     }
-    EXPECT_EQ(m_console->layout(), 0);
+    CompanyParameters parameters(session());
+    parameters.load(6);
+    EXPECT_EQ(parameters.layout(), RoutingLayout::Nenhum);
 }
 
 TEST_F(OrderListsTest, AddressComesFromTheDeliveryPlaceWhenTheOrderHasOne)
@@ -449,14 +451,13 @@ TEST_F(OrderListsTest, NamedOrderListsAreTheFullListsCutToTheNamedOrders)
     registerSent(91004, QStringLiteral("E"));
     struct Case {
         Page page;
-        QString statement;
-        QString named;
+        QList<qint64> named;
         QList<qint64> expected;
     };
     const Case cases[] = {
-        {Page::Pendentes, OrderStatements::pendentesNomeados(), QStringLiteral("{91002,91001,91003,12345}"), {91001, 91002}},
-        {Page::Pendentes, OrderStatements::pendentesNomeados(), QStringLiteral("{}"), {}},
-        {Page::Enviados, OrderStatements::enviadosNomeados(), QStringLiteral("{91004,91001}"), {91004}},
+        {Page::Pendentes, {91002, 91001, 91003, 12345}, {91001, 91002}},
+        {Page::Pendentes, {}, {}},
+        {Page::Enviados, {91004, 91001}, {91004}},
     };
     for (const Case& c : cases) {
         const db::Query& full = list(c.page);
@@ -469,16 +470,12 @@ TEST_F(OrderListsTest, NamedOrderListsAreTheFullListsCutToTheNamedOrders)
             if (c.expected.contains(full.value(row, QStringLiteral("SEQUENCIAL_PEDIDO")).toInt()))
                 fullRows << cells;
         }
-        db::Query& dataset = *m_console->orderDataset(c.page);
-        dataset.setSql(c.statement);
-        dataset.bind(QStringLiteral("PEDIDOS"), c.named);
-        const db::Query& named = list(c.page);
-        EXPECT_EQ(orders(named), c.expected) << c.named.toStdString();
+        const db::Query& named = list(c.page, 3, QDate(2020, 3, 1), QDate(2020, 3, 31), c.named);
+        EXPECT_EQ(orders(named), c.expected) << c.named.size();
         EXPECT_EQ(named.columnNames(), fullColumns);
         for (int row = 0; row < named.rowCount() && row < fullRows.size(); ++row)
             for (int column = 0; column < named.columnCount(); ++column)
-                EXPECT_EQ(named.value(row, column).toString(), fullRows[row][column]) << c.named.toStdString();
-        dataset.setSql(c.page == Page::Pendentes ? OrderStatements::pendentes() : OrderStatements::enviados());
+                EXPECT_EQ(named.value(row, column).toString(), fullRows[row][column]) << c.named.size();
     }
 }
 

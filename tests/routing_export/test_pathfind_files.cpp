@@ -55,7 +55,7 @@ TEST_P(DispatchFixtureTest, WritesTheRecordLayoutsByteForByte)
         EXPECT_EQ(readFile(m_folder + u'/' + written.first()),
                   readFile(fixturePath(QStringLiteral("%1/%2").arg(QLatin1String(fixture.folder), QLatin1String(expected)))))
             << expected;
-        EXPECT_TRUE(m_dispatch->writtenFiles().contains(m_folder + u'/' + written.first()));
+        EXPECT_TRUE(m_result.files.contains(m_folder + u'/' + written.first()));
     }
 
     const QRegularExpression registeredAs(

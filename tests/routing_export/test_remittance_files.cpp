@@ -133,12 +133,12 @@ class IntegrationRegistersTest : public DispatchTest {};
 
 TEST_F(IntegrationRegistersTest, OrdersAreUpsertedAndAKeyIsDrawnPerRecord)
 {
-    CountingConsole& console = openDemoConsole(3);
+    openDemoConsole(3);
     // 90003 is registered in the demo; 90016 is not.
     const double existingId = scalarNumber(
         QStringLiteral("SELECT id_pedido_integracao FROM norva_ven.pedido_integracao WHERE sequencial_pedido = 90003"));
     const double before = scalarNumber(QStringLiteral("SELECT nextval('norva_ven.sq_pedido_integracao')"));
-    GravarPedidoIntegracao(console,
+    GravarPedidoIntegracao(session(),
                            {{QStringLiteral("          90003"), QStringLiteral("F"), QStringLiteral("E")},
                             {QStringLiteral("          90016"), QStringLiteral("A"), QStringLiteral("E")}},
                            QStringLiteral("/pasta/REMESSA_PEDIDO-01-01-2026_3.txt"));
@@ -149,14 +149,13 @@ TEST_F(IntegrationRegistersTest, OrdersAreUpsertedAndAKeyIsDrawnPerRecord)
     EXPECT_EQ(scalarText(QStringLiteral("SELECT id_pedido_integracao || situacao_pedido || situacao_integracao"
                                         " FROM norva_ven.pedido_integracao WHERE sequencial_pedido = 90016")),
               QStringLiteral("%1AE").arg(qint64(before) + 2));
-    EXPECT_EQ(console.refreshes, 1);
 }
 
 TEST_F(IntegrationRegistersTest, FailingRecordKeepsTheOnesBeforeIt)
 {
-    CountingConsole& console = openDemoConsole(3);
+    openDemoConsole(3);
     // 99999 is no order: its row breaks the order key, the ones before it stay registered.
-    EXPECT_THROW(GravarPedidoIntegracao(console,
+    EXPECT_THROW(GravarPedidoIntegracao(session(),
                                         {{QStringLiteral("90016"), QStringLiteral("F"), QStringLiteral("E")},
                                          {QStringLiteral("99999"), QStringLiteral("F"), QStringLiteral("E")},
                                          {QStringLiteral("90009"), QStringLiteral("F"), QStringLiteral("E")}},
@@ -164,7 +163,6 @@ TEST_F(IntegrationRegistersTest, FailingRecordKeepsTheOnesBeforeIt)
                  db::DatabaseError);
     EXPECT_EQ(registered({90016}), 1);
     EXPECT_EQ(registered({90009}), 0);
-    EXPECT_EQ(console.refreshes, 1); // refreshed also when the register failed
 }
 
 TEST_F(IntegrationRegistersTest, VisilogCustomersAreUpserted)
@@ -194,7 +192,7 @@ TEST_F(IntegrationRegistersTest, SelectedOrdersFillKeyListOneFromEveryDatasetRow
     EXPECT_EQ(CarregarPedidosSelecionados(session(), list()), 0);
     select({90016, 90009});
     // The grid's view does not matter: the key list is filled from the dataset.
-    m_console->setViewRows([](Page) { return QList<int>(); });
+    m_viewRows = ([](Page) { return QList<int>(); });
     EXPECT_EQ(CarregarPedidosSelecionados(session(), list()), 2);
     EXPECT_EQ(scalarText(QStringLiteral("SELECT string_agg(numero::bigint::text, ',' ORDER BY numero) FROM norva.clausula_in"
                                         " WHERE chave = 1")),

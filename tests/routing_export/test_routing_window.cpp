@@ -28,10 +28,9 @@
 
 namespace {
 
-using Page = RoutingContext::Page;
+using Page = RoutingConsole::Page;
 
-// The window is also a QWidget, whose layout() is another thing.
-int routingLayout(RoutingContext& console) { return console.layout(); }
+int routingLayout(TF_IntegracaoPedidosRoteirizacao& window) { return int(window.console().layout()); }
 
 class RoutingWindowTest : public testsupport::DatabaseTest {
 protected:
@@ -137,7 +136,7 @@ TEST_F(RoutingWindowTest, EachLayoutShowsItsCaptionAndCommands)
         EXPECT_EQ(window.edtDataInicial->date(), today.addDays(-30));
         EXPECT_EQ(window.edtDataFinal->date(), today);
         EXPECT_EQ(window.edtDataFaturamentoInicial->date(), today.addDays(-360));
-        EXPECT_EQ(window.periodStartText(), today.addDays(-30).toString("dd/MM/yyyy"));
+        EXPECT_EQ(window.edtDataInicial->text(), today.addDays(-30).toString("dd/MM/yyyy"));
 
         window.B_Localizar->click();
         QApplication::processEvents();
@@ -147,12 +146,12 @@ TEST_F(RoutingWindowTest, EachLayoutShowsItsCaptionAndCommands)
         if (c.cargaInicial) {
             window.PageControl->setCurrentWidget(window.tsCargaInicial);
             QApplication::processEvents();
-            EXPECT_EQ(window.activePage(), Page::CargaInicial);
+            EXPECT_EQ(window.console().activePage(), Page::CargaInicial);
             EXPECT_EQ(tabShown(window.pcCargaInicial, window.tsProdutos), c.produtos);
             EXPECT_EQ(tabShown(window.pcCargaInicial, window.tsVeiculos), c.veiculos);
             EXPECT_EQ(tabShown(window.pcCargaInicial, window.tsClientes), c.clientes);
             window.PageControl->setCurrentWidget(window.tsPedidos);
-            EXPECT_EQ(window.activePage(), Page::Pendentes);
+            EXPECT_EQ(window.console().activePage(), Page::Pendentes);
         }
     }
 }
@@ -163,8 +162,8 @@ TEST_F(RoutingWindowTest, ChangingCompanyKeepsTheCaptionsOfTheFirst)
     chooseCompany(5);
     EXPECT_EQ(pathfind.windowTitle(), "Integração Pedidos Pathfind");
     EXPECT_EQ(routingLayout(pathfind), 5);
-    EXPECT_EQ(pathfind.selectedCompany(), 5);
-    EXPECT_EQ(pathfind.currentCompanyRowCode(), 5);
+    EXPECT_EQ(pathfind.console().selectedCompany(), 5);
+    EXPECT_EQ(pathfind.console().currentCompanyRowCode(), 5);
     EXPECT_TRUE(pathfind.B_ProcessarRetorno->isVisible());
     EXPECT_FALSE(tabShown(pathfind.pcPedidos, pathfind.tsRoteirizados));
     EXPECT_TRUE(tabShown(pathfind.PageControl, pathfind.tsCargaInicial));
@@ -177,7 +176,7 @@ TEST_F(RoutingWindowTest, ChangingCompanyKeepsTheCaptionsOfTheFirst)
     TF_IntegracaoPedidosRoteirizacao& ravex = show(4);
     chooseCompany(3);
     EXPECT_EQ(ravex.B_Gerar->text(), "Enviar");
-    EXPECT_EQ(ravex.gerarCaption(), "Enviar");
+    EXPECT_TRUE(ravex.showSettings().sendsToMonitoring);
     EXPECT_EQ(ravex.caption(), "Integração Pedidos Ravex 2.0");
     EXPECT_EQ(routingLayout(ravex), 3);
 }
@@ -337,7 +336,7 @@ TEST_F(RoutingWindowTest, ViewFileButtonFollowsTheReturnRow)
     TF_IntegracaoPedidosRoteirizacao& window = show(3);
     window.edtDataInicial->setDate(QDate::currentDate().addDays(-360));
     window.pcPedidos->setCurrentWidget(window.tsRoteirizados);
-    EXPECT_EQ(window.activePage(), Page::Roteirizados);
+    EXPECT_EQ(window.console().activePage(), Page::Roteirizados);
     window.B_Localizar->click();
     db::Query& returns = window.qryRetorno();
     ASSERT_GT(returns.rowCount(), 0);

@@ -1,0 +1,90 @@
+#include "routing_export/RouteReturnOperations.h"
+
+#include "core/Dialogs.h"
+#include "core/Error.h"
+#include "db/Query.h"
+#include "route_import/PathFindReturnImport.h"
+#include "routing_export/CompanyParameters.h"
+#include "routing_export/RoutingContext.h"
+
+namespace route_returns {
+const QString PerguntaProcessar = QStringLiteral("Deseja Confirmar o Processo de Retorno?");
+const QString MensagemSelecioneEmpresa = QStringLiteral("Atenção! Selecione a empresa que deseja fazer a importação.");
+const QString PerguntaDesfazer = QStringLiteral("Deseja desfazer a rota importada pelo sistema?");
+const QString MensagemDesfazerRavex = QStringLiteral("Processo desfazer rota Ravex não permitido.");
+const QString MensagemNaoDesfeita =
+    QStringLiteral("A rota não pode ser desfeita, verifique o motivo no campo inconsistências.");
+const QString MensagemDesfeita = QStringLiteral("Processo desfazer rota concluído.");
+} // namespace route_returns
+
+namespace {
+
+QString layoutName(RoutingLayout layout)
+{
+    switch (layout) {
+    case RoutingLayout::Visilog: return QStringLiteral("Visilog");
+    case RoutingLayout::Ravex: return QStringLiteral("Ravex 2.0");
+    case RoutingLayout::Roadnet: return QStringLiteral("Roadnet");
+    default: return QString::number(int(layout));
+    }
+}
+
+bool registerExists(db::Session& session, qint64 registerId)
+{
+    db::Query query(session, QStringLiteral("SELECT 1 FROM norva_ven.retorno_roteirizador\n"
+                                            " WHERE id_retorno_roteirizador = :id"));
+    query.bind(QStringLiteral("id"), registerId);
+    query.open();
+    return !query.isEmpty();
+}
+
+} // namespace
+
+ImportResult importReturn(RoutingContext& context, const ImportRequest& request)
+{
+    if (request.company <= 0) {
+        context.dialogs().information(route_returns::MensagemSelecioneEmpresa);
+        throw norva::Abort();
+    }
+    if (request.layout != RoutingLayout::PathFind) {
+        context.dialogs().information(QStringLiteral("A importação do retorno do layout %1 ainda não está disponível.")
+                                          .arg(layoutName(request.layout)));
+        throw norva::Abort();
+    }
+
+    auto import = std::make_unique<PathFindReturnImport>(context.session(), context.dialogs());
+    import->idTipoDespesaPedagio = context.parametro(QStringLiteral("ID_TIPO_DESPESA_PEDAGIO")).toDouble();
+    const bool monitoradoPathFind = context.parametro(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).toInt() == 1
+        && context.parameters().monitoringLayout() == MonitoringLayout::PathFind;
+    const double company = double(request.company);
+    const double result = monitoradoPathFind ? import->processaRetorno14_6(request.path, company)
+                                             : import->processaRetorno(request.path, company);
+    ImportResult imported;
+    imported.outcome = ImportOutcome::fromRunResult(result);
+    imported.run = std::move(import);
+    return imported;
+}
+
+UndoOutcome undoReturn(RoutingContext& context, const UndoRequest& request)
+{
+    if (!context.dialogs().question(route_returns::PerguntaDesfazer, request.questionTitle))
+        return UndoOutcome::Cancelled;
+    if (request.layout == RoutingLayout::Ravex) {
+        context.dialogs().information(route_returns::MensagemDesfazerRavex);
+        return UndoOutcome::Refused;
+    }
+    try {
+        db::Query undo(context.session(),
+                       QStringLiteral("select pkg_romaneio.desfazer_roteirizados(:p_id_retorno_roteirizador)"));
+        undo.bind(QStringLiteral("p_id_retorno_roteirizador"), request.registerId);
+        undo.execute();
+    } catch (const std::exception&) {
+        // The routine's refusal shows through the return that stays listed with its reason.
+    }
+    if (registerExists(context.session(), request.registerId)) {
+        context.dialogs().information(route_returns::MensagemNaoDesfeita);
+        return UndoOutcome::NotUndone;
+    }
+    context.dialogs().information(route_returns::MensagemDesfeita);
+    return UndoOutcome::Undone;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/Layouts.h"
+#include "route_import/ImportOutcome.h"
+
+#include <QString>
+#include <memory>
+
+class FileImportRun;
+class RoutingContext;
+
+// Messages of the processing entry and of the undo.
+namespace route_returns {
+extern const QString PerguntaProcessar;
+extern const QString MensagemSelecioneEmpresa;
+extern const QString PerguntaDesfazer;
+extern const QString MensagemDesfazerRavex;
+extern const QString MensagemNaoDesfeita;
+extern const QString MensagemDesfeita;
+} // namespace route_returns
+
+struct ImportRequest {
+    qint64 company = 0;
+    RoutingLayout layout = RoutingLayout::Nenhum;
+    QString path; // the return file
+};
+
+struct ImportResult {
+    ImportOutcome outcome = ImportOutcome::notRun();
+    // The run that read the file, with its inconsistency list; null when none ran.
+    std::unique_ptr<FileImportRun> run;
+};
+
+// Imports a planner's return file for the company with the import of the layout; the toll expense
+// type and the monitoring choice come from the context's parameters row. A layout whose import is not
+// available shows so and stops with norva::Abort.
+ImportResult importReturn(RoutingContext& context, const ImportRequest& request);
+
+struct UndoRequest {
+    qint64 registerId = 0;
+    RoutingLayout layout = RoutingLayout::Nenhum;
+    QString questionTitle; // title of the confirmation box
+};
+
+enum class UndoOutcome { Cancelled, Refused, NotUndone, Undone };
+
+// Undoes an imported return through the host routine after the user confirms; reports the outcome
+// with its message.
+UndoOutcome undoReturn(RoutingContext& context, const UndoRequest& request);

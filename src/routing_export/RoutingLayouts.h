@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/Layouts.h"
+
+#include <QString>
+
+// What the routing layout of a company decides about the console's captions and commands.
+namespace routing_layout {
+
+// Caption of the window shown for a company of this layout; "Integração Roteirização" otherwise.
+QString windowCaption(RoutingLayout layout);
+
+// Changes made once, for the company current when the window is shown.
+struct ShowSettings {
+    QString caption;
+    bool sendsToMonitoring = false;    // Ravex 2.0: B_Gerar reads "Enviar" and hands the order over
+    QString gerarCaption;
+    QString gerarCargaVeiculosCaption; // the vehicles' "Gerar Carga" button
+    bool showCargaInicial = false;     // Roadnet makes the sheet visible at once
+    bool hideProdutosAndClientes = false;
+    bool showRavexIdColumn = false;    // "ID Ravex" of the vehicles grid
+};
+ShowSettings showSettings(RoutingLayout layout);
+
+// Visibility set every time the parameters row opens (at show and at every company change).
+struct CommandVisibility {
+    bool processarRetorno = false;
+    bool roteirizados = false;
+    bool cargaInicial = false;
+};
+CommandVisibility commandVisibility(RoutingLayout layout);
+
+// Tabs of "Carga Inicial" changed when that page becomes active; only Roadnet changes them.
+struct CargaInicialTabs {
+    bool change = false;
+    bool produtos = true;
+    bool veiculos = true;
+    bool clientes = true;
+};
+CargaInicialTabs cargaInicialTabs(RoutingLayout layout);
+
+} // namespace routing_layout

@@ -1,0 +1,154 @@
+#include "ui/RoutingConsole.h"
+
+#include "core/Progress.h"
+#include "core/Error.h"
+#include "db/SharedRoutines.h"
+#include "routing_export/LaterLayoutWriters.h"
+#include "routing_export/RoutingContext.h"
+
+namespace {
+
+std::optional<OrderTab> tabOf(RoutingConsole::Page page)
+{
+    switch (page) {
+    case RoutingConsole::Page::Pendentes: return OrderTab::Pendentes;
+    case RoutingConsole::Page::Inconsistentes: return OrderTab::Inconsistentes;
+    case RoutingConsole::Page::Enviados: return OrderTab::Enviados;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+RoutingConsole::RoutingConsole(db::Session& session, platform::Progress& progress)
+    : m_session(session),
+      m_progress(progress),
+      m_empresa(session, companyListStatement()),
+      m_parameters(session),
+      m_pedidos(session, orderListStatement(OrderTab::Pendentes)),
+      m_pedidosInconsistente(session, orderListStatement(OrderTab::Inconsistentes)),
+      m_pedidosEnviados(session, orderListStatement(OrderTab::Enviados)),
+      m_retorno(session, returnListStatement())
+{
+}
+
+routing_layout::ShowSettings RoutingConsole::initialise()
+{
+    m_empresa.reopen();
+    setCompany(EmpresaAtual(m_session));
+
+    const QDate today = DataHoraServidor(m_session).date();
+    setPeriod(today.addDays(-30), today);
+    setInitialLoadPeriod(today.addDays(-360), today);
+
+    m_activePage = Page::Pendentes;
+    m_progress.hidePanel();
+    return routing_layout::showSettings(layout());
+}
+
+void RoutingConsole::setCompany(qint64 code)
+{
+    m_selectedCompany = code;
+    if (m_empresa.isOpen())
+        m_empresa.setCurrentRow(m_empresa.locate(QStringLiteral("CODIGO_EMPRESA"), db::Value(double(code))));
+    m_parameters.load(code);
+}
+
+void RoutingConsole::setPeriod(const QDate& start, const QDate& end)
+{
+    m_periodStart = start;
+    m_periodEnd = end;
+}
+
+void RoutingConsole::setInitialLoadPeriod(const QDate& start, const QDate& end)
+{
+    m_initialLoadStart = start;
+    m_initialLoadEnd = end;
+}
+
+qint64 RoutingConsole::currentCompanyRowCode() const
+{
+    if (!m_empresa.isOpen() || m_empresa.currentRow() < 0)
+        return 0;
+    return m_empresa.current(QStringLiteral("CODIGO_EMPRESA")).toInt();
+}
+
+db::Query* RoutingConsole::orderDataset(Page page)
+{
+    switch (page) {
+    case Page::Pendentes: return &m_pedidos;
+    case Page::Inconsistentes: return &m_pedidosInconsistente;
+    case Page::Enviados: return &m_pedidosEnviados;
+    default: return nullptr;
+    }
+}
+
+void RoutingConsole::reopenReturnList()
+{
+    openReturnList(m_retorno, {m_selectedCompany, m_periodStart, m_periodEnd});
+}
+
+void RoutingConsole::refresh()
+{
+    if (m_activePage == Page::CargaInicial) {
+        if (m_initialLoadRefresh)
+            m_initialLoadRefresh();
+        return;
+    }
+    if (const std::optional<OrderTab> tab = tabOf(m_activePage))
+        openOrderList(*orderDataset(m_activePage), {m_selectedCompany, m_periodStart, m_periodEnd, *tab, std::nullopt});
+    reopenReturnList();
+    m_progress.hidePanel();
+    platform::processPendingEvents();
+}
+
+DispatchResult RoutingConsole::dispatch(platform::Dialogs& dialogs, DispatchTab tab, const QList<int>& rowsInViewOrder,
+                                        const QString& questionTitle)
+{
+    DispatchRequest request;
+    request.company = currentCompanyRowCode();
+    request.layout = layout();
+    request.tab = tab;
+    request.orders = tab == DispatchTab::Pendentes ? &m_pedidos : &m_pedidosEnviados;
+    request.rowsInViewOrder = rowsInViewOrder;
+    request.questionTitle = questionTitle;
+    RoutingContext context(m_session, dialogs, m_progress, m_parameters);
+    DispatchResult result;
+    try {
+        result = dispatchOrders(context, request);
+    } catch (const norva::Abort&) {
+        throw;
+    } catch (...) {
+        // A register that failed may have recorded some orders: the lists show where it stopped.
+        refresh();
+        throw;
+    }
+    // "Pendentes" is refreshed after every dispatch; "Enviados" when its orders were registered again.
+    if (tab == DispatchTab::Pendentes || result.registered > 0)
+        refresh();
+    return result;
+}
+
+RoutingConsole::GerarCommand RoutingConsole::gerarCommand(bool sendsToMonitoring) const
+{
+    if (sendsToMonitoring)
+        return GerarCommand::EnviarRavex;
+    switch (m_activePage) {
+    case Page::Pendentes: return GerarCommand::RemessaPendentes;
+    case Page::Enviados: return GerarCommand::RemessaEnviados;
+    default: return GerarCommand::Nenhum;
+    }
+}
+
+void RoutingConsole::enviarPedidosRavex(platform::Dialogs& dialogs)
+{
+    m_progress.showPanel();
+    RoutingContext context(m_session, dialogs, m_progress, m_parameters);
+    try {
+        createLaterLayoutWriters()->EnviarPedidosRavex(context);
+    } catch (...) {
+        m_progress.hidePanel();
+        throw;
+    }
+    m_progress.hidePanel();
+}
