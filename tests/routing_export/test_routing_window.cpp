@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QTabWidget>
@@ -383,3 +384,51 @@ TEST_F(RoutingWindowTest, ProgressPanelShowsWhileDriven)
 }
 
 } // namespace
+
+// Dialogs that press "&Gerar" again, directly and through queued mouse clicks, while the first run asks.
+class ReclickingDialogs : public platform::ScriptedDialogs {
+public:
+    bool question(const QString& text, const QString& title) override
+    {
+        // Only the first run presses again, so that a window without the guard fails instead of recursing.
+        if (++questions == 1 && window) {
+            window->B_Gerar->click();
+            const QPointF centre = QRectF(window->B_Gerar->rect()).center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(window->B_Gerar, new QMouseEvent(type, centre, window->B_Gerar->mapToGlobal(centre),
+                                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            window->B_Localizar->click();
+        }
+        return ScriptedDialogs::question(text, title);
+    }
+    TF_IntegracaoPedidosRoteirizacao* window = nullptr;
+    int questions = 0;
+};
+
+TEST_F(RoutingWindowTest, GerarPressedAgainDuringARunStartsNothing)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    exec(QStringLiteral("UPDATE norva_ven.parametros SET caminho_gravacao_arquivo_exp = '%1'").arg(folder.path()));
+    dataModule().SetEmpresa(1);
+    ReclickingDialogs dialogs;
+    m_window = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(session(), &dialogs);
+    m_window->show();
+    QApplication::processEvents();
+    m_window->B_Localizar->click();
+    db::Query& pending = m_window->Q_Pedidos();
+    const int row = pending.locate(QStringLiteral("SEQUENCIAL_PEDIDO"), db::Value(qint64(90019)));
+    ASSERT_GE(row, 0);
+    pending.setValue(row, QStringLiteral("SELECIONADO"), 1);
+
+    dialogs.window = m_window.get();
+    m_window->B_Gerar->click();
+    QApplication::processEvents();
+    dialogs.window = nullptr;
+
+    EXPECT_EQ(dialogs.questions, 1);
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("PED*")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(m_window->B_Gerar->isEnabled());
+    EXPECT_FALSE(m_window->operationRunning());
+    m_window.reset();
+}
