@@ -12,11 +12,7 @@ void ConsoleDialogs::print(const QString& kind, const QString& text)
 void ConsoleDialogs::information(const QString& text, const QString&) { print(QStringLiteral("informação"), text); }
 void ConsoleDialogs::warning(const QString& text, const QString&) { print(QStringLiteral("aviso"), text); }
 
-void ConsoleDialogs::error(const QString& text, const QString&)
-{
-    m_errorShown = true;
-    print(QStringLiteral("erro"), text);
-}
+void ConsoleDialogs::error(const QString& text, const QString&) { print(QStringLiteral("erro"), text); }
 
 bool ConsoleDialogs::question(const QString& text, const QString&)
 {
@@ -24,14 +20,9 @@ bool ConsoleDialogs::question(const QString& text, const QString&)
     return m_answerYes;
 }
 
-QString ConsoleDialogs::openFile(const QString&, const QString&)
-{
-    return m_files.isEmpty() ? QString() : m_files.takeFirst();
-}
+// The command line names its files in its arguments: a prompt has nobody to answer it.
+QString ConsoleDialogs::openFile(const QString&, const QString&) { return {}; }
 
-QString ConsoleDialogs::saveFile(const QString&, const QString&, const QString&)
-{
-    return m_files.isEmpty() ? QString() : m_files.takeFirst();
-}
+QString ConsoleDialogs::saveFile(const QString&, const QString&, const QString&) { return {}; }
 
 } // namespace platform

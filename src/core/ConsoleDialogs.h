@@ -19,17 +19,11 @@ public:
     QString openFile(const QString& title, const QString& filter) override;
     QString saveFile(const QString& title, const QString& filter, const QString& defaultExtension) override;
 
-    // File names handed in on the command line, used for file prompts in order.
-    void setFiles(const QStringList& files) { m_files = files; }
-    bool errorShown() const { return m_errorShown; }
-
 private:
     void print(const QString& kind, const QString& text);
 
     QTextStream& m_out;
     bool m_answerYes;
-    bool m_errorShown = false;
-    QStringList m_files;
 };
 
 } // namespace platform
