@@ -1,7 +1,7 @@
 -- Package PKG_ROMANEIO: delivery sequence of a load manifest and undoing an imported route.
 
--- Renumbers the orders of a manifest 1..n. An order keeps its relative place by its own
--- ORDEM_CARREGAMENTO or, when that is null, by the position its latest route return gave it;
+-- Renumbers the orders of a manifest 1..n in the order the planner gave them: by the position of
+-- the order's latest route return or, for an order no return placed, by its own ORDEM_CARREGAMENTO;
 -- orders without either come last, by order number.
 CREATE FUNCTION pkg_romaneio.ajusta_sequencia_pedidos(p_sequencial_romaneio numeric) RETURNS void
 LANGUAGE plpgsql VOLATILE AS $$
@@ -9,7 +9,7 @@ BEGIN
   UPDATE norva_ven.pedido p
      SET ordem_carregamento = o.nova_ordem
     FROM (SELECT pe.sequencial_pedido,
-                 row_number() OVER (ORDER BY coalesce(pe.ordem_carregamento, rp.ordem_carregamento) NULLS LAST,
+                 row_number() OVER (ORDER BY coalesce(rp.ordem_carregamento, pe.ordem_carregamento) NULLS LAST,
                                              pe.sequencial_pedido) AS nova_ordem
             FROM norva_ven.pedido pe
             LEFT JOIN LATERAL (SELECT r.ordem_carregamento

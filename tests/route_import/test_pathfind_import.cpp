@@ -230,6 +230,18 @@ TEST_F(PathFindImportTest, ValidBasicFileMakesManifestsAndStoresTheFile)
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva.clausula_in WHERE chave = 2")), 2);
 }
 
+TEST_F(PathFindImportTest, PlannerPositionsDecideTheDeliverySequenceOverEarlierOnes)
+{
+    // Sequences left by an earlier manifest would put 9100002 first; the planner put it at position 9.
+    exec(QStringLiteral("UPDATE norva_ven.pedido SET ordem_carregamento = 7 WHERE sequencial_pedido = 9100001;"
+                        "UPDATE norva_ven.pedido SET ordem_carregamento = 3 WHERE sequencial_pedido = 9100002"));
+    ASSERT_GT(import(QStringLiteral("basico_valido.txt"), 3, false), 0);
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT string_agg(sequencial_pedido || ':' || ordem_carregamento, ','"
+                                        " ORDER BY sequencial_pedido) FROM norva_ven.pedido"
+                                        " WHERE sequencial_pedido IN (9100001, 9100002)")),
+              QStringLiteral("9100001:1,9100002:2"));
+}
+
 TEST_F(PathFindImportTest, PlatesWithHyphenOrBlankMatchEachOther)
 {
     ASSERT_GT(import(QStringLiteral("placa_hifen.txt"), 3, false), 0);
