@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "core/Error.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "route_import/PathFindReturnImport.h"
 #include "routing_export/CompanyParameters.h"
 #include "routing_export/RoutingContext.h"
@@ -73,15 +74,14 @@ UndoOutcome undoReturn(RoutingContext& context, const UndoRequest& request)
         context.dialogs().information(route_returns::MensagemDesfazerRavex);
         return UndoOutcome::Refused;
     }
-    try {
-        db::Query undo(context.session(),
-                       QStringLiteral("select pkg_romaneio.desfazer_roteirizados(:p_id_retorno_roteirizador)"));
-        undo.bind(QStringLiteral("p_id_retorno_roteirizador"), request.registerId);
-        undo.execute();
-    } catch (const std::exception&) {
-        // The routine's refusal shows through the return that stays listed with its reason.
-    }
-    if (registerExists(context.session(), request.registerId)) {
+    // The routine records its own refusals on the register; any other failure undoes the whole call.
+    db::Transaction transaction(context.session());
+    db::Query undo(context.session(), QStringLiteral("select pkg_romaneio.desfazer_roteirizados(:p_id_retorno_roteirizador)"));
+    undo.bind(QStringLiteral("p_id_retorno_roteirizador"), request.registerId);
+    undo.execute();
+    const bool kept = registerExists(context.session(), request.registerId);
+    transaction.commit();
+    if (kept) {
         context.dialogs().information(route_returns::MensagemNaoDesfeita);
         return UndoOutcome::NotUndone;
     }

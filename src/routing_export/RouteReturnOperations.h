@@ -45,5 +45,5 @@ struct UndoRequest {
 enum class UndoOutcome { Cancelled, Refused, NotUndone, Undone };
 
 // Undoes an imported return through the host routine after the user confirms; reports the outcome
-// with its message.
+// with its message. A statement that fails rolls the undo back whole and raises its error.
 UndoOutcome undoReturn(RoutingContext& context, const UndoRequest& request);

@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "route_import/FileImportRun.h"
+#include "db/DatabaseError.h"
 #include "route_import/PathFindReturnImport.h"
 #include "ui/U_ImportacaoPathFindRotas.h"
 #include "ui/RouteReturns.h"
@@ -226,6 +227,24 @@ TEST_F(RouteReturnsTest, UndoThroughTheHostRoutine)
                                           "AND 9100003 AND sequencial_romaneio IS NOT NULL")),
               0);
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.romaneio WHERE sequencial_romaneio BETWEEN 500000 AND 9000000")), 0);
+}
+
+TEST_F(RouteReturnsTest, FailingUndoRaisesTheDatabaseErrorAndChangesNothing)
+{
+    company(3);
+    m_dialogs.chooseFile(fixturePath(QStringLiteral("basico_valido.txt")));
+    m_returns->B_ProcessarRetornoClick();
+    ASSERT_EQ(m_results.size(), 1);
+    const DatabaseState before = state();
+    testsupport::runSql(m_database->name(), QStringLiteral("ALTER FUNCTION pkg_romaneio.desfazer_roteirizados(numeric)"
+                                                           " RENAME TO desfazer_roteirizados_antigo"));
+    m_console->reopenReturnList();
+    selectReturn(m_results[0]);
+    m_dialogs.clear();
+    EXPECT_THROW(m_returns->ExcluirRota(QString()), db::DatabaseError);
+    EXPECT_EQ(shownTexts(m_dialogs), QStringList{route_returns::PerguntaDesfazer});
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(session().inTransaction());
 }
 
 TEST_F(RouteReturnsTest, UndoIsRefusedForRavex)
