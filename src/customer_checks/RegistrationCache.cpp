@@ -15,7 +15,7 @@ QString RegistrationCache::usableAnswer(const QString& cnpj, const QString& uf)
     query.open();
     for (int row = 0; row < query.rowCount(); ++row) {
         const QString answer = query.value(row, 0).toString();
-        if (SefazAnswer::hasStatus(answer))
+        if (SefazAnswer::decides(answer))
             return answer;
     }
     return {};
@@ -23,7 +23,7 @@ QString RegistrationCache::usableAnswer(const QString& cnpj, const QString& uf)
 
 bool RegistrationCache::storable(const QString& answer)
 {
-    return answer.size() <= MaximumAnswerLength && SefazAnswer::hasStatus(answer);
+    return answer.size() <= MaximumAnswerLength && SefazAnswer::decides(answer);
 }
 
 void RegistrationCache::store(const QString& cnpj, const QString& uf, const QString& answer)

@@ -15,10 +15,11 @@ public:
 
     explicit RegistrationCache(db::Session& session) : m_session(session) {}
 
-    // The newest answer written less than a day ago that carries a status; empty when none.
+    // The newest answer written less than a day ago that decides the registration; empty when none.
     QString usableAnswer(const QString& cnpj, const QString& uf);
 
-    // Whether an answer may be kept: short enough for the table and carrying a status.
+    // Whether an answer may be kept: short enough for the table and deciding the registration. A refusal
+    // or an unavailable service is not kept, so the next query asks again.
     static bool storable(const QString& answer);
 
     // Replaces the document's answer and drops rows older than the start of the day before yesterday.

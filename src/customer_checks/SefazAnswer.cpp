@@ -22,6 +22,16 @@ bool SefazAnswer::hasStatus(const QString& answer)
     return contains(QStringLiteral("<cStat>"), answer) && contains(QStringLiteral("</cStat>"), answer);
 }
 
+bool SefazAnswer::decides(const QString& answer)
+{
+    if (answer.contains(QStringLiteral("EXCEPTION"), Qt::CaseInsensitive) || answer.contains(QStringLiteral("<html"), Qt::CaseInsensitive))
+        return false;
+    const QString status = valueTag(QStringLiteral("cStat"), answer).trimmed();
+    if (status != QLatin1String("111") && status != QLatin1String("112"))
+        return false;
+    return !infCadBlocks(answer).isEmpty() && malformation(answer).isEmpty();
+}
+
 QString SefazAnswer::malformation(const QString& answer)
 {
     static const QRegularExpression entity(QStringLiteral("&([A-Za-z][A-Za-z0-9]*);"));

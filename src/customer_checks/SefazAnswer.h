@@ -13,6 +13,10 @@ public:
     // Whether the answer has a status element.
     static bool hasStatus(const QString& answer);
 
+    // Whether the answer decides the registration: a well-formed registration answer (no error report,
+    // no web page) with status 111 or 112 and its registrations. Only such answers may be reused.
+    static bool decides(const QString& answer);
+
     // Why the answer is not a complete XML document; empty when it is. HTML entity names, which
     // the manager writes in names and addresses, are accepted.
     static QString malformation(const QString& answer);

@@ -145,7 +145,7 @@ QString TF_SEFAZ::fetchAnswer(const Parameters& parameters, const QString& CNPJ,
     const QString answer = m_client.get(request);
     XMLCadastro.XML = answer;
     repaintWindows();
-    if (RegistrationCache::storable(answer) && SefazAnswer::malformation(answer).isEmpty())
+    if (RegistrationCache::storable(answer))
         cache.store(CNPJ, UF, answer);
     return answer;
 }

@@ -203,6 +203,23 @@ TEST_F(SefazQueryTest, OnlyAnswersThatFitTheTableAreStored)
         {"no status", QStringLiteral("00000000000353"), QStringLiteral("<retConsCad><x>1</x></retConsCad>"), TF_SEFAZ::SemDecisao, 0},
         {"cut answer", QStringLiteral("00000000000434"), activeAnswer().left(300) + QStringLiteral("<cStat>111</cStat>"),
          TF_SEFAZ::SemDecisao, 0},
+        // Answers that decide nothing are asked again next time, never kept for a day.
+        {"service refused", QStringLiteral("00000000000515"),
+         QStringLiteral("<retConsCad><infCons><cStat>999</cStat><xMotivo>Erro não catalogado</xMotivo></infCons></retConsCad>"),
+         TF_SEFAZ::SemDecisao, 0},
+        {"unavailable", QStringLiteral("00000000000604"),
+         QStringLiteral("<retConsCad><infCons><cStat>108</cStat><xMotivo>Serviço Paralisado</xMotivo></infCons></retConsCad>"),
+         TF_SEFAZ::SemDecisao, 0},
+        {"not found", QStringLiteral("00000000000787"),
+         QStringLiteral("<retConsCad><infCons><cStat>656</cStat><xMotivo>Consumo Indevido</xMotivo></infCons></retConsCad>"),
+         TF_SEFAZ::SemDecisao, 0},
+        {"exception in XML", QStringLiteral("00000000000868"),
+         QStringLiteral("<erro><cStat>111</cStat><msg>EspdManNFeException: falha</msg></erro>"), TF_SEFAZ::SemDecisao, 0},
+        {"web page", QStringLiteral("00000000000949"),
+         QStringLiteral("<html><body><cStat>111</cStat><infCad><cSit>1</cSit></infCad></body></html>"), TF_SEFAZ::Ativo, 0},
+        {"several registrations", QStringLiteral("00000000001082"),
+         QString(activeAnswer(QStringLiteral("00000000001082"))).replace(QStringLiteral("<cStat>111</cStat>"), QStringLiteral("<cStat>112</cStat>")),
+         TF_SEFAZ::Ativo, 1},
     };
     EXPECT_EQ(cases[0].body.size(), 4000);
     EXPECT_EQ(cases[1].body.size(), 4001);
