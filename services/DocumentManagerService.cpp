@@ -1,5 +1,7 @@
 #include "DocumentManagerService.h"
 
+#include <memory>
+
 // The system's cpp-httplib is built with TLS and compression; its classes must be declared the same way here.
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
@@ -408,6 +410,23 @@ void DocumentManagerService::handleQuery(const httplib::Request& request, httpli
         } else {
             registration = {digitsOf(document), Answer::NaoCadastrado, "", ""};
         }
+    }
+    if (hasRaw && m_dripInterval.load() > 0) {
+        const auto body = std::make_shared<std::string>(std::move(raw));
+        response.set_chunked_content_provider("application/xml; charset=utf-8",
+                                              [this, body](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            {
+                std::unique_lock lock(m_mutex);
+                if (m_stopSignal.wait_for(lock, std::chrono::milliseconds(m_dripInterval.load()), [this] { return m_stopping; }))
+                    return false;
+            }
+            return sink.write(body->data() + offset, std::min(m_dripBytes.load(), body->size() - offset));
+        });
+        return;
     }
     if (hasRaw) {
         response.set_content(raw, "application/xml; charset=utf-8");

@@ -77,6 +77,13 @@ public:
 
     // Delay of the slow answer (interrupted by stop()).
     void setSlowDelay(std::chrono::milliseconds delay) { m_slowDelay = delay.count(); }
+    // Non-zero interval: raw answers go out in pieces of `bytes`, one piece per interval, without a
+    // length (fault switch: a manager that drips its answer).
+    void setDrip(std::chrono::milliseconds interval, std::size_t bytes = 1)
+    {
+        m_dripInterval = interval.count();
+        m_dripBytes = bytes;
+    }
     // Non-zero: every query is answered with this HTTP status (fault switch).
     void setForcedStatus(int status) { m_forcedStatus = status; }
 
@@ -106,6 +113,8 @@ private:
     std::atomic<int> m_requestCount{0};
     std::atomic<long long> m_slowDelay{15000};
     std::atomic<int> m_forcedStatus{0};
+    std::atomic<long long> m_dripInterval{0};
+    std::atomic<std::size_t> m_dripBytes{1};
     std::condition_variable m_stopSignal;
     bool m_stopping = false;
 };

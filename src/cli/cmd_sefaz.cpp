@@ -29,7 +29,8 @@ int sefaz(cli::Context& context)
     };
     for (const auto& [name, value] : fields)
         context.out << name << ": " << *value << Qt::endl;
-    return 0;
+    // No decision is a failed query for whoever runs the command.
+    return result == TF_SEFAZ::SemDecisao ? 1 : 0;
 }
 
 const cli::Registrar registrar(QStringLiteral("sefaz"), QStringLiteral("sefaz --company N --cnpj DOCUMENTO --uf UF"), sefaz);

@@ -83,14 +83,24 @@ QString DocumentManagerClient::get(const DocumentManagerRequest& request)
     // A coarse timer may fire up to 5% early; the manager is owed its full time.
     readTimer.setTimerType(Qt::PreciseTimer);
     bool timedOut = false;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The time-out counts from the last piece of the answer, not from the start.
-    QObject::connect(reply, &QNetworkReply::readyRead, &readTimer, [&] { readTimer.start(m_readTimeout); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &readTimer, [&] { readTimer.start(m_readTimeout); });
-    QObject::connect(&readTimer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
+    bool tooLarge = false;
+    QByteArray body;
+    const auto refuse = [&](bool& reason) {
+        reason = true;
         reply->abort();
         loop.quit();
+    };
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The time-out counts for the whole answer: a manager that drips its answer cannot stretch it.
+    QObject::connect(&readTimer, &QTimer::timeout, &loop, [&] { refuse(timedOut); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > MaximumAnswerBytes)
+            refuse(tooLarge);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        body += reply->readAll();
+        if (body.size() > MaximumAnswerBytes)
+            refuse(tooLarge);
     });
     readTimer.start(m_readTimeout);
     if (!reply->isFinished())
@@ -101,6 +111,9 @@ QString DocumentManagerClient::get(const DocumentManagerRequest& request)
     if (timedOut)
         throw norva::Error(QStringLiteral("Tempo de leitura esgotado (%1 ms) aguardando a resposta do gerenciador de documentos.")
                                .arg(m_readTimeout));
+    if (tooLarge)
+        throw norva::Error(QStringLiteral("Resposta do gerenciador de documentos maior que %1 bytes: recusada.")
+                               .arg(MaximumAnswerBytes));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() >= 300)) {
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
@@ -108,5 +121,6 @@ QString DocumentManagerClient::get(const DocumentManagerRequest& request)
     }
     if (reply->error() != QNetworkReply::NoError)
         throw norva::Error(reply->errorString());
-    return decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    body += reply->readAll();
+    return decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
 }

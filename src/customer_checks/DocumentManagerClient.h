@@ -22,13 +22,15 @@ struct DocumentManagerRequest {
 class DocumentManagerClient {
 public:
     static constexpr int DefaultReadTimeout = 12000;
+    // Far beyond any registration answer; a larger one is refused rather than read into memory.
+    static constexpr qint64 MaximumAnswerBytes = 1024 * 1024;
 
     DocumentManagerClient();
     ~DocumentManagerClient();
     DocumentManagerClient(const DocumentManagerClient&) = delete;
     DocumentManagerClient& operator=(const DocumentManagerClient&) = delete;
 
-    // Longest wait for the next piece of the answer, in milliseconds.
+    // Longest wait for the whole answer, in milliseconds.
     void setReadTimeout(int milliseconds) { m_readTimeout = milliseconds; }
     int readTimeout() const { return m_readTimeout; }
 

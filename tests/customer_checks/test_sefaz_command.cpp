@@ -29,7 +29,8 @@ TEST_F(SefazCommandTest, PrintsTheResultThenEveryField)
         {"inactive", {"--company", "7", "--cnpj", "01.234.567/0001-84", "--uf", "SC"}, 0,
          {"resultado: 1", "SituacaoRetorno: 111", "SituacaoCadastro: 0", "Nome: SUPERMERCADOS IRMÃOS GONÇALVES LTDA",
           "Endereco: RUA DO COMÉRCIO, SALA 2", "Cidade: FLORIANÓPOLIS", "CEP: 88010-000", "UF: SC", "CNAE: 4639701"}},
-        {"company without parameters", {"--company", "6", "--cnpj", "01.234.567/0001-84", "--uf", "SC"}, 0,
+        // No decision is a failed query: exit status 1.
+        {"company without parameters", {"--company", "6", "--cnpj", "01.234.567/0001-84", "--uf", "SC"}, 1,
          {"resultado: -1", "MotivoRetorno: Parametros NFE não configurado para a empresa", "Nome: "}},
     };
     for (const CommandCase& c : cases) {

@@ -334,6 +334,40 @@ TEST_F(SefazQueryTest, FailuresEndAsNoDecisionWithTheReason)
     EXPECT_EQ(m_service.requestCount(), 0);
 }
 
+TEST_F(SefazQueryTest, DrippingOrOversizedAnswersAreRefused)
+{
+    const QString huge = QStringLiteral("<retConsCad>") + QString(int(DocumentManagerClient::MaximumAnswerBytes), u'x')
+                       + QStringLiteral("</retConsCad>");
+    struct Case {
+        const char* name;
+        QString document;
+        QString body;
+        int dripMilliseconds;
+        std::size_t dripBytes;
+        int readTimeout;
+        QString reason;
+    };
+    const Case cases[] = {
+        // One byte every 100 ms: each piece arrives well within the time-out, the whole answer does not.
+        {"dripping", QStringLiteral("00000000001163"), activeAnswer(QStringLiteral("00000000001163")), 100, 1, 600,
+         QStringLiteral("Tempo de leitura esgotado (600 ms)")},
+        {"declared too large", QStringLiteral("00000000001244"), huge, 0, 0, 12000,
+         QStringLiteral("Resposta do gerenciador de documentos maior que")},
+        {"streamed too large", QStringLiteral("00000000001325"), huge, 1, 256 * 1024, 12000,
+         QStringLiteral("Resposta do gerenciador de documentos maior que")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve(c.document, c.body);
+        m_service.setDrip(std::chrono::milliseconds(c.dripMilliseconds), c.dripBytes);
+        m_readTimeout = c.readTimeout;
+        EXPECT_EQ(consulta(c.document, QStringLiteral("SP")), TF_SEFAZ::SemDecisao);
+        EXPECT_TRUE(m_answer.MotivoRetorno.startsWith(c.reason)) << qPrintable(m_answer.MotivoRetorno);
+        EXPECT_EQ(cacheRows(c.document), 0);
+    }
+    m_service.setDrip(std::chrono::milliseconds(0));
+}
+
 TEST_F(SefazQueryTest, SlowOrAbsentManagerEndsAsNoDecision)
 {
     m_service.setSlowDelay(std::chrono::milliseconds(5000));
