@@ -11,7 +11,7 @@ QString EscolheArquivoExportacao(platform::Dialogs& dialogs)
 {
     const QString fileName = dialogs.saveFile(QStringLiteral("Exportar dados do grid"),
                                               QStringLiteral("Excel XLSX (*.xlsx)|*.XLSX|Excel XLS (*.xls)|*.XLS"),
-                                              QStringLiteral("Null"));
+                                              QString());
     if (fileName.isEmpty())
         return {};
     if (QFileInfo::exists(fileName) && !dialogs.question(QStringLiteral("Arquivo já existe. Deseja substituí-lo?")))

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace platform {
@@ -78,7 +79,16 @@ QString QtDialogs::saveFile(const QString& title, const QString& filter, const Q
     dialog.setDefaultSuffix(defaultExtension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    return withChosenExtension(dialog.selectedFiles().first(), dialog.selectedNameFilter());
+}
+
+QString QtDialogs::withChosenExtension(const QString& path, const QString& qtFilter)
+{
+    if (!QFileInfo(path).suffix().isEmpty())
+        return path;
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch match = pattern.match(qtFilter);
+    return match.hasMatch() ? path + u'.' + match.captured(1).toLower() : path;
 }
 
 } // namespace platform

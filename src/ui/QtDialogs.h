@@ -20,6 +20,8 @@ public:
 
     // "Excel XLSX (*.xlsx)|*.XLSX" becomes "Excel XLSX (*.xlsx *.XLSX)".
     static QString toQtFilter(const QString& hostFilter);
+    // A name typed without extension takes the first extension of the file type chosen, lower case.
+    static QString withChosenExtension(const QString& path, const QString& qtFilter);
 
 private:
     QWidget* m_parent;

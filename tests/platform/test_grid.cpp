@@ -6,6 +6,7 @@
 #include "ui/GridFilterProxy.h"
 #include "core/GridLocalizer.h"
 #include "ui/GridPrinter.h"
+#include "ui/QtDialogs.h"
 #include "core/ScriptedDialogs.h"
 #include "ui/WorkbookExport.h"
 
@@ -544,3 +545,23 @@ TEST_F(GridTest, NonModalPreviewOutlivesTheGrid)
 }
 
 } // namespace
+
+TEST(GridExportNameTest, NameWithoutExtensionTakesTheChosenType)
+{
+    const QString xlsx = platform::QtDialogs::toQtFilter(QStringLiteral("Excel XLSX (*.xlsx)|*.XLSX"));
+    const QString xls = platform::QtDialogs::toQtFilter(QStringLiteral("Excel XLS (*.xls)|*.XLS"));
+    struct Case {
+        QString typed;
+        QString filter;
+        QString chosen;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/tmp/conferencia"), xlsx, QStringLiteral("/tmp/conferencia.xlsx")},
+        {QStringLiteral("/tmp/conferencia"), xls, QStringLiteral("/tmp/conferencia.xls")},
+        {QStringLiteral("/tmp/conferencia.XLS"), xlsx, QStringLiteral("/tmp/conferencia.XLS")},
+        {QStringLiteral("/tmp/pasta.v2/conferencia"), xlsx, QStringLiteral("/tmp/pasta.v2/conferencia.xlsx")},
+        {QStringLiteral("/tmp/conferencia"), QString(), QStringLiteral("/tmp/conferencia")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::QtDialogs::withChosenExtension(c.typed, c.filter), c.chosen) << qPrintable(c.typed);
+}
