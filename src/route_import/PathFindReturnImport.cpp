@@ -55,6 +55,17 @@ void PathFindReturnImport::readLines(const QStringList& lines)
         if (!header && !drawing)
             readOrder(line);
     }
+    closeRoute();
+}
+
+void PathFindReturnImport::closeRoute()
+{
+    // A route that lists fewer or more orders than its header announces is a cut or altered file.
+    if (m_route.headerLine > 0 && m_route.orderLines != m_route.quantidadeEntrega)
+        throw norva::Error(QStringLiteral("A rota da linha %1 anuncia %2 entrega(s) e traz %3 pedido(s): o arquivo está incompleto ou alterado.")
+                               .arg(m_route.headerLine)
+                               .arg(m_route.quantidadeEntrega)
+                               .arg(m_route.orderLines));
 }
 
 void PathFindReturnImport::checkFirstLine(const PathFindReturnLine& line)
@@ -71,10 +82,13 @@ void PathFindReturnImport::checkFirstLine(const PathFindReturnLine& line)
 
 void PathFindReturnImport::beginRoute(const PathFindReturnLine& line)
 {
+    closeRoute();
     m_route = {};
     m_route.romaneio = ProximoSequencial(session(), QStringLiteral("NORVA_VEN.SQ_ROMANEIO"));
     const PathFindReturnLine::Header header = line.header();
     m_route.placa = header.placa;
+    m_route.headerLine = line.number();
+    m_route.quantidadeEntrega = header.quantidadeEntrega;
     m_route.codigoVeiculo = checks().codigoVeiculo(m_route.romaneio, codigoEmpresa(), header.placa);
 
     ReturnRegister::Manifest manifest;
@@ -96,6 +110,7 @@ void PathFindReturnImport::beginRoute(const PathFindReturnLine& line)
 
 void PathFindReturnImport::readOrder(const PathFindReturnLine& line)
 {
+    ++m_route.orderLines;
     const PathFindReturnLine::Order order = line.order(m_layout);
     const bool layout14_6 = m_layout == PathFindReturnLine::Layout::Layout14_6;
     if (layout14_6) {

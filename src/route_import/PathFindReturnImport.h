@@ -34,11 +34,15 @@ private:
         double romaneio = 0;
         double codigoVeiculo = 0;
         QString placa;
+        int headerLine = 0;        // 0 before the first header
+        int quantidadeEntrega = 0; // deliveries the header announces
+        int orderLines = 0;        // order lines read under it
     };
 
     void checkFirstLine(const PathFindReturnLine& line);
     void beginRoute(const PathFindReturnLine& line);
     void readOrder(const PathFindReturnLine& line);
+    void closeRoute();
 
     PathFindReturnLine::Layout m_layout = PathFindReturnLine::Layout::Basico;
     std::unique_ptr<TollPosting> m_toll;

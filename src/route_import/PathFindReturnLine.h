@@ -36,13 +36,16 @@ public:
     bool isDrawing() const;
 
     QString field(int firstColumn, int width) const;
-    // A numeric field; one that does not parse (an empty one included) abandons the import.
+    // A numeric field: digits with an optional '.' fraction (integer: digits only). Anything else, an
+    // empty field, a sign or an exponent included, abandons the import.
     double number(int firstColumn, int width) const;
     int integer(int firstColumn, int width) const;
+    // A plate field; an empty one or one with control characters abandons the import.
+    QString plate(int firstColumn, int width) const;
 
     Header header() const;
     Order order(Layout layout) const;
-    // Position of the order in its route, read when the order is attached.
+    // Position of the order in its route (1 or more), read when the order is attached.
     int position(Layout layout) const;
     // The route drawing: the text after the first acute accent, else the line less its last character.
     QString drawing() const;

@@ -4,6 +4,7 @@
 #include "route_import/FileImportRun.h"
 #include "route_import/PathFindReturnImport.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace returnimport {
@@ -228,6 +229,58 @@ TEST_F(PathFindImportTest, ValidBasicFileMakesManifestsAndStoresTheFile)
 
     // Key 2 holds the run's manifests for the sequence adjustment.
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva.clausula_in WHERE chave = 2")), 2);
+}
+
+TEST_F(PathFindImportTest, CutOrImpossibleFilesAreRefusedWithTheirReason)
+{
+    const QByteArray valid = fixtureBytes(QStringLiteral("basico_valido.txt"));
+    const auto changed = [&](int line, int column, const QByteArray& text) {
+        QList<QByteArray> lines = valid.split('\n');
+        lines[line - 1].replace(column - 1, text.size(), text);
+        return lines.join('\n');
+    };
+    const auto withoutLine = [&](int line) {
+        QList<QByteArray> lines = valid.split('\n');
+        lines.removeAt(line - 1);
+        return lines.join('\n');
+    };
+    struct Case {
+        const char* name;
+        QByteArray contents;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"last order cut off", valid.left(valid.lastIndexOf("PEDIDO DEF")),
+         QStringLiteral("A rota da linha 5 anuncia 1 entrega(s) e traz 0 pedido(s)")},
+        {"order line lost in the middle", withoutLine(4), QStringLiteral("A rota da linha 1 anuncia 2 entrega(s) e traz 1 pedido(s)")},
+        {"negative distance", changed(1, 76, "  -187.5"), QStringLiteral("'-187.5' não é um número válido (linha 1, colunas 76 a 83).")},
+        {"signed toll", changed(1, 84, " +45.80"), QStringLiteral("'+45.80' não é um número válido (linha 1, colunas 84 a 90).")},
+        {"distance with exponent", changed(1, 76, "1.0146e4"), QStringLiteral("'1.0146e4' não é um número válido")},
+        {"order number with exponent", changed(3, 44, "          1e+05"), QStringLiteral("'1e+05' não é um número válido")},
+        {"signed order number", changed(3, 44, "       +9100001"), QStringLiteral("'+9100001' não é um número válido")},
+        {"NUL inside the order number", changed(3, 44, QByteArray("       91000", 12) + QByteArray(1, '\0') + "01"),
+         QStringLiteral("'91000?01' não é um número válido")},
+        {"position zero", changed(3, 17, "  0"), QStringLiteral("A posição 0 não é uma posição na rota (linha 3, colunas 17 a 19).")},
+        {"empty plate", changed(1, 8, "        "), QStringLiteral("'' não é uma placa válida (linha 1, colunas 8 a 15).")},
+        {"plate with a control character", changed(1, 8, "ABC\x01" "1234"), QStringLiteral("'ABC?1234' não é uma placa válida")},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QStringLiteral("retorno.txt"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.contents);
+        file.close();
+        m_dialogs.clear();
+        const DatabaseState before = state();
+        m_import = std::make_unique<PathFindReturnImport>(session(), m_dialogs);
+        EXPECT_EQ(m_import->processaRetorno(path, 3), -1);
+        ASSERT_EQ(m_dialogs.shown().size(), 1u);
+        EXPECT_TRUE(m_dialogs.last().startsWith(kErro + c.reason)) << qPrintable(m_dialogs.last());
+        EXPECT_EQ(state(), before);
+    }
 }
 
 TEST_F(PathFindImportTest, PlannerPositionsDecideTheDeliverySequenceOverEarlierOnes)

@@ -56,7 +56,9 @@ TEST(PathFindReturnLine, NumbersThatDoNotParse)
         bool parses;
     };
     const Case cases[] = {
-        {QStringLiteral("45.80"), true}, {QStringLiteral("0"), true},       {QStringLiteral("-3.5"), true},
+        {QStringLiteral("45.80"), true}, {QStringLiteral("0"), true},       {QStringLiteral(".5"), true},
+        // A toll is never negative, and the layout holds digits: no sign, no exponent.
+        {QStringLiteral("-3.5"), false}, {QStringLiteral("+3.5"), false},    {QStringLiteral("1e2"), false},
         {QStringLiteral("45,80"), false}, {QStringLiteral("1,045.8"), false}, {QStringLiteral(""), false},
         {QStringLiteral("4x"), false},
         // Words a float parser takes for numbers are not amounts.
