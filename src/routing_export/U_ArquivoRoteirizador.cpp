@@ -33,15 +33,63 @@ QString TArquivoRoteirizador::carimbo(const QDateTime& moment)
     return text.remove(u'/').remove(u':').replace(u' ', u'_');
 }
 
+const platform::RecordLayout& TArquivoRoteirizador::layoutPedido()
+{
+    using namespace campo;
+    static const platform::RecordLayout layout{{
+        direita("FIdCliente", 15),
+        direita("FNumeroPedido", 15),
+        esquerda("FPedidoInativo", 1),
+        livre("FPeso"),
+        livre("FVolume"),
+    }};
+    return layout;
+}
+
+const platform::RecordLayout& TArquivoRoteirizador::layoutCliente()
+{
+    using namespace campo;
+    static const platform::RecordLayout layout{{
+        direita("FId", 15),
+        esquerda("FNome", 60),
+        esquerda("FEndereco", 50),
+        esquerda("FCidade", 30),
+        esquerda("FEstado", 20),
+        direita("FCep", 10),
+        direita("FTelefone", 20),
+        direita("FFax", 20),
+    }};
+    return layout;
+}
+
+platform::TextRows TArquivoRoteirizador::linhas(const QList<TPedidoRoteirizador>& pedidos)
+{
+    platform::TextRows rows({QStringLiteral("FIdCliente"), QStringLiteral("FNumeroPedido"), QStringLiteral("FPedidoInativo"),
+                             QStringLiteral("FPeso"), QStringLiteral("FVolume")});
+    for (const TPedidoRoteirizador& pedido : pedidos)
+        rows.append({pedido.FIdCliente, pedido.FNumeroPedido, pedido.FPedidoInativo, pedido.FPeso, pedido.FVolume});
+    return rows;
+}
+
+platform::TextRows TArquivoRoteirizador::linhas(const QList<TClienteRoteirizador>& clientes)
+{
+    platform::TextRows rows({QStringLiteral("FId"), QStringLiteral("FNome"), QStringLiteral("FEndereco"),
+                             QStringLiteral("FCidade"), QStringLiteral("FEstado"), QStringLiteral("FCep"),
+                             QStringLiteral("FTelefone"), QStringLiteral("FFax")});
+    for (const TClienteRoteirizador& cliente : clientes)
+        rows.append({cliente.FId, cliente.FNome, cliente.FEndereco, cliente.FCidade, cliente.FEstado, cliente.FCep,
+                     cliente.FTelefone, cliente.FFax});
+    return rows;
+}
+
 QString TArquivoRoteirizador::registro(const TPedidoRoteirizador& pedido)
 {
-    return pedido.FIdCliente + pedido.FNumeroPedido + pedido.FPedidoInativo + pedido.FPeso + pedido.FVolume;
+    return platform::RecordFormatter(layoutPedido(), linhas({pedido})).line(0);
 }
 
 QString TArquivoRoteirizador::registro(const TClienteRoteirizador& cliente)
 {
-    return cliente.FId + cliente.FNome + cliente.FEndereco + cliente.FCidade + cliente.FEstado + cliente.FCep
-        + cliente.FTelefone + cliente.FFax;
+    return platform::RecordFormatter(layoutCliente(), linhas({cliente})).line(0);
 }
 
 QString TArquivoRoteirizador::prepare(int records, const QString& prefix, const QString& extension)
@@ -83,25 +131,24 @@ QString TArquivoRoteirizador::unusedName(QString name, const QString& prefix, co
 }
 
 template <class Record>
-QString TArquivoRoteirizador::writeText(const QList<Record>& records, const QString& prefix, const QString& failurePrefix)
+QString TArquivoRoteirizador::writeText(const QList<Record>& records, const platform::RecordLayout& layout,
+                                        const QString& prefix, const QString& failurePrefix)
 {
-    const QString prepared = prepare(int(records.size()), prefix, QStringLiteral(".txt"));
-    QString name = prepared;
+    const QString extension = QStringLiteral(".txt");
+    QString name = prepare(int(records.size()), prefix, extension);
     try {
         criarPastaExportacao(m_folder);
-        name = unusedName(prepared, prefix, QStringLiteral(".txt"));
-        if (name != prepared)
-            m_console.progress().setLabel(QStringLiteral("Gerando Arquivo %1...").arg(name));
-        // Refused, not overwritten, should the name be taken between the check and here.
-        RemittanceFile file(caminhoNaPasta(m_folder, name));
+        const QString prepared = name;
+        // Asked before writing and again should another file take the name meanwhile.
+        RemittanceFile file([&]() {
+            name = unusedName(name, prefix, extension);
+            if (name != prepared)
+                m_console.progress().setLabel(QStringLiteral("Gerando Arquivo %1...").arg(name));
+            return caminhoNaPasta(m_folder, name);
+        });
+        const platform::TextRows rows = linhas(records);
         RemittanceProgress progress(m_console.progress());
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            progress.rowWritten(int(i));
-            file.write(registro(records[i]));
-            file.endLine();
-        }
-        file.close();
-        progress.finished(int(records.size()));
+        writeLines(file, platform::RecordFormatter(layout, rows), progress);
     } catch (const std::exception& failure) {
         m_console.dialogs().error(failurePrefix + norva::messageOf(failure));
         throw norva::Abort();
@@ -111,13 +158,13 @@ QString TArquivoRoteirizador::writeText(const QList<Record>& records, const QStr
 
 QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TPedidoRoteirizador>& pedidos)
 {
-    return writeText(pedidos, QStringLiteral("PED"),
+    return writeText(pedidos, layoutPedido(), QStringLiteral("PED"),
                      QStringLiteral("Não foi possível gerar o arquivo de remessa para pedidos! \rOcorreu o seguinte erro: "));
 }
 
 QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TClienteRoteirizador>& clientes)
 {
-    return writeText(clientes, QStringLiteral("CLI"),
+    return writeText(clientes, layoutCliente(), QStringLiteral("CLI"),
                      QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! \rOcorreu o seguinte erro: "));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/RecordLayout.h"
 #include "routing_export/U_RegistrosRoteirizador.h"
 
 #include <QDateTime>
@@ -30,6 +31,12 @@ public:
     // exactly midnight, where the host's date-time text has no time.
     static QString carimbo(const QDateTime& moment);
 
+    // The record layouts of the text kinds, over the records' fields as columns.
+    static const platform::RecordLayout& layoutPedido();
+    static const platform::RecordLayout& layoutCliente();
+    static platform::TextRows linhas(const QList<TPedidoRoteirizador>& pedidos);
+    static platform::TextRows linhas(const QList<TClienteRoteirizador>& clientes);
+
     // One record of each text kind, without its line end.
     static QString registro(const TPedidoRoteirizador& pedido);
     static QString registro(const TClienteRoteirizador& cliente);
@@ -42,7 +49,8 @@ private:
     // name, or when its file exists already, the name of a later second whose file does not.
     QString unusedName(QString name, const QString& prefix, const QString& extension);
     template <class Record>
-    QString writeText(const QList<Record>& records, const QString& prefix, const QString& failurePrefix);
+    QString writeText(const QList<Record>& records, const platform::RecordLayout& layout, const QString& prefix,
+                      const QString& failurePrefix);
 
     RoutingContext& m_console;
     QString m_folder;

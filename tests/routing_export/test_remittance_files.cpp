@@ -91,8 +91,7 @@ TEST_F(RemittanceFileTest, SecondAndThirdFileOfTheDayGetCounters)
     QStringList paths;
     for (int i = 0; i < 3; ++i) {
         RemittanceFile file(session(), m_folder, QStringLiteral("REMESSA_PEDIDO"));
-        file.write(QStringLiteral("%1").arg(i));
-        file.endLine();
+        file.write(QByteArray::number(i) + "\r\n");
         file.close();
         paths << file.path();
     }
@@ -104,12 +103,11 @@ TEST_F(RemittanceFileTest, SecondAndThirdFileOfTheDayGetCounters)
 
 TEST_F(RemittanceFileTest, LinesAreWindows1252WithQuestionMarksAndCrLf)
 {
+    platform::TextRows rows({QStringLiteral("TEXTO")});
+    rows.append({QStringLiteral("AÇÃO € ÿ Łódź 中")});
+    rows.append({QStringLiteral("fim")});
     RemittanceFile file(session(), m_folder, QStringLiteral("REMESSA_CLIENTE"));
-    file.write(QStringLiteral("AÇÃO € ÿ"));
-    file.write(QStringLiteral(" Łódź 中"));
-    file.endLine();
-    file.write(QStringLiteral("fim"));
-    file.endLine();
+    file.write(platform::formatRecords({{campo::livre("TEXTO")}}, rows));
     file.close();
     EXPECT_EQ(readFile(file.path()), QByteArray("A\xC7\xC3O \x80 \xFF ?\xF3" "d? ?\r\nfim\r\n"));
 }
