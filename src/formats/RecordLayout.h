@@ -72,6 +72,8 @@ public:
     RecordFormatter(const RecordLayout& layout, const RecordRows& rows);
     RecordFormatter(const RecordLayout& layout, const RecordRows& rows, const RecordLayout& detail,
                     const RecordRows& detailRows, const QString& key);
+    // The formatter reads its rows as it goes: they must outlive it.
+    RecordFormatter(const RecordLayout&, RecordRows&&) = delete;
 
     int rowCount() const { return m_rows.rowCount(); }
     // Row's line without its end.

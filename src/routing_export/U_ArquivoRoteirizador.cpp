@@ -84,12 +84,14 @@ platform::TextRows TArquivoRoteirizador::linhas(const QList<TClienteRoteirizador
 
 QString TArquivoRoteirizador::registro(const TPedidoRoteirizador& pedido)
 {
-    return platform::RecordFormatter(layoutPedido(), linhas({pedido})).line(0);
+    const platform::TextRows rows = linhas({pedido});
+    return platform::RecordFormatter(layoutPedido(), rows).line(0);
 }
 
 QString TArquivoRoteirizador::registro(const TClienteRoteirizador& cliente)
 {
-    return platform::RecordFormatter(layoutCliente(), linhas({cliente})).line(0);
+    const platform::TextRows rows = linhas({cliente});
+    return platform::RecordFormatter(layoutCliente(), rows).line(0);
 }
 
 QString TArquivoRoteirizador::prepare(int records, const QString& prefix, const QString& extension)
