@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace dispatchtest {
 
@@ -31,13 +33,21 @@ public:
 class RecordingProgress : public platform::Progress {
 public:
     void setLabel(const QString& text) override { labels << text; }
-    void setPosition(int value) override { position = value; }
+    void setPosition(int value) override
+    {
+        position = value;
+        // Once: a writer reports its last row before it closes its file.
+        if (value == maximum && atLastRow)
+            std::exchange(atLastRow, nullptr)();
+    }
     void setMaximum(int value) override { maximum = value; }
     void hidePanel() override { ++hidden; }
     QStringList labels;
     int position = -1;
     int maximum = -1;
     int hidden = 0;
+    // What strikes when a writer has written its last row: another program, a failing disk.
+    std::function<void()> atLastRow;
 };
 
 // A console whose refreshes are counted.

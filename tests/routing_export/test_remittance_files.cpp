@@ -3,6 +3,7 @@
 #include "routing_export/IntegrationRegisters.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/RemittanceStatements.h"
+#include "routing_export/U_ExportacaoPathFindVeiculos.h"
 #include "test_dispatch_support.h"
 
 #include <optional>
@@ -125,6 +126,98 @@ TEST_F(RemittanceFileTest, FolderCreation)
     EXPECT_THROW(criarPastaExportacao(regular.fileName()), norva::Error);
     EXPECT_THROW(criarPastaExportacao(regular.fileName() + QStringLiteral("/sub")), norva::Error);
     EXPECT_THROW(criarPastaExportacao(QStringLiteral("  ")), norva::Error);
+}
+
+// A writer that fails or finds its name taken once every row is written, just before its file would
+// get its name.
+class WholeFileWriterTest : public DispatchTest {
+protected:
+    // Every entry of the export folder, hidden temporary files included.
+    QStringList entries() const { return QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name); }
+
+    static void putFile(const QString& path, const QByteArray& content)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QString writeVehicles()
+    {
+        loadFixture(QStringLiteral("pathfind/vehicles/input.sql"));
+        ApagaClausulaIn(session(), 2);
+        for (int code : {9501, 9502, 9503, 9504})
+            InsereClausulaIn(session(), 2, code);
+        db::Query veiculos(session(), RemittanceStatements::qryRemessaVeiculo());
+        const QString path = ExportarVeiculosPathFind({session(), m_dialogs, m_progress}, m_folder, veiculos);
+        EXPECT_FALSE(veiculos.isOpen());
+        return path;
+    }
+
+    bool dispatchGeneric()
+    {
+        loadFixture(QStringLiteral("generic/dispatch/input.sql"));
+        setFolder(m_folder);
+        openConsole(96, QDate(2020, 3, 1), QDate(2020, 3, 31));
+        selectAll();
+        return gerar();
+    }
+
+    const QList<qint64> m_genericOrders{96001, 96002, 96003};
+};
+
+TEST_F(WholeFileWriterTest, FailingPathFindWriterLeavesNoFile)
+{
+    m_progress.atLastRow = [] { throw norva::Error(QStringLiteral("disco cheio")); };
+    EXPECT_TRUE(writeVehicles().isEmpty());
+    EXPECT_TRUE(QDir(m_folder).exists());
+    EXPECT_EQ(m_dialogs.texts(platform::ScriptedDialogs::Kind::Error),
+              QStringList{QStringLiteral("Não foi possível gerar o arquivo de remessa para veículos! \rOcorreu o seguinte erro: "
+                                         "disco cheio")});
+    EXPECT_EQ(entries(), QStringList());
+}
+
+TEST_F(WholeFileWriterTest, PathFindNameTakenWhileWritingGoesToTheNextFreeName)
+{
+    const QString taken = m_folder + QStringLiteral("/REMESSA_VEICULO-%1.txt").arg(serverDate(QStringLiteral("DD-MM-YYYY")));
+    m_progress.atLastRow = [&] { putFile(taken, "outro programa"); };
+    const QString path = writeVehicles();
+    EXPECT_EQ(path, QString(taken).replace(QStringLiteral(".txt"), QStringLiteral("_1.txt")));
+    EXPECT_EQ(readFile(taken), QByteArray("outro programa"));
+    EXPECT_EQ(readFile(path), readFile(fixturePath(QStringLiteral("pathfind/vehicles/REMESSA_VEICULO.txt"))));
+    EXPECT_EQ(entries().size(), 2);
+}
+
+TEST_F(WholeFileWriterTest, FailingPlannerFileLeavesNoFileAndRegistersNothing)
+{
+    m_progress.atLastRow = [] { throw norva::Error(QStringLiteral("disco cheio")); };
+    EXPECT_FALSE(dispatchGeneric());
+    EXPECT_EQ(m_dialogs.texts(platform::ScriptedDialogs::Kind::Error),
+              QStringList{QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! \rOcorreu o seguinte erro: "
+                                         "disco cheio")});
+    EXPECT_EQ(entries(), QStringList());
+    EXPECT_EQ(registered(m_genericOrders), 0);
+}
+
+TEST_F(WholeFileWriterTest, PlannerNameTakenWhileWritingWaitsForTheNextSecond)
+{
+    QString taken;
+    m_progress.atLastRow = [&] {
+        // "Gerando Arquivo CLI<stamp>.txt..." names the file being written.
+        taken = m_progress.labels.last().section(u' ', 2).chopped(3);
+        putFile(m_folder + u'/' + taken, "outro programa");
+    };
+    ASSERT_TRUE(dispatchGeneric()) << m_dialogs.last().toStdString();
+    ASSERT_TRUE(taken.startsWith(QStringLiteral("CLI"))) << taken.toStdString();
+    EXPECT_EQ(readFile(m_folder + u'/' + taken), QByteArray("outro programa"));
+    const QStringList customers = files(QStringLiteral("CLI"));
+    ASSERT_EQ(customers.size(), 2);
+    const QString written = customers.at(customers.at(0) == taken ? 1 : 0);
+    EXPECT_EQ(readFile(m_folder + u'/' + written), readFile(fixturePath(QStringLiteral("generic/dispatch/CLI.txt"))));
+    EXPECT_TRUE(m_dispatch->writtenFiles().contains(m_folder + u'/' + written));
+    EXPECT_FALSE(m_dispatch->writtenFiles().contains(m_folder + u'/' + taken));
+    EXPECT_EQ(registered(m_genericOrders), 3);
+    EXPECT_EQ(entries().size(), 3); // the other program's file, CLI and PED
 }
 
 class IntegrationRegistersTest : public DispatchTest {};
