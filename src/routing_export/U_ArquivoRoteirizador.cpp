@@ -1,6 +1,7 @@
 #include "routing_export/U_ArquivoRoteirizador.h"
 
 #include "db/SharedRoutines.h"
+#include "formats/XlsWriter.h"
 #include "core/Dialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
@@ -132,30 +133,52 @@ QString TArquivoRoteirizador::unusedName(QString name, const QString& prefix, co
     return name;
 }
 
+QString TArquivoRoteirizador::writeWhole(QString name, const QString& prefix, const QString& extension,
+                                         const std::function<void(RemittanceFile&)>& write)
+{
+    criarPastaExportacao(m_folder);
+    const QString prepared = name;
+    // Asked before writing and again should another file take the name meanwhile.
+    RemittanceFile file([&]() {
+        name = unusedName(name, prefix, extension);
+        if (name != prepared)
+            m_console.progress().setLabel(QStringLiteral("Gerando Arquivo %1...").arg(name));
+        return caminhoNaPasta(m_folder, name);
+    });
+    write(file);
+    return name;
+}
+
 template <class Record>
 QString TArquivoRoteirizador::writeText(const QList<Record>& records, const platform::RecordLayout& layout,
                                         const QString& prefix, const QString& failurePrefix)
 {
-    const QString extension = QStringLiteral(".txt");
-    QString name = prepare(int(records.size()), prefix, extension);
+    const QString name = prepare(int(records.size()), prefix, QStringLiteral(".txt"));
     try {
-        criarPastaExportacao(m_folder);
-        const QString prepared = name;
-        // Asked before writing and again should another file take the name meanwhile.
-        RemittanceFile file([&]() {
-            name = unusedName(name, prefix, extension);
-            if (name != prepared)
-                m_console.progress().setLabel(QStringLiteral("Gerando Arquivo %1...").arg(name));
-            return caminhoNaPasta(m_folder, name);
-        });
         const platform::TextRows rows = linhas(records);
-        RemittanceProgress progress(m_console.progress());
-        writeLines(file, platform::RecordFormatter(layout, rows), progress);
+        const platform::RecordFormatter lines(layout, rows);
+        return writeWhole(name, prefix, QStringLiteral(".txt"), [&](RemittanceFile& file) {
+            RemittanceProgress progress(m_console.progress());
+            writeLines(file, lines, progress);
+        });
     } catch (const std::exception& failure) {
         m_console.dialogs().error(failurePrefix + norva::messageOf(failure));
         throw norva::Abort();
     }
-    return name;
+}
+
+QString TArquivoRoteirizador::writeWorkbook(const platform::Workbook& workbook, const QString& name, const QString& prefix)
+{
+    try {
+        const QByteArray bytes = platform::XlsWriter::toBytes(workbook);
+        return writeWhole(name, prefix, QStringLiteral(".xls"), [&](RemittanceFile& file) {
+            file.write(bytes);
+            file.close();
+        });
+    } catch (const std::exception&) {
+        m_console.dialogs().warning(QStringLiteral("Erro ao Salvar o arquivo no caminho %1").arg(caminhoNaPasta(m_folder, name)));
+        throw norva::Abort();
+    }
 }
 
 QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TPedidoRoteirizador>& pedidos)
@@ -173,11 +196,11 @@ QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TClienteRote
 QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TPedidoRastreador>& pedidos, LaterLayoutWriters& writers)
 {
     const QString name = prepare(int(pedidos.size()), QStringLiteral("PED"), QStringLiteral(".xls"));
-    return writers.gravarPlanilhaPedidos(m_console, pedidos, m_folder, name) ? name : QString();
+    return writeWorkbook(writers.planilhaPedidos(m_console, pedidos), name, QStringLiteral("PED"));
 }
 
 QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TClienteRastreador>& clientes, LaterLayoutWriters& writers)
 {
     const QString name = prepare(int(clientes.size()), QStringLiteral("CLI"), QStringLiteral(".xls"));
-    return writers.gravarPlanilhaClientes(m_console, clientes, m_folder, name) ? name : QString();
+    return writeWorkbook(writers.planilhaClientes(m_console, clientes), name, QStringLiteral("CLI"));
 }
