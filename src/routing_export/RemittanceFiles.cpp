@@ -109,13 +109,19 @@ QString caminhoNaPasta(const QString& folder, const QString& name)
     return folder + QDir::separator() + name;
 }
 
+bool caminhoOcupado(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 QString RemittanceFile::nomeLivre(const QString& folder, const QString& baseName, const QDate& date)
 {
     const QString day = date.toString(QStringLiteral("dd-MM-yyyy"));
     for (int counter = 0;; ++counter) {
         const QString suffix = counter == 0 ? QString() : QStringLiteral("_%1").arg(counter);
         const QString path = caminhoNaPasta(folder, QStringLiteral("%1-%2%3.txt").arg(baseName, day, suffix));
-        if (!QFileInfo::exists(path))
+        if (!caminhoOcupado(path))
             return path;
     }
 }

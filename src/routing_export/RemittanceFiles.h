@@ -75,6 +75,8 @@ private:
 void criarPastaExportacao(const QString& folder);
 // folder + separator + name, without doubling a separator the folder already ends with.
 QString caminhoNaPasta(const QString& folder, const QString& name);
+// Whether anything has the path, a link to nothing included: no file can be given that name.
+bool caminhoOcupado(const QString& path);
 
 // A new remittance file that appears whole: written under a hidden temporary name in the export folder
 // and given its name only when complete, never over an existing file. One that is not closed leaves

@@ -10,7 +10,6 @@
 #include "routing_export/RoutingContext.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QThread>
 
 namespace {
@@ -124,7 +123,7 @@ QString TArquivoRoteirizador::unusedName(QString name, const QString& prefix, co
     // second instead, keeping the name's shape.
     QElapsedTimer waiting;
     waiting.start();
-    while (QFileInfo::exists(caminhoNaPasta(m_folder, name))) {
+    while (caminhoOcupado(caminhoNaPasta(m_folder, name))) {
         if (waiting.elapsed() > kLongestWaitForName)
             throw norva::Error(QStringLiteral("O arquivo %1 já existe na pasta de exportação.").arg(name));
         QThread::msleep(50);

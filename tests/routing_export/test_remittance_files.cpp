@@ -104,6 +104,28 @@ TEST_F(RemittanceFileTest, SecondAndThirdFileOfTheDayGetCounters)
     EXPECT_EQ(readFile(paths[0]), QByteArray("0\r\n")); // never overwritten
 }
 
+TEST(RemittanceFileName, FreeNameOfTheFilesDateSkipsAnythingAtTheName)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QDate date(2026, 12, 14);
+    const auto nome = [&](const char* suffix) { return folder + QStringLiteral("/REMESSA_PEDIDO-14-12-2026%1.txt").arg(QLatin1String(suffix)); };
+    EXPECT_EQ(RemittanceFile::nomeLivre(folder, QStringLiteral("REMESSA_PEDIDO"), date), nome(""));
+
+    QFile taken(nome(""));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    // A link to nothing holds its name as well: the file could never be linked there.
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/nada"), nome("_1")));
+    ASSERT_TRUE(QDir(folder).mkdir(QFileInfo(nome("_2")).fileName()));
+    EXPECT_EQ(RemittanceFile::nomeLivre(folder, QStringLiteral("REMESSA_PEDIDO"), date), nome("_3"));
+
+    RemittanceFile file([&]() { return RemittanceFile::nomeLivre(folder, QStringLiteral("REMESSA_PEDIDO"), date); });
+    file.write("x\r\n");
+    file.close();
+    EXPECT_EQ(file.path(), nome("_3"));
+}
+
 TEST_F(RemittanceFileTest, LinesAreWindows1252WithQuestionMarksAndCrLf)
 {
     platform::TextRows rows({QStringLiteral("TEXTO")});
