@@ -1,39 +1,24 @@
 #include "core/Error.h"
 #include "formats/WholeFile.h"
+#include "support/FolderFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class WholeFileTest : public ::testing::Test {
-protected:
-    QString pathOf(const QString& name) const { return m_folder.filePath(name); }
+using testsupport::contentOf;
+using testsupport::putFile;
 
+class WholeFileTest : public testsupport::FolderTest {
+protected:
     // Every entry of the folder, hidden ones included.
     QStringList entries() const
     {
         return QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
-
-    static QByteArray contentOf(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-
-    static void putFile(const QString& path, const QByteArray& content)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-
-    QTemporaryDir m_folder;
 };
 
 TEST_F(WholeFileTest, NothingHasTheFinalNameUntilTheFileIsPlaced)

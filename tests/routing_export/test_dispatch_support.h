@@ -1,12 +1,15 @@
 #pragma once
 
 #include "db/Query.h"
+#include "db/SharedRoutines.h"
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "core/ScriptedDialogs.h"
 #include "routing_export/CustomerCheck.h"
 #include "routing_export/OrderDispatch.h"
+#include "routing_export/RemittanceStatements.h"
 #include "routing_export/RoutingConsole.h"
+#include "routing_export/U_ExportacaoPathFindVeiculos.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -166,6 +169,20 @@ protected:
         } catch (const norva::Abort&) {
             return false;
         }
+    }
+
+    // The vehicle file of the vehicles fixture, as the initial load writes it; its path, or empty when
+    // the writer failed. The writer closes its dataset in any case.
+    QString exportVehicles()
+    {
+        loadFixture(QStringLiteral("pathfind/vehicles/input.sql"));
+        ApagaClausulaIn(session(), 2);
+        for (int code : {9501, 9502, 9503, 9504})
+            InsereClausulaIn(session(), 2, code);
+        db::Query veiculos(session(), RemittanceStatements::qryRemessaVeiculo());
+        const QString path = ExportarVeiculosPathFind({session(), m_dialogs, m_progress}, m_folder, veiculos);
+        EXPECT_FALSE(veiculos.isOpen());
+        return path;
     }
 
     QStringList files() const

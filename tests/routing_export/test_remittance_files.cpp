@@ -5,7 +5,7 @@
 #include "routing_export/LaterLayoutWriters.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/RemittanceStatements.h"
-#include "routing_export/U_ExportacaoPathFindVeiculos.h"
+#include "support/FolderFiles.h"
 #include "test_dispatch_support.h"
 
 #include <optional>
@@ -159,25 +159,6 @@ protected:
     // Every entry of the export folder, hidden temporary files included.
     QStringList entries() const { return QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name); }
 
-    static void putFile(const QString& path, const QByteArray& content)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-
-    QString writeVehicles()
-    {
-        loadFixture(QStringLiteral("pathfind/vehicles/input.sql"));
-        ApagaClausulaIn(session(), 2);
-        for (int code : {9501, 9502, 9503, 9504})
-            InsereClausulaIn(session(), 2, code);
-        db::Query veiculos(session(), RemittanceStatements::qryRemessaVeiculo());
-        const QString path = ExportarVeiculosPathFind({session(), m_dialogs, m_progress}, m_folder, veiculos);
-        EXPECT_FALSE(veiculos.isOpen());
-        return path;
-    }
-
     bool dispatchGeneric()
     {
         loadFixture(QStringLiteral("generic/dispatch/input.sql"));
@@ -193,7 +174,7 @@ protected:
 TEST_F(WholeFileWriterTest, FailingPathFindWriterLeavesNoFile)
 {
     m_progress.atLastRow = [] { throw norva::Error(QStringLiteral("disco cheio")); };
-    EXPECT_TRUE(writeVehicles().isEmpty());
+    EXPECT_TRUE(exportVehicles().isEmpty());
     EXPECT_TRUE(QDir(m_folder).exists());
     EXPECT_EQ(m_dialogs.texts(platform::ScriptedDialogs::Kind::Error),
               QStringList{QStringLiteral("Não foi possível gerar o arquivo de remessa para veículos! \rOcorreu o seguinte erro: "
@@ -204,8 +185,8 @@ TEST_F(WholeFileWriterTest, FailingPathFindWriterLeavesNoFile)
 TEST_F(WholeFileWriterTest, PathFindNameTakenWhileWritingGoesToTheNextFreeName)
 {
     const QString taken = m_folder + QStringLiteral("/REMESSA_VEICULO-%1.txt").arg(serverDate(QStringLiteral("DD-MM-YYYY")));
-    m_progress.atLastRow = [&] { putFile(taken, "outro programa"); };
-    const QString path = writeVehicles();
+    m_progress.atLastRow = [&] { testsupport::putFile(taken, "outro programa"); };
+    const QString path = exportVehicles();
     EXPECT_EQ(path, QString(taken).replace(QStringLiteral(".txt"), QStringLiteral("_1.txt")));
     EXPECT_EQ(readFile(taken), QByteArray("outro programa"));
     EXPECT_EQ(readFile(path), readFile(fixturePath(QStringLiteral("pathfind/vehicles/REMESSA_VEICULO.txt"))));
@@ -229,7 +210,7 @@ TEST_F(WholeFileWriterTest, PlannerNameTakenWhileWritingWaitsForTheNextSecond)
     m_progress.atLastRow = [&] {
         // "Gerando Arquivo CLI<stamp>.txt..." names the file being written.
         taken = m_progress.labels.last().section(u' ', 2).chopped(3);
-        putFile(m_folder + u'/' + taken, "outro programa");
+        testsupport::putFile(m_folder + u'/' + taken, "outro programa");
     };
     ASSERT_TRUE(dispatchGeneric()) << m_dialogs.last().toStdString();
     ASSERT_TRUE(taken.startsWith(QStringLiteral("CLI"))) << taken.toStdString();
