@@ -10,14 +10,12 @@ void LaterLayoutWriters::indisponivel(RoutingContext& console, const QString& la
     throw norva::Abort();
 }
 
-bool LaterLayoutWriters::gravarPlanilhaPedidos(RoutingContext& console, const QList<TPedidoRastreador>&,
-                                               const QString&, const QString&)
+platform::Workbook LaterLayoutWriters::planilhaPedidos(RoutingContext& console, const QList<TPedidoRastreador>&)
 {
     indisponivel(console, QStringLiteral("Visilog"));
 }
 
-bool LaterLayoutWriters::gravarPlanilhaClientes(RoutingContext& console, const QList<TClienteRastreador>&,
-                                                const QString&, const QString&)
+platform::Workbook LaterLayoutWriters::planilhaClientes(RoutingContext& console, const QList<TClienteRastreador>&)
 {
     indisponivel(console, QStringLiteral("Visilog"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/Workbook.h"
 #include "routing_export/U_RegistrosRoteirizador.h"
 
 #include <QList>
@@ -16,12 +17,10 @@ class LaterLayoutWriters {
 public:
     virtual ~LaterLayoutWriters() = default;
 
-    // Visilog order and customer workbooks at folder/fileName. False when nothing was written (the
-    // user kept an existing file), which leaves the records unregistered.
-    virtual bool gravarPlanilhaPedidos(RoutingContext& console, const QList<TPedidoRastreador>& pedidos,
-                                       const QString& folder, const QString& fileName);
-    virtual bool gravarPlanilhaClientes(RoutingContext& console, const QList<TClienteRastreador>& clientes,
-                                        const QString& folder, const QString& fileName);
+    // Visilog order and customer workbooks, built in memory: TArquivoRoteirizador writes them whole
+    // under a name no other file has.
+    virtual platform::Workbook planilhaPedidos(RoutingContext& console, const QList<TPedidoRastreador>& pedidos);
+    virtual platform::Workbook planilhaClientes(RoutingContext& console, const QList<TClienteRastreador>& clientes);
 
     // Roadnet order and item files of the orders in key list 1; appends the paths written to
     // writtenFiles and returns the order file's path, or an empty text when the writer failed (it has

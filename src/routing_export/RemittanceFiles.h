@@ -1,19 +1,21 @@
 #pragma once
 
 #include "db/Value.h"
+#include "formats/RecordLayout.h"
+#include "formats/WholeFile.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QString>
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace db {
+class Dataset;
 class Query;
 class Session;
 }
 namespace platform {
-class AnsiFileWriter;
 class Dialogs;
 class Progress;
 }
@@ -41,40 +43,68 @@ QString textoCampo(const db::Value& value);
 QString alinharDireita(const QString& text, int width);
 QString alinharEsquerda(const QString& text, int width);
 
+// Fields of the planners' record layouts, by the kinds their files know.
+namespace campo {
+// Kind A: trimmed, blanks appended, cut to the width; with extra transforms such as Normalize.
+platform::RecordField alfa(const char* column, int width, unsigned transforms = platform::RecordField::None);
+// Kind N: trimmed, zeros prepended, cut to the width (a longer number loses its right end).
+platform::RecordField numerico(const char* column, int width);
+platform::RecordField brancos(int width);
+platform::RecordField zeros(int width);
+platform::RecordField literal(const char* text);
+// Blanks before (direita) or after (esquerda) the text as it is, cut to the width.
+platform::RecordField direita(const char* column, int width);
+platform::RecordField esquerda(const char* column, int width);
+// The text as it is.
+platform::RecordField livre(const char* column);
+} // namespace campo
+
+// The rows of a dataset as texts of textoCampo.
+class DatasetRows : public platform::RecordRows {
+public:
+    explicit DatasetRows(const db::Dataset& rows) : m_rows(rows) {}
+    int rowCount() const override;
+    int requireColumn(const QString& name) const override;
+    QString text(int row, int column) const override;
+
+private:
+    const db::Dataset& m_rows;
+};
+
 // Creates the export folder with its parents; a blank folder or one that cannot be created is an error.
 void criarPastaExportacao(const QString& folder);
 // folder + separator + name, without doubling a separator the folder already ends with.
 QString caminhoNaPasta(const QString& folder, const QString& name);
+// Whether anything has the path, a link to nothing included: no file can be given that name.
+bool caminhoOcupado(const QString& path);
 
-// A new remittance file: <folder>/<base>-dd-mm-yyyy.txt with the server date, "_1", "_2", ... before
-// ".txt" while the name is taken, so that an existing file is never overwritten. Lines are buffered and
-// written in windows-1252, each ended by CR LF.
+// A new remittance file that appears whole: written under a hidden temporary name in the export folder
+// and given its name only when complete, never over an existing file. One that is not closed leaves
+// nothing behind.
 class RemittanceFile {
 public:
-    RemittanceFile(db::Session& session, const QString& folder, const QString& baseName);
-    // A file at exactly this path, which must not exist yet.
-    explicit RemittanceFile(const QString& path);
-    ~RemittanceFile();
-    RemittanceFile(const RemittanceFile&) = delete;
-    RemittanceFile& operator=(const RemittanceFile&) = delete;
+    // A free path in the folder at the moment it is asked; asked again should the file find its name
+    // taken when it is complete.
+    using FreeName = std::function<QString()>;
 
+    // <folder>/<base>-dd-mm-yyyy.txt with the server date, read once, and "_1", "_2", ... before ".txt"
+    // while the name is taken. The folder is created when missing.
+    RemittanceFile(db::Session& session, const QString& folder, const QString& baseName);
+    explicit RemittanceFile(const FreeName& freeName);
+
+    // The path the file is written for; after close(), the path it has.
     QString path() const { return m_path; }
-    // Appends text to the current line.
-    void write(const QString& text) { m_buffer += text; }
-    // Ends the current line.
-    void endLine();
-    // Writes what is buffered and closes the file; errors are raised.
+    void write(const QByteArray& bytes) { m_file.write(bytes); }
+    // Completes the file and gives it its name; errors are raised.
     void close();
 
-    // The free name for base in folder on the server's current date.
-    static QString nomeLivre(db::Session& session, const QString& folder, const QString& baseName);
+    // The first free name for base in folder on the date.
+    static QString nomeLivre(const QString& folder, const QString& baseName, const QDate& date);
 
 private:
-    void flushBuffer();
-
+    FreeName m_freeName;
     QString m_path;
-    std::unique_ptr<platform::AnsiFileWriter> m_writer;
-    QString m_buffer;
+    platform::WholeFile m_file;
 };
 
 // Progress of a writer over its rows: the position and a repaint at most every 100 rows or 50 ms.
@@ -93,22 +123,12 @@ private:
     int m_lastRefreshRow = 0;
 };
 
-// A file of one line per row, record(row) each, with the progress panel; returns the file's path.
-template <class Record>
-QString writeRecordLines(const RemittanceContext& context, const QString& folder, const QString& baseName, int rows,
-                         const Record& record)
-{
-    RemittanceFile file(context.session, folder, baseName);
-    RemittanceProgress progress(context.progress, rows, file.path());
-    for (int row = 0; row < rows; ++row) {
-        progress.rowWritten(row);
-        file.write(record(row));
-        file.endLine();
-    }
-    progress.finished(rows);
-    file.close();
-    return file.path();
-}
+// Writes the formatter's lines into the file with the progress panel, then closes the file.
+void writeLines(RemittanceFile& file, const platform::RecordFormatter& lines, RemittanceProgress& progress);
+
+// A file of one line per row of the formatter, with the progress panel; returns the file's path.
+QString writeRecordLines(const RemittanceContext& context, const QString& folder, const QString& baseName,
+                         const platform::RecordFormatter& lines);
 
 // Runs a writer: any failure while opening, naming or writing is shown as failurePrefix followed by
 // its own text, cleanup runs, and the result is empty so that the caller registers nothing.

@@ -1,6 +1,7 @@
 #include "routing_export/U_ArquivoRoteirizador.h"
 
 #include "db/SharedRoutines.h"
+#include "formats/XlsWriter.h"
 #include "core/Dialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
@@ -9,7 +10,6 @@
 #include "routing_export/RoutingContext.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QThread>
 
 namespace {
@@ -33,15 +33,65 @@ QString TArquivoRoteirizador::carimbo(const QDateTime& moment)
     return text.remove(u'/').remove(u':').replace(u' ', u'_');
 }
 
+const platform::RecordLayout& TArquivoRoteirizador::layoutPedido()
+{
+    using namespace campo;
+    static const platform::RecordLayout layout{{
+        direita("FIdCliente", 15),
+        direita("FNumeroPedido", 15),
+        esquerda("FPedidoInativo", 1),
+        livre("FPeso"),
+        livre("FVolume"),
+    }};
+    return layout;
+}
+
+const platform::RecordLayout& TArquivoRoteirizador::layoutCliente()
+{
+    using namespace campo;
+    static const platform::RecordLayout layout{{
+        direita("FId", 15),
+        esquerda("FNome", 60),
+        esquerda("FEndereco", 50),
+        esquerda("FCidade", 30),
+        esquerda("FEstado", 20),
+        direita("FCep", 10),
+        direita("FTelefone", 20),
+        direita("FFax", 20),
+    }};
+    return layout;
+}
+
+platform::TextRows TArquivoRoteirizador::linhas(const QList<TPedidoRoteirizador>& pedidos)
+{
+    platform::TextRows rows({QStringLiteral("FIdCliente"), QStringLiteral("FNumeroPedido"), QStringLiteral("FPedidoInativo"),
+                             QStringLiteral("FPeso"), QStringLiteral("FVolume")});
+    for (const TPedidoRoteirizador& pedido : pedidos)
+        rows.append({pedido.FIdCliente, pedido.FNumeroPedido, pedido.FPedidoInativo, pedido.FPeso, pedido.FVolume});
+    return rows;
+}
+
+platform::TextRows TArquivoRoteirizador::linhas(const QList<TClienteRoteirizador>& clientes)
+{
+    platform::TextRows rows({QStringLiteral("FId"), QStringLiteral("FNome"), QStringLiteral("FEndereco"),
+                             QStringLiteral("FCidade"), QStringLiteral("FEstado"), QStringLiteral("FCep"),
+                             QStringLiteral("FTelefone"), QStringLiteral("FFax")});
+    for (const TClienteRoteirizador& cliente : clientes)
+        rows.append({cliente.FId, cliente.FNome, cliente.FEndereco, cliente.FCidade, cliente.FEstado, cliente.FCep,
+                     cliente.FTelefone, cliente.FFax});
+    return rows;
+}
+
 QString TArquivoRoteirizador::registro(const TPedidoRoteirizador& pedido)
 {
-    return pedido.FIdCliente + pedido.FNumeroPedido + pedido.FPedidoInativo + pedido.FPeso + pedido.FVolume;
+    const platform::TextRows rows = linhas({pedido});
+    return platform::RecordFormatter(layoutPedido(), rows).line(0);
 }
 
 QString TArquivoRoteirizador::registro(const TClienteRoteirizador& cliente)
 {
-    return cliente.FId + cliente.FNome + cliente.FEndereco + cliente.FCidade + cliente.FEstado + cliente.FCep
-        + cliente.FTelefone + cliente.FFax;
+    const platform::TextRows rows = linhas({cliente});
+    return platform::RecordFormatter(layoutCliente(), rows).line(0);
 }
 
 QString TArquivoRoteirizador::prepare(int records, const QString& prefix, const QString& extension)
@@ -73,7 +123,7 @@ QString TArquivoRoteirizador::unusedName(QString name, const QString& prefix, co
     // second instead, keeping the name's shape.
     QElapsedTimer waiting;
     waiting.start();
-    while (QFileInfo::exists(caminhoNaPasta(m_folder, name))) {
+    while (caminhoOcupado(caminhoNaPasta(m_folder, name))) {
         if (waiting.elapsed() > kLongestWaitForName)
             throw norva::Error(QStringLiteral("O arquivo %1 já existe na pasta de exportação.").arg(name));
         QThread::msleep(50);
@@ -82,53 +132,74 @@ QString TArquivoRoteirizador::unusedName(QString name, const QString& prefix, co
     return name;
 }
 
-template <class Record>
-QString TArquivoRoteirizador::writeText(const QList<Record>& records, const QString& prefix, const QString& failurePrefix)
+QString TArquivoRoteirizador::writeWhole(QString name, const QString& prefix, const QString& extension,
+                                         const std::function<void(RemittanceFile&)>& write)
 {
-    const QString prepared = prepare(int(records.size()), prefix, QStringLiteral(".txt"));
-    QString name = prepared;
-    try {
-        criarPastaExportacao(m_folder);
-        name = unusedName(prepared, prefix, QStringLiteral(".txt"));
+    criarPastaExportacao(m_folder);
+    const QString prepared = name;
+    // Asked before writing and again should another file take the name meanwhile.
+    RemittanceFile file([&]() {
+        name = unusedName(name, prefix, extension);
         if (name != prepared)
             m_console.progress().setLabel(QStringLiteral("Gerando Arquivo %1...").arg(name));
-        // Refused, not overwritten, should the name be taken between the check and here.
-        RemittanceFile file(caminhoNaPasta(m_folder, name));
-        RemittanceProgress progress(m_console.progress());
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            progress.rowWritten(int(i));
-            file.write(registro(records[i]));
-            file.endLine();
-        }
-        file.close();
-        progress.finished(int(records.size()));
+        return caminhoNaPasta(m_folder, name);
+    });
+    write(file);
+    return name;
+}
+
+template <class Record>
+QString TArquivoRoteirizador::writeText(const QList<Record>& records, const platform::RecordLayout& layout,
+                                        const QString& prefix, const QString& failurePrefix)
+{
+    const QString name = prepare(int(records.size()), prefix, QStringLiteral(".txt"));
+    try {
+        const platform::TextRows rows = linhas(records);
+        const platform::RecordFormatter lines(layout, rows);
+        return writeWhole(name, prefix, QStringLiteral(".txt"), [&](RemittanceFile& file) {
+            RemittanceProgress progress(m_console.progress());
+            writeLines(file, lines, progress);
+        });
     } catch (const std::exception& failure) {
         m_console.dialogs().error(failurePrefix + norva::messageOf(failure));
         throw norva::Abort();
     }
-    return name;
+}
+
+QString TArquivoRoteirizador::writeWorkbook(const platform::Workbook& workbook, const QString& name, const QString& prefix)
+{
+    try {
+        const QByteArray bytes = platform::XlsWriter::toBytes(workbook);
+        return writeWhole(name, prefix, QStringLiteral(".xls"), [&](RemittanceFile& file) {
+            file.write(bytes);
+            file.close();
+        });
+    } catch (const std::exception&) {
+        m_console.dialogs().warning(QStringLiteral("Erro ao Salvar o arquivo no caminho %1").arg(caminhoNaPasta(m_folder, name)));
+        throw norva::Abort();
+    }
 }
 
 QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TPedidoRoteirizador>& pedidos)
 {
-    return writeText(pedidos, QStringLiteral("PED"),
+    return writeText(pedidos, layoutPedido(), QStringLiteral("PED"),
                      QStringLiteral("Não foi possível gerar o arquivo de remessa para pedidos! \rOcorreu o seguinte erro: "));
 }
 
 QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TClienteRoteirizador>& clientes)
 {
-    return writeText(clientes, QStringLiteral("CLI"),
+    return writeText(clientes, layoutCliente(), QStringLiteral("CLI"),
                      QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! \rOcorreu o seguinte erro: "));
 }
 
 QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TPedidoRastreador>& pedidos, LaterLayoutWriters& writers)
 {
     const QString name = prepare(int(pedidos.size()), QStringLiteral("PED"), QStringLiteral(".xls"));
-    return writers.gravarPlanilhaPedidos(m_console, pedidos, m_folder, name) ? name : QString();
+    return writeWorkbook(writers.planilhaPedidos(m_console, pedidos), name, QStringLiteral("PED"));
 }
 
 QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TClienteRastreador>& clientes, LaterLayoutWriters& writers)
 {
     const QString name = prepare(int(clientes.size()), QStringLiteral("CLI"), QStringLiteral(".xls"));
-    return writers.gravarPlanilhaClientes(m_console, clientes, m_folder, name) ? name : QString();
+    return writeWorkbook(writers.planilhaClientes(m_console, clientes), name, QStringLiteral("CLI"));
 }

@@ -1,19 +1,26 @@
 #pragma once
 
+#include "formats/RecordLayout.h"
 #include "routing_export/U_RegistrosRoteirizador.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class LaterLayoutWriters;
+class RemittanceFile;
 class RoutingContext;
+namespace platform {
+class Workbook;
+}
 
 // Output files of the generic planner (fixed-width text, kinds 0 and 1) and of Visilog (workbooks,
 // kinds 2 and 3) in the company's export folder, named by prefix and the server's date and time.
-// Each returns the bare file name, or an empty text when a workbook was not written. A blank export
-// folder shows the "Caminho Arquivo Exportação" message and stops the command; a text file that
-// cannot be written shows its failure and stops the command.
+// Each file appears whole, never over another one, and each call returns its bare name. A blank
+// export folder shows the "Caminho Arquivo Exportação" message and stops the command; a file that
+// cannot be written shows its failure (a workbook: "Erro ao Salvar o arquivo no caminho ...") and
+// stops the command, leaving no file behind.
 class TArquivoRoteirizador {
 public:
     explicit TArquivoRoteirizador(RoutingContext& console) : m_console(console) {}
@@ -30,6 +37,12 @@ public:
     // exactly midnight, where the host's date-time text has no time.
     static QString carimbo(const QDateTime& moment);
 
+    // The record layouts of the text kinds, over the records' fields as columns.
+    static const platform::RecordLayout& layoutPedido();
+    static const platform::RecordLayout& layoutCliente();
+    static platform::TextRows linhas(const QList<TPedidoRoteirizador>& pedidos);
+    static platform::TextRows linhas(const QList<TClienteRoteirizador>& clientes);
+
     // One record of each text kind, without its line end.
     static QString registro(const TPedidoRoteirizador& pedido);
     static QString registro(const TClienteRoteirizador& cliente);
@@ -41,8 +54,14 @@ private:
     QString nomeNoSegundo(const QString& prefix, const QString& extension);
     // name, or when its file exists already, the name of a later second whose file does not.
     QString unusedName(QString name, const QString& prefix, const QString& extension);
+    // Runs write on a file that gets `name`, or the name of a later second should a file have that
+    // name, once write has closed it; returns the name it got.
+    QString writeWhole(QString name, const QString& prefix, const QString& extension,
+                       const std::function<void(RemittanceFile&)>& write);
     template <class Record>
-    QString writeText(const QList<Record>& records, const QString& prefix, const QString& failurePrefix);
+    QString writeText(const QList<Record>& records, const platform::RecordLayout& layout, const QString& prefix,
+                      const QString& failurePrefix);
+    QString writeWorkbook(const platform::Workbook& workbook, const QString& name, const QString& prefix);
 
     RoutingContext& m_console;
     QString m_folder;

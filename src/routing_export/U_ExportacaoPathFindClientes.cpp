@@ -2,62 +2,40 @@
 
 #include "db/Query.h"
 
-RegistroClienteRemessa::RegistroClienteRemessa(const db::Dataset& clientes, bool commaCoordinates)
-    : m_rows(clientes),
-      m_commaCoordinates(commaCoordinates),
-      m_codigo(clientes.requireColumn(QStringLiteral("CODIGO_CLIENTE"))),
-      m_razaoSocial(clientes.requireColumn(QStringLiteral("RAZAO_SOCIAL"))),
-      m_endereco(clientes.requireColumn(QStringLiteral("ENDERECO"))),
-      m_municipio(clientes.requireColumn(QStringLiteral("MUNICIPIO"))),
-      m_bairro(clientes.requireColumn(QStringLiteral("BAIRRO"))),
-      m_estado(clientes.requireColumn(QStringLiteral("ESTADO"))),
-      m_cep(clientes.requireColumn(QStringLiteral("CEP"))),
-      m_canal(clientes.requireColumn(QStringLiteral("CANAL"))),
-      m_situacao(clientes.requireColumn(QStringLiteral("SITUACAO"))),
-      m_latitude(clientes.requireColumn(QStringLiteral("LATITUDE"))),
-      m_longitude(clientes.requireColumn(QStringLiteral("LONGITUDE"))),
-      m_horaInicial(clientes.requireColumn(QStringLiteral("HORA_INICIAL"))),
-      m_horaFinal(clientes.requireColumn(QStringLiteral("HORA_FINAL"))),
-      m_cnpj(clientes.requireColumn(QStringLiteral("CNPJ")))
+namespace {
+
+platform::RecordLayout clienteRemessa(unsigned coordinates)
 {
+    using namespace campo;
+    constexpr unsigned normalized = platform::RecordField::Normalize;
+    return {{
+        literal("10"),
+        alfa("CODIGO_CLIENTE", 15, normalized),
+        alfa("RAZAO_SOCIAL", 30, normalized),
+        alfa("ENDERECO", 50, normalized),
+        alfa("MUNICIPIO", 30, normalized),
+        alfa("BAIRRO", 30, normalized),
+        alfa("ESTADO", 20, normalized),
+        alfa("CEP", 10),
+        alfa("CANAL", 5),
+        alfa("SITUACAO", 1),
+        alfa("LATITUDE", 10, coordinates),
+        brancos(1),
+        alfa("LONGITUDE", 10, coordinates),
+        brancos(1),
+        alfa("HORA_INICIAL", 4),
+        alfa("HORA_FINAL", 4),
+        alfa("CNPJ", 14),
+    }};
 }
 
-QString RegistroClienteRemessa::text(int row, int column) const { return textoCampo(m_rows.value(row, column)); }
+} // namespace
 
-QString RegistroClienteRemessa::normalized(int row, int column, int width) const
+const platform::RecordLayout& registroClienteRemessa(bool commaCoordinates)
 {
-    return FormatarCampo(NormalizarTexto(text(row, column), true), 'A', width);
-}
-
-QString RegistroClienteRemessa::coordinate(int row, int column) const
-{
-    QString value = text(row, column);
-    if (m_commaCoordinates)
-        value.replace(u'.', u',');
-    return FormatarCampo(value, 'A', 10);
-}
-
-QString RegistroClienteRemessa::operator()(int row) const
-{
-    QString record = QStringLiteral("10");
-    record.reserve(237);
-    record += normalized(row, m_codigo, 15);
-    record += normalized(row, m_razaoSocial, 30);
-    record += normalized(row, m_endereco, 50);
-    record += normalized(row, m_municipio, 30);
-    record += normalized(row, m_bairro, 30);
-    record += normalized(row, m_estado, 20);
-    record += FormatarCampo(text(row, m_cep), 'A', 10);
-    record += FormatarCampo(text(row, m_canal), 'A', 5);
-    record += FormatarCampo(text(row, m_situacao), 'A', 1);
-    record += coordinate(row, m_latitude);
-    record += FormatarCampo(QString(), 'A', 1);
-    record += coordinate(row, m_longitude);
-    record += FormatarCampo(QString(), 'A', 1);
-    record += FormatarCampo(text(row, m_horaInicial), 'A', 4);
-    record += FormatarCampo(text(row, m_horaFinal), 'A', 4);
-    record += FormatarCampo(text(row, m_cnpj), 'A', 14);
-    return record;
+    static const platform::RecordLayout asStored = clienteRemessa(platform::RecordField::None);
+    static const platform::RecordLayout withCommas = clienteRemessa(platform::RecordField::DecimalComma);
+    return commaCoordinates ? withCommas : asStored;
 }
 
 QString ExportarClientesPathFind(const RemittanceContext& context, const QString& folder, double company,
@@ -67,8 +45,9 @@ QString ExportarClientesPathFind(const RemittanceContext& context, const QString
         context, QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! \rOcorreu o seguinte erro: "),
         [&]() {
             reopenWithCompany(clientes, company);
-            const QString path = writeRecordLines(context, folder, QStringLiteral("REMESSA_CLIENTE"), clientes.rowCount(),
-                                                  RegistroClienteRemessa(clientes));
+            const DatasetRows rows(clientes);
+            const QString path = writeRecordLines(context, folder, QStringLiteral("REMESSA_CLIENTE"),
+                                                  platform::RecordFormatter(registroClienteRemessa(), rows));
             clientes.close();
             return path;
         },

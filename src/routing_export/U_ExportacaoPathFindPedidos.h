@@ -5,7 +5,6 @@
 #include <QString>
 
 namespace db {
-class Dataset;
 class Query;
 }
 
@@ -17,29 +16,8 @@ class Query;
 QString ExportarPedidosPathFind(const RemittanceContext& context, const QString& folder, double company,
                                 db::Query& pedidos, db::Query& itens);
 
-// Order parts of the rows of an order statement.
-class RegistroPedidoRemessa {
-public:
-    explicit RegistroPedidoRemessa(const db::Dataset& pedidos);
-    QString operator()(int row) const;
-
-private:
-    QString text(int row, int column) const;
-
-    const db::Dataset& m_rows;
-    int m_cliente, m_tipoEntrega, m_ano, m_mes, m_dia, m_pedido, m_codigoRepresentante, m_nomeRepresentante,
-        m_valorTotal;
-};
-
-// Item parts of the rows of an item statement.
-class RegistroItemPedidoRemessa {
-public:
-    explicit RegistroItemPedidoRemessa(const db::Dataset& itens);
-    QString operator()(int row) const;
-
-private:
-    QString text(int row, int column) const;
-
-    const db::Dataset& m_rows;
-    int m_produto, m_pesoBruto, m_volume, m_caixa;
-};
+// The order part of a row of the order statement, and the item part of a row of the item statement.
+const platform::RecordLayout& registroPedidoRemessa();
+const platform::RecordLayout& registroItemPedidoRemessa();
+// The column that joins items to their order.
+inline const QString kPedidoDoItem = QStringLiteral("SEQUENCIAL_PEDIDO");

@@ -5,7 +5,6 @@
 #include <QString>
 
 namespace db {
-class Dataset;
 class Query;
 }
 
@@ -16,15 +15,5 @@ enum class ModoProdutos { Pedidos = 0, CargaInicial = 1 };
 QString ExportarProdutosPathFind(const RemittanceContext& context, const QString& folder, double company,
                                  ModoProdutos mode, db::Query& produtos);
 
-// Product records of the rows of a product statement.
-class RegistroProdutoRemessa {
-public:
-    explicit RegistroProdutoRemessa(const db::Dataset& produtos);
-    QString operator()(int row) const;
-
-private:
-    QString text(int row, int column) const;
-
-    const db::Dataset& m_rows;
-    int m_codigo, m_linha, m_descricao, m_caixa, m_pesoBruto, m_pesoLiquido, m_situacao;
-};
+// The product record of a row of a product statement.
+const platform::RecordLayout& registroProdutoRemessa();

@@ -5,7 +5,6 @@
 #include <QString>
 
 namespace db {
-class Dataset;
 class Query;
 }
 
@@ -13,15 +12,5 @@ class Query;
 // nothing). Returns the file's full path; on a failure it shows its own message and returns an empty text.
 QString ExportarVeiculosPathFind(const RemittanceContext& context, const QString& folder, db::Query& veiculos);
 
-// Vehicle records of the rows of a vehicle statement.
-class RegistroVeiculoRemessa {
-public:
-    explicit RegistroVeiculoRemessa(const db::Dataset& veiculos);
-    QString operator()(int row) const;
-
-private:
-    QString text(int row, int column) const;
-
-    const db::Dataset& m_rows;
-    int m_placa, m_codigo, m_situacao, m_capacidadeCarga, m_capacidadeM3;
-};
+// The vehicle record of a row of a vehicle statement.
+const platform::RecordLayout& registroVeiculoRemessa();

@@ -65,9 +65,9 @@ QString formatarDecimalBrasil(double value, int decimals) { return formatarFixo(
 TPedidoRoteirizador TPedidoRoteirizador::fromRow(const db::Dataset& rows, int row)
 {
     TPedidoRoteirizador pedido;
-    pedido.FIdCliente = alinharDireita(texto(rows, row, "CODIGO_CLIENTE"), 15);
-    pedido.FNumeroPedido = alinharDireita(texto(rows, row, "SEQUENCIAL_PEDIDO"), 15);
-    pedido.FPedidoInativo = alinharEsquerda(texto(rows, row, "PEDIDO_INATIVO"), 1);
+    pedido.FIdCliente = texto(rows, row, "CODIGO_CLIENTE");
+    pedido.FNumeroPedido = texto(rows, row, "SEQUENCIAL_PEDIDO");
+    pedido.FPedidoInativo = texto(rows, row, "PEDIDO_INATIVO");
     pedido.FPeso = formatarQuantidadeRoteirizador(numero(rows, row, "TOTAL_PESO"));
     pedido.FVolume = formatarQuantidadeRoteirizador(numero(rows, row, "TOTAL_QTDE"));
     pedido.FSituacaoPedido = texto(rows, row, "SITUACAO");
@@ -78,14 +78,14 @@ TPedidoRoteirizador TPedidoRoteirizador::fromRow(const db::Dataset& rows, int ro
 TClienteRoteirizador TClienteRoteirizador::fromRow(const db::Dataset& rows, int row)
 {
     TClienteRoteirizador cliente;
-    cliente.FId = alinharDireita(texto(rows, row, "CODIGO_CLIENTE"), 15);
-    cliente.FNome = alinharEsquerda(texto(rows, row, "RAZAO_SOCIAL"), 60);
-    cliente.FEndereco = alinharEsquerda(texto(rows, row, "ENDERECO"), 50);
-    cliente.FCidade = alinharEsquerda(texto(rows, row, "CIDADE"), 30);
-    cliente.FEstado = alinharEsquerda(texto(rows, row, "ESTADO"), 20);
-    cliente.FCep = alinharDireita(texto(rows, row, "CEP"), 10);
-    cliente.FTelefone = alinharDireita(texto(rows, row, "TELEFONE"), 20);
-    cliente.FFax = alinharDireita(texto(rows, row, "FAX"), 20);
+    cliente.FId = texto(rows, row, "CODIGO_CLIENTE");
+    cliente.FNome = texto(rows, row, "RAZAO_SOCIAL");
+    cliente.FEndereco = texto(rows, row, "ENDERECO");
+    cliente.FCidade = texto(rows, row, "CIDADE");
+    cliente.FEstado = texto(rows, row, "ESTADO");
+    cliente.FCep = texto(rows, row, "CEP");
+    cliente.FTelefone = texto(rows, row, "TELEFONE");
+    cliente.FFax = texto(rows, row, "FAX");
     return cliente;
 }
 

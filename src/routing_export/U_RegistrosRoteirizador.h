@@ -15,17 +15,18 @@ struct RegistroIntegracaoPedido {
     QString situacaoIntegracao;
 };
 
-// Order of the generic planner and of PathFind, copied from a selected grid row.
+// Order of the generic planner and of PathFind, copied from a selected grid row: the texts of its
+// columns, which the planner's record layout aligns and fits.
 class TPedidoRoteirizador {
 public:
     static TPedidoRoteirizador fromRow(const db::Dataset& rows, int row);
     RegistroIntegracaoPedido integracao() const { return {FNumeroPedido, FSituacaoPedido, FSituacaoIntegracao}; }
 
-    QString FIdCliente;       // R15
-    QString FNumeroPedido;    // R15
-    QString FPedidoInativo;   // L1
-    QString FPeso;            // 000000000,000000
-    QString FVolume;          // 000000000,000000
+    QString FIdCliente;
+    QString FNumeroPedido;
+    QString FPedidoInativo;
+    QString FPeso;   // nine integer digits, ',' and six decimals
+    QString FVolume; // the same
     QString FSituacaoPedido;
     QString FSituacaoIntegracao;
 };
@@ -35,14 +36,14 @@ class TClienteRoteirizador {
 public:
     static TClienteRoteirizador fromRow(const db::Dataset& rows, int row);
 
-    QString FId;       // R15
-    QString FNome;     // L60
-    QString FEndereco; // L50
-    QString FCidade;   // L30
-    QString FEstado;   // L20, the state's name
-    QString FCep;      // R10
-    QString FTelefone; // R20
-    QString FFax;      // R20
+    QString FId;
+    QString FNome;
+    QString FEndereco;
+    QString FCidade;
+    QString FEstado; // the state's name
+    QString FCep;
+    QString FTelefone;
+    QString FFax;
 };
 
 // Order of the Roadnet layout; only the number and the two statuses reach the register.

@@ -1,5 +1,6 @@
 #include "core/Error.h"
 #include "formats/TextEncoding.h"
+#include "support/FolderFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,25 +60,10 @@ TEST(TextEncoding, EveryDefinedByteSurvivesARoundTrip)
     EXPECT_EQ(platform::toWindows1252(platform::fromWindows1252(bytes)), bytes);
 }
 
-class TextEncodingFileWriter : public ::testing::Test {
-protected:
-    QString pathOf(const QString& name) const { return m_folder.filePath(name); }
+using testsupport::contentOf;
+using testsupport::putFile;
 
-    static QByteArray contentOf(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-
-    static void putFile(const QString& path, const QByteArray& content)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-
-    QTemporaryDir m_folder;
-};
+class TextEncodingFileWriter : public testsupport::FolderTest {};
 
 TEST_F(TextEncodingFileWriter, WritesEncodedLinesAsTheyAre)
 {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "db/Query.h"
+#include "db/SharedRoutines.h"
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "core/ScriptedDialogs.h"
 #include "routing_export/OrderDispatch.h"
+#include "routing_export/RemittanceStatements.h"
+#include "routing_export/U_ExportacaoPathFindVeiculos.h"
 #include "ui/RoutingConsole.h"
 #include "support/TestDatabase.h"
 
@@ -16,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace dispatchtest {
 
@@ -25,13 +29,21 @@ using Page = RoutingConsole::Page;
 class RecordingProgress : public platform::Progress {
 public:
     void setLabel(const QString& text) override { labels << text; }
-    void setPosition(int value) override { position = value; }
+    void setPosition(int value) override
+    {
+        position = value;
+        // Once: a writer reports its last row before it closes its file.
+        if (value == maximum && atLastRow)
+            std::exchange(atLastRow, nullptr)();
+    }
     void setMaximum(int value) override { maximum = value; }
     void hidePanel() override { ++hidden; }
     QStringList labels;
     int position = -1;
     int maximum = -1;
     int hidden = 0;
+    // What strikes when a writer has written its last row: another program, a failing disk.
+    std::function<void()> atLastRow;
 };
 
 // A console whose refreshes are counted.
@@ -162,11 +174,25 @@ protected:
             if (command == RoutingConsole::GerarCommand::EnviarRavex)
                 m_console->enviarPedidosRavex(m_dialogs);
             else
-                m_result = m_console->dispatch(m_dialogs, tab, rows, m_caption);
+                m_result = m_console->dispatch(m_dialogs, tab, rows, m_caption, m_laterWriters);
             return true;
         } catch (const norva::Abort&) {
             return false;
         }
+    }
+
+    // The vehicle file of the vehicles fixture, as the initial load writes it; its path, or empty when
+    // the writer failed. The writer closes its dataset in any case.
+    QString exportVehicles()
+    {
+        loadFixture(QStringLiteral("pathfind/vehicles/input.sql"));
+        ApagaClausulaIn(session(), 2);
+        for (int code : {9501, 9502, 9503, 9504})
+            InsereClausulaIn(session(), 2, code);
+        db::Query veiculos(session(), RemittanceStatements::qryRemessaVeiculo());
+        const QString path = ExportarVeiculosPathFind({session(), m_dialogs, m_progress}, m_folder, veiculos);
+        EXPECT_FALSE(veiculos.isOpen());
+        return path;
     }
 
     QStringList files() const
@@ -222,6 +248,8 @@ protected:
     // Rows of each grid's current view; every row in dataset order when not set.
     std::function<QList<int>(Page)> m_viewRows;
     DispatchResult m_result;
+    // The Visilog, Roadnet and Ravex writers of the dispatch; the build's own when null.
+    LaterLayoutWriters* m_laterWriters = nullptr;
 };
 
 } // namespace dispatchtest

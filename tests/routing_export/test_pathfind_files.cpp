@@ -99,18 +99,11 @@ TEST_F(DispatchTest, OrderWriterReportsItsProgressOnThePanel)
 
 TEST_F(DispatchTest, VehicleFileCarriesCapacitiesWithTwoImpliedDecimals)
 {
-    loadFixture(QStringLiteral("pathfind/vehicles/input.sql"));
-    ApagaClausulaIn(session(), 2);
-    for (int code : {9501, 9502, 9503, 9504})
-        InsereClausulaIn(session(), 2, code);
-    db::Query veiculos(session(), RemittanceStatements::qryRemessaVeiculo());
-    const QString path = ExportarVeiculosPathFind({session(), m_dialogs, m_progress}, m_folder, veiculos);
-
+    const QString path = exportVehicles();
     ASSERT_FALSE(path.isEmpty()) << m_dialogs.last().toStdString();
     EXPECT_EQ(path, m_folder + QStringLiteral("/REMESSA_VEICULO-%1.txt").arg(serverDate(QStringLiteral("DD-MM-YYYY"))));
     EXPECT_EQ(readFile(path), readFile(fixturePath(QStringLiteral("pathfind/vehicles/REMESSA_VEICULO.txt"))));
     EXPECT_EQ(m_dialogs.last(), QStringLiteral("Arquivo gerado com sucesso!"));
-    EXPECT_FALSE(veiculos.isOpen());
 }
 
 TEST_F(DispatchTest, InitialLoadProductsAreDistinctAndAnnounced)

@@ -1,8 +1,11 @@
 #include "db/DatabaseError.h"
 #include "db/SharedRoutines.h"
+#include "formats/XlsWriter.h"
 #include "routing_export/IntegrationRegisters.h"
+#include "routing_export/LaterLayoutWriters.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/RemittanceStatements.h"
+#include "support/FolderFiles.h"
 #include "test_dispatch_support.h"
 
 #include <optional>
@@ -91,8 +94,7 @@ TEST_F(RemittanceFileTest, SecondAndThirdFileOfTheDayGetCounters)
     QStringList paths;
     for (int i = 0; i < 3; ++i) {
         RemittanceFile file(session(), m_folder, QStringLiteral("REMESSA_PEDIDO"));
-        file.write(QStringLiteral("%1").arg(i));
-        file.endLine();
+        file.write(QByteArray::number(i) + "\r\n");
         file.close();
         paths << file.path();
     }
@@ -102,14 +104,35 @@ TEST_F(RemittanceFileTest, SecondAndThirdFileOfTheDayGetCounters)
     EXPECT_EQ(readFile(paths[0]), QByteArray("0\r\n")); // never overwritten
 }
 
+TEST(RemittanceFileName, FreeNameOfTheFilesDateSkipsAnythingAtTheName)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QDate date(2026, 12, 14);
+    const auto nome = [&](const char* suffix) { return folder + QStringLiteral("/REMESSA_PEDIDO-14-12-2026%1.txt").arg(QLatin1String(suffix)); };
+    EXPECT_EQ(RemittanceFile::nomeLivre(folder, QStringLiteral("REMESSA_PEDIDO"), date), nome(""));
+
+    QFile taken(nome(""));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    // A link to nothing holds its name as well: the file could never be linked there.
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/nada"), nome("_1")));
+    ASSERT_TRUE(QDir(folder).mkdir(QFileInfo(nome("_2")).fileName()));
+    EXPECT_EQ(RemittanceFile::nomeLivre(folder, QStringLiteral("REMESSA_PEDIDO"), date), nome("_3"));
+
+    RemittanceFile file([&]() { return RemittanceFile::nomeLivre(folder, QStringLiteral("REMESSA_PEDIDO"), date); });
+    file.write("x\r\n");
+    file.close();
+    EXPECT_EQ(file.path(), nome("_3"));
+}
+
 TEST_F(RemittanceFileTest, LinesAreWindows1252WithQuestionMarksAndCrLf)
 {
+    platform::TextRows rows({QStringLiteral("TEXTO")});
+    rows.append({QStringLiteral("AÇÃO € ÿ Łódź 中")});
+    rows.append({QStringLiteral("fim")});
     RemittanceFile file(session(), m_folder, QStringLiteral("REMESSA_CLIENTE"));
-    file.write(QStringLiteral("AÇÃO € ÿ"));
-    file.write(QStringLiteral(" Łódź 中"));
-    file.endLine();
-    file.write(QStringLiteral("fim"));
-    file.endLine();
+    file.write(platform::formatRecords({{campo::livre("TEXTO")}}, rows));
     file.close();
     EXPECT_EQ(readFile(file.path()), QByteArray("A\xC7\xC3O \x80 \xFF ?\xF3" "d? ?\r\nfim\r\n"));
 }
@@ -127,6 +150,139 @@ TEST_F(RemittanceFileTest, FolderCreation)
     EXPECT_THROW(criarPastaExportacao(regular.fileName()), norva::Error);
     EXPECT_THROW(criarPastaExportacao(regular.fileName() + QStringLiteral("/sub")), norva::Error);
     EXPECT_THROW(criarPastaExportacao(QStringLiteral("  ")), norva::Error);
+}
+
+// A writer that fails or finds its name taken once every row is written, just before its file would
+// get its name.
+class WholeFileWriterTest : public DispatchTest {
+protected:
+    // Every entry of the export folder, hidden temporary files included.
+    QStringList entries() const { return QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name); }
+
+    bool dispatchGeneric()
+    {
+        loadFixture(QStringLiteral("generic/dispatch/input.sql"));
+        setFolder(m_folder);
+        openConsole(96, QDate(2020, 3, 1), QDate(2020, 3, 31));
+        selectAll();
+        return gerar();
+    }
+
+    const QList<qint64> m_genericOrders{96001, 96002, 96003};
+};
+
+TEST_F(WholeFileWriterTest, FailingPathFindWriterLeavesNoFile)
+{
+    m_progress.atLastRow = [] { throw norva::Error(QStringLiteral("disco cheio")); };
+    EXPECT_TRUE(exportVehicles().isEmpty());
+    EXPECT_TRUE(QDir(m_folder).exists());
+    EXPECT_EQ(m_dialogs.texts(platform::ScriptedDialogs::Kind::Error),
+              QStringList{QStringLiteral("Não foi possível gerar o arquivo de remessa para veículos! \rOcorreu o seguinte erro: "
+                                         "disco cheio")});
+    EXPECT_EQ(entries(), QStringList());
+}
+
+TEST_F(WholeFileWriterTest, PathFindNameTakenWhileWritingGoesToTheNextFreeName)
+{
+    const QString taken = m_folder + QStringLiteral("/REMESSA_VEICULO-%1.txt").arg(serverDate(QStringLiteral("DD-MM-YYYY")));
+    m_progress.atLastRow = [&] { testsupport::putFile(taken, "outro programa"); };
+    const QString path = exportVehicles();
+    EXPECT_EQ(path, QString(taken).replace(QStringLiteral(".txt"), QStringLiteral("_1.txt")));
+    EXPECT_EQ(readFile(taken), QByteArray("outro programa"));
+    EXPECT_EQ(readFile(path), readFile(fixturePath(QStringLiteral("pathfind/vehicles/REMESSA_VEICULO.txt"))));
+    EXPECT_EQ(entries().size(), 2);
+}
+
+TEST_F(WholeFileWriterTest, FailingPlannerFileLeavesNoFileAndRegistersNothing)
+{
+    m_progress.atLastRow = [] { throw norva::Error(QStringLiteral("disco cheio")); };
+    EXPECT_FALSE(dispatchGeneric());
+    EXPECT_EQ(m_dialogs.texts(platform::ScriptedDialogs::Kind::Error),
+              QStringList{QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! \rOcorreu o seguinte erro: "
+                                         "disco cheio")});
+    EXPECT_EQ(entries(), QStringList());
+    EXPECT_EQ(registered(m_genericOrders), 0);
+}
+
+TEST_F(WholeFileWriterTest, PlannerNameTakenWhileWritingWaitsForTheNextSecond)
+{
+    QString taken;
+    m_progress.atLastRow = [&] {
+        // "Gerando Arquivo CLI<stamp>.txt..." names the file being written.
+        taken = m_progress.labels.last().section(u' ', 2).chopped(3);
+        testsupport::putFile(m_folder + u'/' + taken, "outro programa");
+    };
+    ASSERT_TRUE(dispatchGeneric()) << m_dialogs.last().toStdString();
+    ASSERT_TRUE(taken.startsWith(QStringLiteral("CLI"))) << taken.toStdString();
+    EXPECT_EQ(readFile(m_folder + u'/' + taken), QByteArray("outro programa"));
+    const QStringList customers = files(QStringLiteral("CLI"));
+    ASSERT_EQ(customers.size(), 2);
+    const QString written = customers.at(customers.at(0) == taken ? 1 : 0);
+    EXPECT_EQ(readFile(m_folder + u'/' + written), readFile(fixturePath(QStringLiteral("generic/dispatch/CLI.txt"))));
+    EXPECT_TRUE(m_result.files.contains(m_folder + u'/' + written));
+    EXPECT_FALSE(m_result.files.contains(m_folder + u'/' + taken));
+    EXPECT_EQ(registered(m_genericOrders), 3);
+    EXPECT_EQ(entries().size(), 3); // the other program's file, CLI and PED
+}
+
+// Visilog workbooks of one sheet holding the number of records; an unsavable one has a cell beyond the
+// columns an .xls file can hold.
+class SheetWriters : public LaterLayoutWriters {
+public:
+    platform::Workbook planilhaPedidos(RoutingContext&, const QList<TPedidoRastreador>& pedidos) override
+    {
+        return sheet(QStringLiteral("Pedidos_xls"), pedidos.size());
+    }
+    platform::Workbook planilhaClientes(RoutingContext&, const QList<TClienteRastreador>& clientes) override
+    {
+        return sheet(QStringLiteral("Clientes_xls"), clientes.size());
+    }
+
+    platform::Workbook sheet(const QString& name, qsizetype records) const
+    {
+        platform::Workbook workbook;
+        workbook.addSheet(name).setNumber(0, unsavable ? platform::XlsWriter::kMaxColumns : 0, double(records));
+        return workbook;
+    }
+
+    bool unsavable = false;
+};
+
+class VisilogWorkbookTest : public WholeFileWriterTest {
+protected:
+    bool dispatchVisilog()
+    {
+        openDemoConsole(2);
+        select({90021});
+        m_laterWriters = &m_writers;
+        return gerar();
+    }
+
+    SheetWriters m_writers;
+};
+
+TEST_F(VisilogWorkbookTest, WorkbooksAppearWholeUnderTheirNames)
+{
+    ASSERT_TRUE(dispatchVisilog()) << m_dialogs.last().toStdString();
+    const QStringList orders = files(QStringLiteral("PED"));
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_TRUE(orders.first().endsWith(QStringLiteral(".xls")));
+    EXPECT_EQ(readFile(m_folder + u'/' + orders.first()), platform::XlsWriter::toBytes(m_writers.sheet(QStringLiteral("Pedidos_xls"), 1)));
+    EXPECT_EQ(registeredFile(90021), orders.first());
+    EXPECT_EQ(entries().size(), files().size());
+}
+
+TEST_F(VisilogWorkbookTest, UnsavableWorkbookWarnsAndLeavesNoFile)
+{
+    m_writers.unsavable = true;
+    EXPECT_FALSE(dispatchVisilog());
+    const QStringList warnings = m_dialogs.texts(platform::ScriptedDialogs::Kind::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Erro ao Salvar o arquivo no caminho %1/").arg(m_folder)))
+        << warnings.first().toStdString();
+    EXPECT_TRUE(warnings.first().endsWith(QStringLiteral(".xls")));
+    EXPECT_EQ(entries(), QStringList());
+    EXPECT_EQ(registered({90021}), 0);
 }
 
 class IntegrationRegistersTest : public DispatchTest {};

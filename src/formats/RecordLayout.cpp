@@ -1,0 +1,116 @@
+#include "formats/RecordLayout.h"
+
+#include "core/Error.h"
+#include "formats/TextEncoding.h"
+#include "formats/TextNormalization.h"
+
+namespace platform {
+
+namespace {
+
+// The host's Trim: blanks and control characters at both ends.
+QString trimmed(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= 0x20)
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= 0x20)
+        --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
+int TextRows::requireColumn(const QString& name) const
+{
+    for (qsizetype index = 0; index < m_columns.size(); ++index)
+        if (m_columns.at(index).compare(name, Qt::CaseInsensitive) == 0)
+            return int(index);
+    throw norva::Error(QStringLiteral("Campo '%1' não encontrado.").arg(name));
+}
+
+QString RecordField::format(const QString& value) const
+{
+    QString text = column.isEmpty() ? literal : value;
+    if (transforms & Normalize)
+        text = normalizeText(text, true);
+    if (transforms & DecimalComma)
+        text.replace(u'.', u',');
+    if (transforms & Trim)
+        text = trimmed(text);
+    if (width <= 0)
+        return text;
+    if (text.size() < width) {
+        const QString fill(width - text.size(), transforms & ZeroFill ? u'0' : u' ');
+        if (align == Align::Right)
+            text.prepend(fill);
+        else
+            text.append(fill);
+    }
+    if (!(transforms & Uncut) && text.size() > width)
+        text.truncate(width);
+    return text;
+}
+
+RecordFormatter::RecordFormatter(const RecordLayout& layout, const RecordRows& rows)
+    : m_rows(rows), m_record(bind(layout, rows))
+{
+}
+
+RecordFormatter::RecordFormatter(const RecordLayout& layout, const RecordRows& rows, const RecordLayout& detail,
+                                 const RecordRows& detailRows, const QString& key)
+    : m_rows(rows), m_record(bind(layout, rows)), m_detail(bind(detail, detailRows)), m_key(rows.requireColumn(key))
+{
+    const int detailKey = detailRows.requireColumn(key);
+    for (int row = 0; row < detailRows.rowCount(); ++row)
+        m_detailRows[detailRows.text(row, detailKey)].push_back(row);
+}
+
+RecordFormatter::Bound RecordFormatter::bind(const RecordLayout& layout, const RecordRows& rows)
+{
+    Bound bound{&layout, &rows, {}};
+    bound.columns.reserve(layout.fields.size());
+    for (const RecordField& field : layout.fields)
+        bound.columns.push_back(field.column.isEmpty() ? -1 : rows.requireColumn(field.column));
+    return bound;
+}
+
+void RecordFormatter::append(QString& line, const Bound& bound, int row)
+{
+    for (size_t i = 0; i < bound.columns.size(); ++i) {
+        const int column = bound.columns[i];
+        line += bound.layout->fields[i].format(column < 0 ? QString() : bound.rows->text(row, column));
+    }
+}
+
+QString RecordFormatter::line(int row) const
+{
+    QString text;
+    append(text, m_record, row);
+    if (m_key < 0)
+        return text;
+    const auto details = m_detailRows.constFind(m_rows.text(row, m_key));
+    if (details != m_detailRows.constEnd())
+        for (int detailRow : *details)
+            append(text, m_detail, detailRow);
+    return text;
+}
+
+QByteArray RecordFormatter::lines(int first, int end) const
+{
+    QString text;
+    for (int row = first; row < end; ++row) {
+        text += line(row);
+        text += QStringLiteral("\r\n");
+    }
+    return toWindows1252(text);
+}
+
+QByteArray formatRecords(const RecordLayout& layout, const RecordRows& rows)
+{
+    const RecordFormatter formatter(layout, rows);
+    return formatter.lines(0, formatter.rowCount());
+}
+
+} // namespace platform
