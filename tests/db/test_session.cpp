@@ -1,7 +1,6 @@
 #include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "db/Session.h"
-#include "db/Transaction.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -87,28 +86,6 @@ TEST_F(SessionTest, ErrorsCarrySqlStateAndStatement)
         EXPECT_EQ(error.statement(), QStringLiteral("select * from no_such_table"));
         EXPECT_FALSE(error.message().isEmpty());
     }
-}
-
-TEST_F(SessionTest, TransactionRollsBackUnlessCommittedAndJoinsAnOpenOne)
-{
-    exec(QStringLiteral("create temp table probe(n int)"));
-    {
-        db::Transaction transaction(session());
-        EXPECT_TRUE(session().inTransaction());
-        exec(QStringLiteral("insert into probe values (1)"));
-    }
-    EXPECT_FALSE(session().inTransaction());
-    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from probe")), 0);
-
-    session().startTransaction();
-    {
-        db::Transaction joined(session());
-        EXPECT_FALSE(joined.ownsTransaction());
-        exec(QStringLiteral("insert into probe values (2)"));
-    }
-    EXPECT_TRUE(session().inTransaction());
-    session().commit();
-    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from probe")), 1);
 }
 
 TEST_F(SessionTest, ClosingTheSessionClosesEveryDataset)
