@@ -158,7 +158,16 @@ void Session::startTransaction()
     executeDirect(QStringLiteral("BEGIN"));
 }
 
-void Session::commit() { executeDirect(QStringLiteral("COMMIT")); }
+void Session::commit()
+{
+    // The server answers COMMIT of a failed transaction by rolling it back without an error.
+    if (isActive() && PQtransactionStatus(live()) == PQTRANS_INERROR) {
+        rollback();
+        throw DatabaseError(QStringLiteral("A transação foi desfeita por um erro anterior e não pode ser confirmada."),
+                            QStringLiteral("25P02"), QStringLiteral("COMMIT"));
+    }
+    executeDirect(QStringLiteral("COMMIT"));
+}
 
 void Session::rollback()
 {

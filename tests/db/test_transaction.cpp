@@ -73,6 +73,8 @@ TEST_F(TransactionTest, RollsBackExactlyItsOwnWork)
         {"owner commits", false, nothing, Ending::Commit, false, false, "1"},
         {"owner rolls back", false, nothing, Ending::Rollback, false, false, ""},
         {"owner destroyed uncommitted", false, nothing, Ending::Destroy, false, false, ""},
+        {"failed statement in an owned one that commits", false, [](TransactionTest& t) { t.failingStatement(); },
+         Ending::Commit, true, false, ""},
         {"nested commits into the owner's work", true, nothing, Ending::Commit, false, true, "1,10,11"},
         {"nested rolls back only its own work", true, nothing, Ending::Rollback, false, true, "10,11"},
         {"nested destroyed uncommitted", true, nothing, Ending::Destroy, false, true, "10,11"},
