@@ -24,9 +24,17 @@ public:
     }
 
     void insert(int n) { exec(QStringLiteral("insert into probe values (%1)").arg(n)); }
-    void failingStatement()
+    // Fails on the server with a division by zero.
+    void divideByZero() { exec(QStringLiteral("insert into probe values (1 / 0)")); }
+    void failingStatement() { EXPECT_THROW(divideByZero(), db::DatabaseError); }
+    // A clean slate; with an owner, its transaction open and 10 written in it.
+    void start(bool ownerOpen)
     {
-        EXPECT_THROW(exec(QStringLiteral("insert into probe values (1 / 0)")), db::DatabaseError);
+        exec(QStringLiteral("delete from probe"));
+        if (ownerOpen) {
+            session().startTransaction();
+            insert(10);
+        }
     }
     QString kept() { return scalarText(QStringLiteral("select coalesce(string_agg(n::text, ',' order by n), '') from probe")); }
 };
@@ -44,6 +52,7 @@ struct Case {
 };
 
 void nothing(TransactionTest&) {}
+void failing(TransactionTest& t) { t.failingStatement(); }
 
 TEST_F(TransactionTest, RollsBackExactlyItsOwnWork)
 {
@@ -73,17 +82,17 @@ TEST_F(TransactionTest, RollsBackExactlyItsOwnWork)
         {"owner commits", false, nothing, Ending::Commit, false, false, "1"},
         {"owner rolls back", false, nothing, Ending::Rollback, false, false, ""},
         {"owner destroyed uncommitted", false, nothing, Ending::Destroy, false, false, ""},
-        {"failed statement in an owned one that commits", false, [](TransactionTest& t) { t.failingStatement(); },
+        {"failed statement in an owned one that commits", false, failing,
          Ending::Commit, true, false, ""},
         {"nested commits into the owner's work", true, nothing, Ending::Commit, false, true, "1,10,11"},
         {"nested rolls back only its own work", true, nothing, Ending::Rollback, false, true, "10,11"},
         {"nested destroyed uncommitted", true, nothing, Ending::Destroy, false, true, "10,11"},
         {"nested committed, owner rolls back", true, nothing, Ending::Commit, false, false, ""},
-        {"failed statement in a nested one rolled back", true, [](TransactionTest& t) { t.failingStatement(); },
+        {"failed statement in a nested one rolled back", true, failing,
          Ending::Rollback, false, true, "10,11"},
-        {"failed statement in a nested one that commits", true, [](TransactionTest& t) { t.failingStatement(); },
+        {"failed statement in a nested one that commits", true, failing,
          Ending::Commit, true, true, "10,11"},
-        {"failed statement in a nested one destroyed", true, [](TransactionTest& t) { t.failingStatement(); },
+        {"failed statement in a nested one destroyed", true, failing,
          Ending::Destroy, false, true, "10,11"},
         {"two levels under an owner", true, innerThenAnother, Ending::Commit, false, true, "1,3,10,11"},
         {"two levels, own transaction", false, innerThenAnother, Ending::Commit, false, false, "1,3"},
@@ -92,11 +101,7 @@ TEST_F(TransactionTest, RollsBackExactlyItsOwnWork)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("delete from probe"));
-        if (c.ownerOpen) {
-            session().startTransaction();
-            insert(10);
-        }
+        start(c.ownerOpen);
         {
             db::Transaction transaction(session());
             EXPECT_EQ(transaction.ownsTransaction(), !c.ownerOpen);
@@ -134,7 +139,7 @@ struct RecoverableCase {
 
 TEST_F(TransactionTest, RecoverableWorkFailsAloneAndLeavesTheSessionUsable)
 {
-    const auto divideByZero = [](TransactionTest& t) { t.exec(QStringLiteral("insert into probe values (1 / 0)")); };
+    const auto divideByZero = [](TransactionTest& t) { t.divideByZero(); };
     const RecoverableCase cases[] = {
         {"work done", true, nothing, true, nullptr, "1,10,11"},
         {"database failure undone and reported", true, divideByZero, false, "22012", "10,11"},
@@ -144,11 +149,7 @@ TEST_F(TransactionTest, RecoverableWorkFailsAloneAndLeavesTheSessionUsable)
     };
     for (const RecoverableCase& c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("delete from probe"));
-        if (c.ownerOpen) {
-            session().startTransaction();
-            insert(10);
-        }
+        start(c.ownerOpen);
         QStringList reported;
         const auto run = [&] {
             return db::runRecoverable(
