@@ -19,7 +19,6 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     bool ownsTransaction() const { return m_savepoint.isEmpty(); }
-    bool isActive() const { return !m_done; }
     // Commits an owned transaction; releases the savepoint of a nested one into its owner's work.
     void commit();
     void rollback();
