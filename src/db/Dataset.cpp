@@ -75,8 +75,6 @@ QDateTime parseTimestamp(const char* text, int length)
 
 } // namespace
 
-void Dataset::ResultDeleter::operator()(pg_result* result) const { PQclear(result); }
-
 Dataset::Dataset(QObject* parent) : QObject(parent) {}
 Dataset::~Dataset() = default;
 
@@ -269,10 +267,11 @@ void Dataset::clearRows()
     endReset();
 }
 
-void Dataset::adoptResult(pg_result* result)
+void Dataset::adoptResult(ResultPtr adopted)
 {
     beginReset();
-    m_result.reset(result);
+    m_result = std::move(adopted);
+    const pg_result* result = m_result.get();
     m_memoryRows.clear();
     m_edits.clear();
     m_columns.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Result.h"
 #include "db/Value.h"
 
 #include <QHash>
@@ -8,8 +9,6 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-struct pg_result;
 
 namespace db {
 
@@ -66,16 +65,15 @@ protected:
         QString name;
         Value::Kind kind;
     };
-    // Takes ownership of a finished result and exposes its rows.
-    void adoptResult(pg_result* result);
+    // Takes a finished result and exposes its rows.
+    void adoptResult(ResultPtr result);
 
 private:
     Value fromResult(int row, int column) const;
     void beginReset();
     void endReset();
 
-    struct ResultDeleter { void operator()(pg_result* result) const; };
-    std::unique_ptr<pg_result, ResultDeleter> m_result;
+    ResultPtr m_result;
     mutable std::vector<QHash<QByteArray, QDateTime>> m_moments; // per column: result text -> value read
     std::vector<Column> m_columns;
     std::vector<std::vector<Value>> m_memoryRows;

@@ -5,14 +5,9 @@
 #include "db/Session.h"
 
 #include <libpq-fe.h>
-#include <memory>
 #include <vector>
 
 namespace db {
-
-struct Query::Executed {
-    std::unique_ptr<PGresult, void (*)(PGresult*)> result{nullptr, PQclear};
-};
 
 Query::Query(Session& session, const QString& sql, QObject* parent)
     : Dataset(parent), m_session(session), m_sql(sql)
@@ -40,7 +35,7 @@ Value Query::boundValue(const QString& name) const
     return found == m_binds.end() ? Value() : found->second;
 }
 
-Query::Executed Query::run()
+ResultPtr Query::run()
 {
     const NamedParameters statement = NamedParameters::parse(m_sql);
     const int count = int(statement.names.size());
@@ -62,33 +57,29 @@ Query::Executed Query::run()
         }
     }
     const QByteArray sqlText = statement.sql.toUtf8();
-    Executed executed;
-    executed.result.reset(PQexecParams(m_session.connection(), sqlText.constData(), count, types.data(),
-                                       values.data(), lengths.data(), formats.data(), 0));
-    const auto status = PQresultStatus(executed.result.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        const char* state = PQresultErrorField(executed.result.get(), PG_DIAG_SQLSTATE);
-        const char* primary = PQresultErrorField(executed.result.get(), PG_DIAG_MESSAGE_PRIMARY);
+    ResultPtr result(PQexecParams(m_session.connection(), sqlText.constData(), count, types.data(), values.data(),
+                                  lengths.data(), formats.data(), 0));
+    if (!succeeded(result.get())) {
+        const char* primary = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
         QString message = QString::fromUtf8(primary ? primary : PQerrorMessage(m_session.connection())).trimmed();
         if (message.isEmpty())
             message = QStringLiteral("Falha ao executar o comando no banco de dados.");
-        throw DatabaseError(message, QString::fromUtf8(state ? state : ""), m_sql);
+        throw DatabaseError(message, sqlStateOf(result.get()), m_sql);
     }
-    return executed;
+    return result;
 }
 
 void Query::open()
 {
     if (isOpen())
         return;
-    Executed executed = run();
-    adoptResult(executed.result.release());
+    adoptResult(run());
 }
 
 int Query::execute()
 {
-    Executed executed = run();
-    const char* affected = PQcmdTuples(executed.result.get());
+    const ResultPtr result = run();
+    const char* affected = PQcmdTuples(result.get());
     return affected && *affected ? QByteArray(affected).toInt() : 0;
 }
 

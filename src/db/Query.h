@@ -33,8 +33,7 @@ public:
     Value scalar();
 
 private:
-    struct Executed;
-    Executed run();
+    ResultPtr run();
 
     Session& m_session;
     QString m_sql;

@@ -2,17 +2,15 @@
 
 #include "db/DatabaseError.h"
 #include "db/Dataset.h"
+#include "db/Result.h"
 
 #include <libpq-fe.h>
-#include <memory>
+#include <utility>
 #include <vector>
 
 namespace db {
 
 namespace {
-
-struct ResultDeleter { void operator()(PGresult* r) const { PQclear(r); } };
-using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
 // Names of the hand-over parameter lines mapped onto libpq keywords; passwords never travel this way.
 const std::pair<const char*, const char*> kKeywords[] = {
@@ -27,6 +25,8 @@ const std::pair<const char*, const char*> kKeywords[] = {
 };
 
 } // namespace
+
+void Session::ConnectionFinish::operator()(pg_conn* connection) const { PQfinish(connection); }
 
 Session::Session(QString name) : m_name(std::move(name)) {}
 
@@ -45,29 +45,18 @@ void Session::attach(pg_conn* hostConnection)
     if (PQstatus(hostConnection) != CONNECTION_OK)
         throw DatabaseError(QStringLiteral("A conexão do sistema principal não está ativa: %1")
                                 .arg(QString::fromUtf8(PQerrorMessage(hostConnection)).trimmed()));
-    if (m_connection && !m_attached)
+    if (m_ownConnection)
         close();
-    m_connection = hostConnection;
-    m_attached = true;
+    m_hostConnection = hostConnection;
 }
 
-void Session::detach()
-{
-    if (m_attached) {
-        m_connection = nullptr;
-        m_attached = false;
-    }
-}
+pg_conn* Session::detach() { return std::exchange(m_hostConnection, nullptr); }
 
 void Session::close()
 {
     closeAllDatasets();
-    if (m_attached) {
-        detach();
-    } else if (m_connection) {
-        PQfinish(m_connection);
-        m_connection = nullptr;
-    }
+    m_hostConnection = nullptr;
+    m_ownConnection.reset();
 }
 
 void Session::setParameters(const QStringList& lines)
@@ -124,21 +113,19 @@ void Session::connect()
     keywordPtrs.push_back(nullptr);
     valuePtrs.push_back(nullptr);
     // Everything not in the list (password included) comes from libpq's usual sources.
-    PGconn* connection = PQconnectdbParams(keywordPtrs.data(), valuePtrs.data(), m_conninfo.isEmpty() ? 0 : 1);
-    if (PQstatus(connection) != CONNECTION_OK) {
-        const QString reason = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
-        PQfinish(connection);
-        throw DatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados: %1").arg(reason), QStringLiteral("08001"));
-    }
-    PQsetClientEncoding(connection, "UTF8");
-    m_connection = connection;
-    m_attached = false;
+    std::unique_ptr<pg_conn, ConnectionFinish> connection(
+        PQconnectdbParams(keywordPtrs.data(), valuePtrs.data(), m_conninfo.isEmpty() ? 0 : 1));
+    if (PQstatus(connection.get()) != CONNECTION_OK)
+        throw DatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados: %1")
+                                .arg(QString::fromUtf8(PQerrorMessage(connection.get())).trimmed()),
+                            QStringLiteral("08001"));
+    PQsetClientEncoding(connection.get(), "UTF8");
+    m_ownConnection = std::move(connection);
     if (m_afterConnect) {
         try {
             m_afterConnect(*this);
         } catch (...) {
-            PQfinish(m_connection);
-            m_connection = nullptr;
+            m_ownConnection.reset();
             throw;
         }
     }
@@ -146,25 +133,22 @@ void Session::connect()
 
 pg_conn* Session::connection()
 {
-    if (!m_connection)
+    if (!isActive())
         connect();
-    if (PQstatus(m_connection) != CONNECTION_OK)
+    pg_conn* connection = live();
+    if (PQstatus(connection) != CONNECTION_OK)
         throw DatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida: %1")
-                                .arg(QString::fromUtf8(PQerrorMessage(m_connection)).trimmed()),
+                                .arg(QString::fromUtf8(PQerrorMessage(connection)).trimmed()),
                             QStringLiteral("08006"));
-    return m_connection;
+    return connection;
 }
 
 void Session::executeDirect(const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
-    ResultPtr result(PQexec(connection(), text.constData()));
-    const auto status = PQresultStatus(result.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
-        throw DatabaseError(QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed(),
-                            QString::fromUtf8(state ? state : ""), sql);
-    }
+    const ResultPtr result(PQexec(connection(), text.constData()));
+    if (!succeeded(result.get()))
+        throw DatabaseError(QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed(), sqlStateOf(result.get()), sql);
 }
 
 void Session::startTransaction()
@@ -174,19 +158,28 @@ void Session::startTransaction()
     executeDirect(QStringLiteral("BEGIN"));
 }
 
-void Session::commit() { executeDirect(QStringLiteral("COMMIT")); }
+void Session::commit()
+{
+    // The server answers COMMIT of a failed transaction by rolling it back without an error.
+    if (isActive() && PQtransactionStatus(live()) == PQTRANS_INERROR) {
+        rollback();
+        throw DatabaseError(QStringLiteral("A transação foi desfeita por um erro anterior e não pode ser confirmada."),
+                            QStringLiteral("25P02"), QStringLiteral("COMMIT"));
+    }
+    executeDirect(QStringLiteral("COMMIT"));
+}
 
 void Session::rollback()
 {
-    if (m_connection && PQtransactionStatus(m_connection) != PQTRANS_IDLE)
+    if (isActive() && PQtransactionStatus(live()) != PQTRANS_IDLE)
         executeDirect(QStringLiteral("ROLLBACK"));
 }
 
 bool Session::inTransaction()
 {
-    if (!m_connection)
+    if (!isActive())
         return false;
-    const auto status = PQtransactionStatus(m_connection);
+    const auto status = PQtransactionStatus(live());
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <set>
 
 struct pg_conn;
@@ -12,7 +13,7 @@ namespace db {
 class Dataset;
 
 // The module's one database connection. It either runs on a host's connection handle, which it
-// never closes, or on a connection it opened itself from its parameter list.
+// borrows and never closes, or on a connection it opened itself from its parameter list and owns.
 class Session {
 public:
     explicit Session(QString name = QStringLiteral("Data_Base"));
@@ -22,10 +23,11 @@ public:
 
     QString name() const { return m_name; }
 
+    // Borrows the host's handle (closing an own connection first); detach() hands it back.
     void attach(pg_conn* hostConnection);
-    void detach();
-    bool isAttached() const { return m_attached; }
-    bool isActive() const { return m_connection != nullptr; }
+    pg_conn* detach();
+    bool isAttached() const { return m_hostConnection != nullptr; }
+    bool isActive() const { return live() != nullptr; }
 
     // Connects on its own with the parameter list and runs the after-connect step.
     void connect();
@@ -59,11 +61,17 @@ public:
     QString userName();
 
 private:
+    struct ConnectionFinish {
+        void operator()(pg_conn* connection) const;
+    };
+
     QString conninfoKeyword(const QString& parameterName) const;
+    pg_conn* live() const { return m_hostConnection ? m_hostConnection : m_ownConnection.get(); }
 
     QString m_name;
-    pg_conn* m_connection = nullptr;
-    bool m_attached = false;
+    // At most one is set: only the connection this session opened itself is ever finished.
+    std::unique_ptr<pg_conn, ConnectionFinish> m_ownConnection;
+    pg_conn* m_hostConnection = nullptr;
     QStringList m_parameters;
     QString m_conninfo;
     std::function<void(Session&)> m_afterConnect;

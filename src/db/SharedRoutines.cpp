@@ -51,19 +51,6 @@ QString checkedIdentifier(const QString& name)
     return trimmed;
 }
 
-double ProximoSequencial(db::Session& session, const QString& sequenceName)
-{
-    const QString name = sequenceName.trimmed();
-    try {
-        db::Query query(session, QStringLiteral("SELECT nextval(:sequencia::regclass) sequencial FROM DUAL"));
-        query.bind(QStringLiteral("sequencia"), checkedIdentifier(name).toLower());
-        query.open();
-        return query.value(0, QStringLiteral("SEQUENCIAL")).toDouble();
-    } catch (const std::exception&) {
-        throw norva::Error(QStringLiteral("Sequence %1 não existe!").arg(name));
-    }
-}
-
 db::Value ConsultaCampo(db::Session& session, const QString& table, const QString& field, const QString& keyField,
                         const db::Value& keyValue, const QString& condition)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Sequences.h"
 #include "db/Value.h"
 
 #include <QDateTime>
@@ -14,7 +15,6 @@ int EmpresaAtual(db::Session& session);
 QString NomeEmpresa(db::Session& session, double company);
 QString UsuarioAtual(db::Session& session);
 QDateTime DataHoraServidor(db::Session& session);
-double ProximoSequencial(db::Session& session, const QString& sequenceName);
 db::Value ConsultaCampo(db::Session& session, const QString& table, const QString& field, const QString& keyField,
                         const db::Value& keyValue, const QString& condition = {});
 db::Value ConfiguracaoGlobal(db::Session& session, const QString& column);

@@ -1,48 +1,38 @@
 #pragma once
 
-#include "db/Session.h"
+#include <QString>
+#include <functional>
 
 namespace db {
 
-// Starts a transaction unless one is already open; rolls back on destruction unless committed.
-// A transaction that joined an open one leaves commit and rollback to its owner.
+class DatabaseError;
+class Session;
+
+// A unit of work on the session. With no transaction open it begins one and owns it; inside one
+// that is already open it works under a savepoint of its own, so rolling it back removes exactly
+// what it wrote and leaves the owner's work alone. Rolled back on destruction unless committed.
 class Transaction {
 public:
-    explicit Transaction(Session& session) : m_session(session), m_owner(!session.inTransaction())
-    {
-        if (m_owner)
-            m_session.startTransaction();
-    }
-    ~Transaction()
-    {
-        if (m_owner && !m_done) {
-            try {
-                m_session.rollback();
-            } catch (...) {
-            }
-        }
-    }
+    explicit Transaction(Session& session);
+    ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    bool ownsTransaction() const { return m_owner; }
-    void commit()
-    {
-        if (m_owner && !m_done)
-            m_session.commit();
-        m_done = true;
-    }
-    void rollback()
-    {
-        if (m_owner && !m_done)
-            m_session.rollback();
-        m_done = true;
-    }
+    bool ownsTransaction() const { return m_savepoint.isEmpty(); }
+    // Commits an owned transaction; releases the savepoint of a nested one into its owner's work.
+    void commit();
+    void rollback();
 
 private:
     Session& m_session;
-    bool m_owner;
+    QString m_savepoint; // empty when this one began the transaction
     bool m_done = false;
 };
+
+// Runs work so that a database failure in it undoes only the work and leaves the session's open
+// transaction usable: onFailure hears the error and false is returned. Other errors propagate,
+// the work undone all the same.
+bool runRecoverable(Session& session, const std::function<void()>& work,
+                    const std::function<void(const DatabaseError&)>& onFailure);
 
 } // namespace db

@@ -1,13 +1,13 @@
 #include "route_import/FileImportRun.h"
 
 #include "db/SharedRoutines.h"
+#include "db/Transaction.h"
 #include "core/Dialogs.h"
 #include "core/Error.h"
 #include "formats/TextEncoding.h"
 #include "route_import/InconsistencyRecorder.h"
 #include "route_import/OrderChecks.h"
 #include "route_import/ReturnRegister.h"
-#include "route_import/RunTransaction.h"
 
 #include <QFile>
 #include <algorithm>
@@ -78,7 +78,7 @@ double FileImportRun::run(const QString& caminho, double codigo_empresa)
 
 double FileImportRun::importFile(const QString& caminho)
 {
-    std::optional<RunTransaction> transaction;
+    std::optional<db::Transaction> transaction;
     try {
         const QByteArray contents = readWholeFile(caminho);
         const QStringList lines = splitLines(contents);

@@ -3,9 +3,9 @@
 #include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "db/SharedRoutines.h"
+#include "db/Transaction.h"
 #include "core/Error.h"
 #include "route_import/InconsistencyRecorder.h"
-#include "route_import/Savepoint.h"
 
 const QString TollPosting::MensagemSemCategoria =
     QStringLiteral("Não foi configurado a Categoria de Viagem no Parametros de Vendas.");
@@ -14,8 +14,6 @@ const QString TollPosting::MensagemSemFornecedor = QStringLiteral("Não Existe n
 namespace {
 
 db::Value key(double number) { return db::Value(qint64(number)); }
-
-const QString kSavepoint = QStringLiteral("norva_despesa_pedagio");
 
 } // namespace
 
@@ -148,15 +146,7 @@ void TollPosting::insertSheet(const QString& placa, int& falhas, double romaneio
     insert.bind(QStringLiteral("SEQUENCIAL_ROMANEIO"), key(romaneio));
     insert.bind(QStringLiteral("ID_CATEGORIA_VIAGEM"), categoria);
 
-    Savepoint savepoint(m_session, kSavepoint);
-    try {
-        insert.execute();
-        savepoint.release();
-    } catch (const db::DatabaseError& error) {
-        savepoint.rollback();
-        m_recorder.routeProblem(romaneio, placa, error.message());
-        ++falhas;
-    }
+    executeRecordingFailure(insert, placa, falhas, romaneio);
 }
 
 void TollPosting::upsertExpenseLine(const QString& placa, int& falhas, double romaneio, const db::Value& sheet,
@@ -189,13 +179,14 @@ void TollPosting::upsertExpenseLine(const QString& placa, int& falhas, double ro
     upsert.bind(QStringLiteral("SEQUENCIAL_CONTROLE"), sheet.isNull() ? db::Value() : key(sheet.toDouble()));
     upsert.bind(QStringLiteral("SEQUENCIAL_TIPO_DESPESA"), key(m_idTipoDespesaPedagio));
 
-    Savepoint savepoint(m_session, kSavepoint);
-    try {
-        upsert.execute();
-        savepoint.release();
-    } catch (const db::DatabaseError& error) {
-        savepoint.rollback();
+    executeRecordingFailure(upsert, placa, falhas, romaneio);
+}
+
+void TollPosting::executeRecordingFailure(db::Query& statement, const QString& placa, int& falhas, double romaneio)
+{
+    // PostgreSQL refuses the rest of a transaction after a failed statement: the run goes on past it.
+    db::runRecoverable(m_session, [&] { statement.execute(); }, [&](const db::DatabaseError& error) {
         m_recorder.routeProblem(romaneio, placa, error.message());
         ++falhas;
-    }
+    });
 }

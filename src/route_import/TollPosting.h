@@ -7,6 +7,7 @@
 #include <optional>
 
 namespace db {
+class Query;
 class Session;
 }
 class InconsistencyRecorder;
@@ -42,6 +43,8 @@ private:
                      const db::Value& categoria);
     void upsertExpenseLine(const QString& placa, int& falhas, double romaneio, const db::Value& sheet,
                            double valorPedagio, const QDate& dataOcorrencia, const db::Value& fornecedor);
+    // A failing statement is undone alone and recorded as a route problem of the run.
+    void executeRecordingFailure(db::Query& statement, const QString& placa, int& falhas, double romaneio);
 
     db::Session& m_session;
     InconsistencyRecorder& m_recorder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Sequences.h"
 #include "routing_export/U_RegistrosRoteirizador.h"
 
 #include <QList>
@@ -23,7 +24,3 @@ void GravarClienteIntegracao(db::Session& session, const QList<TClienteRastreado
 // Fills key list 1 with the SEQUENCIAL_PEDIDO of every row of the dataset whose SELECIONADO is 1 (all
 // rows, whatever a grid shows); returns how many, 0 when the dataset is closed or empty.
 int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos);
-
-// count values of a sequence in one statement, in increasing order; the error of ProximoSequencial
-// when the sequence cannot be read.
-QList<qint64> ProximosSequenciais(db::Session& session, const QString& sequenceName, int count);

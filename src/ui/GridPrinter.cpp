@@ -1,6 +1,7 @@
 #include "ui/GridPrinter.h"
 
 #include "ui/DatasetGrid.h"
+#include "ui/PagedTablePainter.h"
 #include "core/Error.h"
 
 #include <QAbstractItemView>
@@ -67,6 +68,16 @@ double millimetres(const QPrinter& printer, double mm)
     return mm * printer.resolution() / 25.4;
 }
 
+// The application's font at 8 points.
+QFont printFont(bool bold)
+{
+    QFont font = QGuiApplication::font();
+    font.setPointSizeF(8);
+    if (bold)
+        font.setBold(true);
+    return font;
+}
+
 class PrinterHolder : public QObject {
 public:
     QPrinter printer{QPrinter::HighResolution};
@@ -119,91 +130,122 @@ QString GridPrinter::caption(int column) const { return m_table->columns.at(size
 Qt::Alignment GridPrinter::alignment(int column) const { return m_table->columns.at(size_t(column)).alignment; }
 QString GridPrinter::text(int row, int column) const { return m_table->rows.at(size_t(row)).at(size_t(column)).text; }
 
+// The measures of one printing of the table on a printer, and how its parts are painted.
+class GridPrinter::Sheet {
+public:
+    Sheet(const Table& table, const QPrinter& printer)
+        : m_table(table),
+          m_area(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()),
+          m_font(printFont(false)),
+          m_bold(printFont(true)),
+          m_metrics(m_font, &printer),
+          m_boldMetrics(m_bold, &printer),
+          m_topGap(millimetres(printer, kMarginMillimetres - kHeaderFooterMillimetres)),
+          m_rowHeight(std::ceil(m_metrics.height() * 1.4)),
+          m_padding(m_metrics.averageCharWidth() / 2)
+    {
+        // Fitted to the page width, keeping the proportions of the view's columns.
+        double totalWidth = 0;
+        for (const auto& column : table.columns)
+            totalWidth += column.width;
+        for (const auto& column : table.columns)
+            m_widths.push_back(totalWidth > 0 ? m_area.width() * column.width / totalWidth : 0);
+    }
+
+    // One line per row, under the captions' row.
+    PagedTablePainter::Geometry geometry() const { return {m_rowHeight, m_area.height(), m_rowHeight, 0}; }
+
+    // Header and footer bands sit in the margins, 6.35 mm from the paper's edges.
+    void paintHeader(QPainter& painter) const
+    {
+        painter.setFont(m_font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(0, -m_topGap, m_area.width(), m_topGap), Qt::AlignLeft | Qt::AlignVCenter,
+                         m_table.title);
+        painter.setFont(m_bold);
+        double x = 0;
+        for (size_t c = 0; c < m_table.columns.size(); ++c) {
+            const QRectF cell(x, 0, m_widths[c], m_rowHeight);
+            painter.fillRect(cell, kHeaderShade);
+            painter.setPen(QPen(kGridLine, 0));
+            painter.drawRect(cell);
+            painter.setPen(Qt::black);
+            painter.drawText(cell.adjusted(m_padding, 0, -m_padding, 0), Qt::AlignCenter,
+                             m_boldMetrics.elidedText(m_table.columns[c].caption, Qt::ElideRight, textWidth(c)));
+            x += m_widths[c];
+        }
+    }
+
+    void paintFooter(QPainter& painter, int page, int pageCount) const
+    {
+        painter.setFont(m_font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(0, m_area.height(), m_area.width(), m_topGap), Qt::AlignRight | Qt::AlignVCenter,
+                         QStringLiteral("Página %1 de %2").arg(page).arg(pageCount));
+    }
+
+    void paintRow(QPainter& painter, int row, double top) const
+    {
+        painter.setFont(m_font);
+        double x = 0;
+        for (size_t c = 0; c < m_table.columns.size(); ++c) {
+            const QRectF cell(x, top, m_widths[c], m_rowHeight);
+            const Table::Cell& value = m_table.rows[size_t(row)][c];
+            painter.setPen(QPen(kGridLine, 0));
+            painter.drawRect(cell);
+            if (m_table.columns[c].checkBox) {
+                paintCheckBox(painter, cell, value.checked);
+            } else {
+                painter.setPen(value.colour.value_or(QColor(Qt::black)));
+                painter.drawText(cell.adjusted(m_padding, 0, -m_padding, 0),
+                                 int((m_table.columns[c].alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
+                                 m_metrics.elidedText(value.text, Qt::ElideRight, textWidth(c)));
+            }
+            x += m_widths[c];
+        }
+    }
+
+private:
+    double textWidth(size_t column) const { return std::max(0.0, m_widths[column] - 2 * m_padding); }
+
+    void paintCheckBox(QPainter& painter, const QRectF& cell, bool checked) const
+    {
+        const double side = std::min(m_rowHeight, cell.width()) * 0.55;
+        const QRectF box(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);
+        painter.setPen(QPen(Qt::black, 0));
+        painter.drawRect(box);
+        if (checked) {
+            painter.drawLine(box.topLeft(), box.bottomRight());
+            painter.drawLine(box.topRight(), box.bottomLeft());
+        }
+    }
+
+    const Table& m_table;
+    QRectF m_area;
+    QFont m_font;
+    QFont m_bold;
+    QFontMetricsF m_metrics;
+    QFontMetricsF m_boldMetrics;
+    double m_topGap;
+    double m_rowHeight;
+    double m_padding;
+    std::vector<double> m_widths;
+};
+
 int GridPrinter::print(QPrinter& printer) const
 {
-    const Table& table = *m_table;
     QPainter painter;
     if (!painter.begin(&printer))
         throw norva::Error(QStringLiteral("Não foi possível iniciar a impressão."));
-
-    const QRectF area(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    QFont font = QGuiApplication::font();
-    font.setPointSizeF(8);
-    QFont bold = font;
-    bold.setBold(true);
-    const QFontMetricsF metrics(font, &printer);
-    const double rowHeight = std::ceil(metrics.height() * 1.4);
-    const double padding = metrics.averageCharWidth() / 2;
-    const double topGap = millimetres(printer, kMarginMillimetres - kHeaderFooterMillimetres);
-
-    // Fitted to the page width, keeping the proportions of the view's columns.
-    double totalWidth = 0;
-    for (const auto& column : table.columns)
-        totalWidth += column.width;
-    std::vector<double> widths;
-    for (const auto& column : table.columns)
-        widths.push_back(totalWidth > 0 ? area.width() * column.width / totalWidth : 0);
-
-    const int rowsPerPage = std::max(1, int((area.height() - rowHeight) / rowHeight));
-    const int rows = int(table.rows.size());
-    const int pages = std::max(1, (rows + rowsPerPage - 1) / rowsPerPage);
-    const QPen gridPen(kGridLine, 0);
-
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0 && !printer.newPage())
-            throw norva::Error(QStringLiteral("Não foi possível iniciar uma nova página."));
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        // Header and footer bands sit in the margins, 6.35 mm from the paper's edges.
-        painter.drawText(QRectF(0, -topGap, area.width(), topGap), Qt::AlignLeft | Qt::AlignVCenter, table.title);
-        painter.drawText(QRectF(0, area.height(), area.width(), topGap), Qt::AlignRight | Qt::AlignVCenter,
-                         QStringLiteral("Página %1 de %2").arg(page + 1).arg(pages));
-
-        double x = 0;
-        painter.setFont(bold);
-        for (size_t c = 0; c < table.columns.size(); ++c) {
-            const QRectF cell(x, 0, widths[c], rowHeight);
-            painter.fillRect(cell, kHeaderShade);
-            painter.setPen(gridPen);
-            painter.drawRect(cell);
-            painter.setPen(Qt::black);
-            painter.drawText(cell.adjusted(padding, 0, -padding, 0), Qt::AlignCenter,
-                             QFontMetricsF(bold, &printer).elidedText(table.columns[c].caption, Qt::ElideRight,
-                                                                      std::max(0.0, widths[c] - 2 * padding)));
-            x += widths[c];
-        }
-        painter.setFont(font);
-        const int first = page * rowsPerPage;
-        const int last = std::min(rows, first + rowsPerPage);
-        for (int row = first; row < last; ++row) {
-            const double y = rowHeight * (row - first + 1);
-            x = 0;
-            for (size_t c = 0; c < table.columns.size(); ++c) {
-                const QRectF cell(x, y, widths[c], rowHeight);
-                const auto& value = table.rows[size_t(row)][c];
-                painter.setPen(gridPen);
-                painter.drawRect(cell);
-                if (table.columns[c].checkBox) {
-                    const double side = std::min(rowHeight, widths[c]) * 0.55;
-                    const QRectF box(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);
-                    painter.setPen(QPen(Qt::black, 0));
-                    painter.drawRect(box);
-                    if (value.checked) {
-                        painter.drawLine(box.topLeft(), box.bottomRight());
-                        painter.drawLine(box.topRight(), box.bottomLeft());
-                    }
-                } else {
-                    painter.setPen(value.colour.value_or(QColor(Qt::black)));
-                    painter.drawText(cell.adjusted(padding, 0, -padding, 0),
-                                     int((table.columns[c].alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
-                                     metrics.elidedText(value.text, Qt::ElideRight, std::max(0.0, widths[c] - 2 * padding)));
-                }
-                x += widths[c];
-            }
-        }
-    }
+    const Sheet sheet(*m_table, printer);
+    PagedTablePainter pages;
+    pages.header = [&](QPainter& p, int, int) { sheet.paintHeader(p); };
+    pages.footer = [&](QPainter& p, int page, int pageCount) { sheet.paintFooter(p, page, pageCount); };
+    pages.slice = [&](QPainter& p, const PagedTablePainter::Slice& slice) { sheet.paintRow(p, slice.row, slice.top); };
+    const int count = pages.paint(
+        painter, printer, PagedTablePainter::paginate(sheet.geometry(), std::vector<int>(m_table->rows.size(), 1)));
     painter.end();
-    return pages;
+    return count;
 }
 
 int GridPrinter::printToPdf(const QString& path) const

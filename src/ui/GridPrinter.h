@@ -39,6 +39,7 @@ public:
 
 private:
     struct Table;
+    class Sheet;
     std::shared_ptr<const Table> m_table;
 };
 

@@ -2,6 +2,7 @@
 
 #include "db/Dataset.h"
 #include "ui/DatasetModel.h"
+#include "ui/PagedTablePainter.h"
 #include "core/Error.h"
 
 #include <QFontMetricsF>
@@ -71,14 +72,31 @@ QStringList wrappedLines(const QString& text, const QFont& font, double width)
 } // namespace
 
 struct InconsistencyReport::Layout {
+    Layout(const QRectF& paper, const db::Dataset& rows)
+        : width(paper.width()), height(paper.height()), footerTop(height - 18)
+    {
+        const QFontMetricsF metrics(text);
+        lineHeight = std::ceil(metrics.lineSpacing());
+        ascent = metrics.ascent();
+        double x = 0;
+        for (size_t i = 0; i < kColumns.size(); ++i) {
+            left[i] = x;
+            widths[i] = kColumns[i].width > 0 ? kColumns[i].width : width - x;
+            x += widths[i];
+            fields[i] = rows.columnIndex(QString::fromUtf8(kColumns[i].field));
+        }
+    }
+
+    static constexpr size_t description = kColumns.size() - 1;
     double width = 0;
     double height = 0;
-    double headerBottom = 0;
+    double headerBottom = 68;
     double footerTop = 0;
     double lineHeight = 0;
     double ascent = 0;
     std::array<double, kColumns.size()> left{};
     std::array<double, kColumns.size()> widths{};
+    std::array<int, kColumns.size()> fields{}; // of the dataset, -1 when absent
     QFont title = reportFont(14, true);
     QFont label = reportFont(9, true);
     QFont text = reportFont(8);
@@ -107,76 +125,51 @@ int InconsistencyReport::render(QPagedPaintDevice& device)
     if (!painter.begin(&device))
         throw norva::Error(QStringLiteral("Não foi possível iniciar a impressão do relatório."));
     painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
+    const Layout layout(device.pageLayout().paintRect(QPageLayout::Point), m_rows);
 
-    Layout layout;
-    const QRectF paper = device.pageLayout().paintRect(QPageLayout::Point);
-    layout.width = paper.width();
-    layout.height = paper.height();
-    layout.headerBottom = 68;
-    layout.footerTop = layout.height - 18;
-    const QFontMetricsF metrics(layout.text);
-    layout.lineHeight = std::ceil(metrics.lineSpacing());
-    layout.ascent = metrics.ascent();
-    double x = 0;
-    for (size_t i = 0; i < kColumns.size(); ++i) {
-        layout.left[i] = x;
-        layout.widths[i] = kColumns[i].width > 0 ? kColumns[i].width : layout.width - x;
-        x += layout.widths[i];
+    // The full description wraps to as many lines as it needs.
+    const int descriptionField = layout.fields[Layout::description];
+    std::vector<QStringList> descriptions;
+    std::vector<int> rowLines;
+    for (int row = 0; row < m_rows.rowCount(); ++row) {
+        const db::Value text = descriptionField >= 0 ? m_rows.value(row, descriptionField) : db::Value();
+        descriptions.push_back(
+            wrappedLines(text.toString(), layout.text, layout.widths[Layout::description] - 2 * kPadding));
+        rowLines.push_back(int(descriptions.back().size()));
     }
-    const size_t description = kColumns.size() - 1;
-    std::array<int, kColumns.size()> fields{};
-    for (size_t i = 0; i < kColumns.size(); ++i)
-        fields[i] = m_rows.columnIndex(QString::fromUtf8(kColumns[i].field));
 
-    int page = 1;
-    paintHeader(painter, layout);
-    double y = layout.headerBottom;
-    const auto newPage = [&] {
-        paintFooter(painter, layout, page);
-        device.newPage();
-        ++page;
-        paintHeader(painter, layout);
-        y = layout.headerBottom;
+    using platform::PagedTablePainter;
+    PagedTablePainter pages;
+    pages.header = [&](QPainter& p, int, int) { paintHeader(p, layout); };
+    pages.footer = [&](QPainter& p, int page, int) { paintFooter(p, layout, page); };
+    pages.slice = [&](QPainter& p, const PagedTablePainter::Slice& slice) {
+        paintRow(p, layout, slice.row, descriptions[size_t(slice.row)].mid(slice.firstLine, slice.lineCount),
+                 slice.firstLine == 0, slice.top);
     };
-    const int linesPerPage = std::max(1, int((layout.footerTop - layout.headerBottom - kPadding) / layout.lineHeight));
+    const PagedTablePainter::Geometry geometry{layout.headerBottom, layout.footerTop, layout.lineHeight, kPadding};
+    const int count = pages.paint(painter, device, PagedTablePainter::paginate(geometry, rowLines));
+    painter.end();
+    return count;
+}
 
+void InconsistencyReport::paintRow(QPainter& painter, const Layout& layout, int row, const QStringList& lines,
+                                   bool firstPart, double top) const
+{
     painter.setFont(layout.text);
     painter.setPen(Qt::black);
-    for (int row = 0; row < m_rows.rowCount(); ++row) {
-        const db::Value text = fields[description] >= 0 ? m_rows.value(row, fields[description]) : db::Value();
-        const QStringList lines = wrappedLines(text.toString(), layout.text, layout.widths[description] - 2 * kPadding);
-        const int count = int(lines.size());
-        const int fitting = int((layout.footerTop - y - kPadding) / layout.lineHeight);
-        // A row that fits on a fresh page is not split; a longer one continues on the next pages.
-        if (fitting < std::min(count, linesPerPage))
-            newPage();
-        int done = 0;
-        while (true) {
-            const int room = std::max(1, int((layout.footerTop - y - kPadding) / layout.lineHeight));
-            const int take = std::min(count - done, room);
-            if (done == 0) {
-                for (size_t i = 0; i < description; ++i) {
-                    const QString cell = fields[i] >= 0
-                        ? platform::DatasetModel::displayText(m_rows.value(row, fields[i]), QString()) : QString();
-                    painter.drawText(QRectF(layout.left[i] + kPadding, y + kPadding,
-                                            layout.widths[i] - 2 * kPadding, layout.lineHeight),
-                                     Qt::AlignLeft | Qt::AlignTop, cell);
-                }
-            }
-            for (int line = 0; line < take; ++line)
-                painter.drawText(QPointF(layout.left[description] + kPadding,
-                                         y + kPadding + line * layout.lineHeight + layout.ascent),
-                                 lines[done + line]);
-            y += take * layout.lineHeight + kPadding;
-            done += take;
-            if (done >= count)
-                break;
-            newPage();
+    // The other columns are printed once, beside the first line of the description.
+    if (firstPart) {
+        for (size_t i = 0; i < Layout::description; ++i) {
+            const QString cell = layout.fields[i] >= 0
+                ? platform::DatasetModel::displayText(m_rows.value(row, layout.fields[i]), QString()) : QString();
+            painter.drawText(QRectF(layout.left[i] + kPadding, top + kPadding, layout.widths[i] - 2 * kPadding,
+                                    layout.lineHeight),
+                             Qt::AlignLeft | Qt::AlignTop, cell);
         }
     }
-    paintFooter(painter, layout, page);
-    painter.end();
-    return page;
+    const double left = layout.left[Layout::description] + kPadding;
+    for (qsizetype line = 0; line < lines.size(); ++line)
+        painter.drawText(QPointF(left, top + kPadding + double(line) * layout.lineHeight + layout.ascent), lines[line]);
 }
 
 void InconsistencyReport::paintHeader(QPainter& painter, const Layout& layout) const

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -39,6 +40,9 @@ private:
     struct Layout;
     void paintHeader(QPainter& painter, const Layout& layout) const;
     void paintFooter(QPainter& painter, const Layout& layout, int page) const;
+    // The lines of one row that land on one page, from its top.
+    void paintRow(QPainter& painter, const Layout& layout, int row, const QStringList& lines, bool firstPart,
+                  double top) const;
 
     const db::Dataset& m_rows;
     QString m_outputFileName;

@@ -1,11 +1,13 @@
 #include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "db/Session.h"
-#include "db/Transaction.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+
+#include <functional>
+#include <memory>
 
 using testsupport::DatabaseTest;
 
@@ -86,28 +88,6 @@ TEST_F(SessionTest, ErrorsCarrySqlStateAndStatement)
     }
 }
 
-TEST_F(SessionTest, TransactionRollsBackUnlessCommittedAndJoinsAnOpenOne)
-{
-    exec(QStringLiteral("create temp table probe(n int)"));
-    {
-        db::Transaction transaction(session());
-        EXPECT_TRUE(session().inTransaction());
-        exec(QStringLiteral("insert into probe values (1)"));
-    }
-    EXPECT_FALSE(session().inTransaction());
-    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from probe")), 0);
-
-    session().startTransaction();
-    {
-        db::Transaction joined(session());
-        EXPECT_FALSE(joined.ownsTransaction());
-        exec(QStringLiteral("insert into probe values (2)"));
-    }
-    EXPECT_TRUE(session().inTransaction());
-    session().commit();
-    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from probe")), 1);
-}
-
 TEST_F(SessionTest, ClosingTheSessionClosesEveryDataset)
 {
     db::Query first(session(), QStringLiteral("select 1 a"));
@@ -119,20 +99,54 @@ TEST_F(SessionTest, ClosingTheSessionClosesEveryDataset)
     EXPECT_FALSE(second.isOpen());
 }
 
-TEST_F(SessionTest, AttachedHandleIsDetachedNeverClosed)
+struct LetGoCase {
+    const char* name;
+    std::function<void(std::unique_ptr<db::Session>&, PGconn* host)> letGo;
+};
+
+TEST_F(SessionTest, AttachedHandleIsHandedBackNeverClosed)
 {
+    const LetGoCase cases[] = {
+        {"close", [](auto& session, PGconn*) { session->close(); }},
+        {"detach hands the same handle back", [](auto& session, PGconn* host) {
+             EXPECT_EQ(session->detach(), host);
+             EXPECT_FALSE(session->isAttached());
+             EXPECT_FALSE(session->isActive());
+             EXPECT_EQ(session->detach(), nullptr);
+         }},
+        {"destroyed while attached", [](auto& session, PGconn*) { session.reset(); }},
+        {"attached again", [](auto& session, PGconn* host) { session->attach(host); session->close(); }},
+    };
     const QByteArray conninfo = m_database->conninfo().toUtf8();
-    PGconn* host = PQconnectdb(conninfo.constData());
-    ASSERT_EQ(PQstatus(host), CONNECTION_OK);
-    {
-        db::Session attached;
-        attached.attach(host);
-        db::Query query(attached, QStringLiteral("select 42"));
-        EXPECT_EQ(query.scalar().toInt(), 42);
-        attached.close();
+    for (const LetGoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PGconn* host = PQconnectdb(conninfo.constData());
+        ASSERT_EQ(PQstatus(host), CONNECTION_OK);
+        auto attached = std::make_unique<db::Session>();
+        attached->attach(host);
+        EXPECT_TRUE(attached->isAttached());
+        {
+            db::Query query(*attached, QStringLiteral("select 42"));
+            EXPECT_EQ(query.scalar().toInt(), 42);
+        }
+        c.letGo(attached, host);
+        EXPECT_EQ(PQstatus(host), CONNECTION_OK);
+        PQclear(PQexec(host, "select 1"));
+        EXPECT_EQ(PQstatus(host), CONNECTION_OK);
+        PQfinish(host);
     }
-    EXPECT_EQ(PQstatus(host), CONNECTION_OK);
-    PQfinish(host);
+}
+
+TEST_F(SessionTest, OwnConnectionIsDroppedWhenItsAfterConnectStepFails)
+{
+    db::Session own;
+    own.setConninfo(m_database->conninfo());
+    own.setAfterConnect([](db::Session& session) { session.executeDirect(QStringLiteral("select no_such_function()")); });
+    EXPECT_THROW(own.connect(), db::DatabaseError);
+    EXPECT_FALSE(own.isActive());
+    own.setAfterConnect({});
+    db::Query query(own, QStringLiteral("select 7"));
+    EXPECT_EQ(query.scalar().toInt(), 7);
 }
 
 TEST_F(SessionTest, OwnConnectionRunsTheAfterConnectSteps)

@@ -1,0 +1,32 @@
+#include "db/Sequences.h"
+
+#include "db/Query.h"
+#include "db/SharedRoutines.h"
+#include "core/Error.h"
+
+double ProximoSequencial(db::Session& session, const QString& sequenceName)
+{
+    return double(ProximosSequenciais(session, sequenceName, 1).value(0));
+}
+
+QList<qint64> ProximosSequenciais(db::Session& session, const QString& sequenceName, int count)
+{
+    const QString name = sequenceName.trimmed();
+    QList<qint64> values;
+    if (count <= 0)
+        return values;
+    try {
+        db::Query query(session, QStringLiteral("SELECT nextval(:sequencia::regclass) sequencial\n"
+                                                "  FROM generate_series(1, :quantidade)\n"
+                                                " ORDER BY 1"));
+        query.bind(QStringLiteral("sequencia"), checkedIdentifier(name).toLower());
+        query.bind(QStringLiteral("quantidade"), count);
+        query.open();
+        values.reserve(query.rowCount());
+        for (int row = 0; row < query.rowCount(); ++row)
+            values.append(query.value(row, 0).toInt());
+    } catch (const std::exception&) {
+        throw norva::Error(QStringLiteral("Sequence %1 não existe!").arg(name));
+    }
+    return values;
+}
