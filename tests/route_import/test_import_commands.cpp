@@ -1,8 +1,12 @@
 #include "ReturnImportTest.h"
 
 #include "route_import/FileImportRun.h"
+#include "route_import/PathFindReturnImport.h"
 #include "support/ProgramRun.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace returnimport {
@@ -92,6 +96,54 @@ TEST_F(ImportCommandTest, ImportListAndUndo)
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.lines.value(1),
               QStringLiteral("informação: A rota não pode ser desfeita, verifique o motivo no campo inconsistências."));
+}
+
+} // namespace
+} // namespace returnimport
+
+namespace returnimport {
+namespace {
+
+// A run in another session imports the same route while this session's run holds its order: the second
+// waits, then finds the order on the first run's manifest and is refused.
+TEST_F(ImportCommandTest, TwoImportsOfTheSameOrderAtOnceLeaveOneManifest)
+{
+    // One route of one order: nothing else in the file could make the second run fail.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray valid = fixtureBytes(QStringLiteral("basico_valido.txt"));
+    const QString path = folder.filePath(QStringLiteral("uma_rota.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(valid.mid(valid.indexOf("HEADER DEF")));
+    file.close();
+
+    session().startTransaction();
+    platform::ScriptedDialogs dialogs;
+    PathFindReturnImport first(session(), dialogs);
+    ASSERT_GT(first.processaRetorno(path, 3), 0);
+
+    QProcess second;
+    second.setProgram(QStringLiteral(NORVA_BINARY_DIR "/bin/norva-routing"));
+    second.setArguments({QStringLiteral("--db"), m_database->conninfo(), QStringLiteral("import"), QStringLiteral("--company"),
+                         QStringLiteral("3"), path});
+    second.start();
+    // The second run is seen waiting for a lock before the first one commits.
+    bool waiting = false;
+    for (int attempt = 0; attempt < 200 && !waiting; ++attempt) {
+        QThread::msleep(50);
+        waiting = scalarNumber(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")) > 0;
+    }
+    EXPECT_TRUE(waiting);
+    session().commit();
+    ASSERT_TRUE(second.waitForFinished(60000));
+    const QString output = QString::fromUtf8(second.readAllStandardOutput());
+    EXPECT_TRUE(output.startsWith(QStringLiteral("resultado: 0"))) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("O pedido já está vinculado ao romaneio"))) << qPrintable(output);
+
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.retorno_roteirizador_pedido"
+                                          " WHERE sequencial_pedido = 9100003")),
+              1);
 }
 
 } // namespace
