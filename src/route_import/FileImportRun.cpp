@@ -76,6 +76,20 @@ double FileImportRun::run(const QString& caminho, double codigo_empresa)
     return importFile(caminho);
 }
 
+namespace {
+
+void rollbackQuietly(std::optional<db::Transaction>& transaction)
+{
+    if (!transaction)
+        return;
+    try {
+        transaction->rollback();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 double FileImportRun::importFile(const QString& caminho)
 {
     std::optional<db::Transaction> transaction;
@@ -92,18 +106,18 @@ double FileImportRun::importFile(const QString& caminho)
             transaction->rollback();
             return failedRunResult();
         }
-        transaction->commit();
+        // The stored file and the delivery sequence belong to the run: it commits whole or not at all.
         m_register->storeFile(m_idRetorno, contents);
         m_register->AjustaOrdemPedidos();
+        transaction->commit();
         m_dialogs.information(MensagemSucesso);
         return m_idRetorno;
+    } catch (const norva::Abort&) {
+        // The step that stopped the run has shown its own message.
+        rollbackQuietly(transaction);
+        return -1;
     } catch (const std::exception& error) {
-        if (transaction) {
-            try {
-                transaction->rollback();
-            } catch (...) {
-            }
-        }
+        rollbackQuietly(transaction);
         m_dialogs.error(MensagemErro + norva::messageOf(error));
         return -1;
     }

@@ -31,8 +31,7 @@ TEST_F(ImportCommandTest, ResultComesFirstThenMessagesThenInconsistencies)
     const Case cases[] = {
         {"cabecalho_89.txt", 1, QStringLiteral("resultado: -1"),
          {QStringLiteral("informação: Não foi possível importar o arquivo! O arquivo selecionado não é válido. "
-                         "Cabeçalho com tamanho diferente de 90"),
-          QStringLiteral("erro: Não foi possível importar o arquivo. Ocorreu o seguinte erro: Operation aborted")}},
+                         "Cabeçalho com tamanho diferente de 90")}},
         {"pedido_repetido.txt", 1, QStringLiteral("resultado: 0"), {}},
         // The unknown plate was listed before the toll stopped the run: an abandoned run shows its error only.
         {"pedagio_placa_desconhecida.txt", 1, QStringLiteral("resultado: -1"),

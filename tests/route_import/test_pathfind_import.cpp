@@ -13,7 +13,6 @@ namespace {
 using Kind = platform::ScriptedDialogs::Kind;
 
 const QString kErro = FileImportRun::MensagemErro;
-const QString kAbortado = kErro + QStringLiteral("Operation aborted");
 
 class PathFindImportTest : public ReturnImportTest {
 protected:
@@ -48,10 +47,10 @@ TEST_F(PathFindImportTest, FailedRunsLeaveNothingBehind)
     const QString cancelado = QStringLiteral("O pedido está cancelado ou reprovado.");
     const QString semVeiculo = QStringLiteral("0|ZZZ9Z99|Veículo não cadastrado.");
     const std::vector<FailedRun> runs = {
-        {"cabecalho_89.txt", 3, false, -1, {tamanho, kAbortado}, {}},
-        {"cabecalho_91.txt", 3, false, -1, {tamanho, kAbortado}, {}},
-        {"vazio.txt", 3, false, -1, {tamanho, kAbortado}, {}},
-        {"sem_header.txt", 3, false, -1, {PathFindReturnImport::MensagemCabecalhoInvalido, kAbortado}, {}},
+        {"cabecalho_89.txt", 3, false, -1, {tamanho}, {}},
+        {"cabecalho_91.txt", 3, false, -1, {tamanho}, {}},
+        {"vazio.txt", 3, false, -1, {tamanho}, {}},
+        {"sem_header.txt", 3, false, -1, {PathFindReturnImport::MensagemCabecalhoInvalido}, {}},
         {"linha_vazia.txt", 3, false, -1, {kErro + QStringLiteral("'' não é um número válido (linha 3, colunas 44 a 58).")}, {}},
         {"linha_em_branco.txt", 3, false, -1, {kErro + QStringLiteral("'' não é um número válido (linha 3, colunas 44 a 58).")}, {}},
         {"linha_curta.txt", 3, false, -1, {kErro + QStringLiteral("'' não é um número válido (linha 2, colunas 44 a 58).")}, {}},
@@ -281,6 +280,19 @@ TEST_F(PathFindImportTest, CutOrImpossibleFilesAreRefusedWithTheirReason)
         EXPECT_TRUE(m_dialogs.last().startsWith(kErro + c.reason)) << qPrintable(m_dialogs.last());
         EXPECT_EQ(state(), before);
     }
+}
+
+TEST_F(PathFindImportTest, RunWhoseSequenceAdjustmentFailsLeavesNothingBehind)
+{
+    testsupport::runSql(m_database->name(), QStringLiteral("ALTER FUNCTION pkg_romaneio.ajusta_sequencia_pedidos(numeric)"
+                                                           " RENAME TO ajusta_sequencia_pedidos_antiga"));
+    const DatabaseState before = state();
+    EXPECT_EQ(import(QStringLiteral("basico_valido.txt"), 3, false), -1);
+    ASSERT_EQ(m_dialogs.shown().size(), 1u);
+    EXPECT_TRUE(m_dialogs.last().startsWith(kErro)) << qPrintable(m_dialogs.last());
+    DatabaseState after = state();
+    after.keyListRows = before.keyListRows; // the run's work lists, cleared at every start
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(PathFindImportTest, PlannerPositionsDecideTheDeliverySequenceOverEarlierOnes)
