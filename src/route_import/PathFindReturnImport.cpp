@@ -100,7 +100,8 @@ void PathFindReturnImport::beginRoute(const PathFindReturnLine& line)
     manifest.codigoVeiculo = m_route.codigoVeiculo == 0 ? db::Value() : db::Value(qint64(m_route.codigoVeiculo));
     registro().insertManifest(manifest, true, true);
 
-    if (idTipoDespesaPedagio > 0 && header.valorPedagio > 0) {
+    // A route whose plate names no vehicle has no trip to post its toll on; its orders fail on their own.
+    if (idTipoDespesaPedagio > 0 && header.valorPedagio > 0 && m_route.codigoVeiculo > 0) {
         const QDate hoje = DataHoraServidor(session()).date();
         m_toll->lancaDespesaPedagio(m_route.placa, failureCount(), m_route.romaneio, m_route.codigoVeiculo,
                                     codigoEmpresa(), 0, header.km, header.quantidadeEntrega, header.valorPedagio, hoje,

@@ -33,10 +33,9 @@ TEST_F(ImportCommandTest, ResultComesFirstThenMessagesThenInconsistencies)
          {QStringLiteral("informação: Não foi possível importar o arquivo! O arquivo selecionado não é válido. "
                          "Cabeçalho com tamanho diferente de 90")}},
         {"pedido_repetido.txt", 1, QStringLiteral("resultado: 0"), {}},
-        // The unknown plate was listed before the toll stopped the run: an abandoned run shows its error only.
-        {"pedagio_placa_desconhecida.txt", 1, QStringLiteral("resultado: -1"),
-         {QStringLiteral("erro: Não foi possível importar o arquivo. Ocorreu o seguinte erro: "
-                         "Não foi possível converter variante do tipo (Null) no tipo (Double)")}},
+        // A route whose plate names no vehicle posts no toll: the run ends on its orders' inconsistency.
+        {"pedagio_placa_desconhecida.txt", 1, QStringLiteral("resultado: 0"),
+         {erro + FileImportRun::MensagemInconsistencias, QStringLiteral("0\tZZZ9Z99\tVeículo não cadastrado.")}},
         {"verificacoes.txt", 1, QStringLiteral("resultado: 0"),
          {erro + FileImportRun::MensagemInconsistencias,
           QStringLiteral("9199999\tABC-1234\tO pedido não é da empresa selecionada."),

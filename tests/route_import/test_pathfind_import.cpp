@@ -62,7 +62,8 @@ TEST_F(PathFindImportTest, FailedRunsLeaveNothingBehind)
           QStringLiteral("9100011|ABC-1234|") + cancelado, QStringLiteral("9100012|ABC-1234|") + cancelado}},
         {"placa_desconhecida.txt", 3, false, 0, {inconsistencias}, {semVeiculo}},
         {"placa_sem_separador.txt", 3, false, 0, {inconsistencias}, {QStringLiteral("0|JKL-1M23|Veículo não cadastrado.")}},
-        {"pedagio_placa_desconhecida.txt", 3, false, -1, {conversao}, {semVeiculo}},
+        // No toll is posted for a route without a vehicle: its orders fail on the unknown plate.
+        {"pedagio_placa_desconhecida.txt", 3, false, 0, {inconsistencias}, {semVeiculo}},
         {"pedagio_sem_proprietario.txt", 3, false, -1, {conversao}, {}},
         {"basico_valido.txt", 7, false, 0, {inconsistencias},
          {QStringLiteral("9100001|ABC-1234|") + naoEhDaEmpresa, QStringLiteral("9100002|ABC-1234|") + naoEhDaEmpresa,
