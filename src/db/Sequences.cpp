@@ -1,5 +1,6 @@
 #include "db/Sequences.h"
 
+#include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "db/SharedRoutines.h"
 #include "core/Error.h"
@@ -15,18 +16,29 @@ QList<qint64> ProximosSequenciais(db::Session& session, const QString& sequenceN
     QList<qint64> values;
     if (count <= 0)
         return values;
+    const QString missing = QStringLiteral("Sequence %1 não existe!").arg(name);
+    QString identifier;
+    try {
+        identifier = checkedIdentifier(name).toLower();
+    } catch (const norva::Error&) {
+        throw norva::Error(missing);
+    }
     try {
         db::Query query(session, QStringLiteral("SELECT nextval(:sequencia::regclass) sequencial\n"
                                                 "  FROM generate_series(1, :quantidade)\n"
                                                 " ORDER BY 1"));
-        query.bind(QStringLiteral("sequencia"), checkedIdentifier(name).toLower());
+        query.bind(QStringLiteral("sequencia"), identifier);
         query.bind(QStringLiteral("quantidade"), count);
         query.open();
         values.reserve(query.rowCount());
         for (int row = 0; row < query.rowCount(); ++row)
             values.append(query.value(row, 0).toInt());
-    } catch (const std::exception&) {
-        throw norva::Error(QStringLiteral("Sequence %1 não existe!").arg(name));
+    } catch (const db::DatabaseError& error) {
+        // No such relation, or one that is no sequence; any other failure (a lost connection, a refused
+        // right) keeps its own message.
+        if (error.sqlState() == QLatin1String("42P01") || error.sqlState() == QLatin1String("42809"))
+            throw norva::Error(missing);
+        throw;
     }
     return values;
 }

@@ -59,3 +59,35 @@ TEST_F(SequencesTest, AnUnreadableSequenceIsNamedTrimmed)
 }
 
 } // namespace
+
+namespace {
+
+// Only a sequence that is not there reads "não existe"; other failures keep their own words.
+TEST_F(SequencesTest, OtherFailuresKeepTheirOwnMessage)
+{
+    struct Case {
+        const char* name;
+        QString sequence;
+        QString setup;
+        bool missing;
+    };
+    const Case cases[] = {
+        {"a table, not a sequence", QStringLiteral("NORVA_VEN.ROMANEIO"), QString(), true},
+        {"right refused", QStringLiteral("NORVA_VEN.SQ_ROMANEIO"),
+         QStringLiteral("REVOKE USAGE, SELECT, UPDATE ON SEQUENCE norva_ven.sq_romaneio FROM norva_user, PUBLIC"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.setup.isEmpty())
+            testsupport::runSql(m_database->name(), c.setup);
+        try {
+            ProximoSequencial(session(), c.sequence);
+            ADD_FAILURE() << "expected an error";
+        } catch (const norva::Error& error) {
+            EXPECT_EQ(error.message() == QStringLiteral("Sequence %1 não existe!").arg(c.sequence), c.missing)
+                << qPrintable(error.message());
+        }
+    }
+}
+
+} // namespace
