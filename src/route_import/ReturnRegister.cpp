@@ -11,7 +11,7 @@ const QString kManifestColumns = QStringLiteral(
     "  KM_FINAL, VALOR_PEDAGIO, VALOR_FRETE, VALE, SOBRA, DESPESA_ADICIONAL_FRETE, EXPORTACAO, EXPEDIDO,\n"
     "  EM_EXPEDICAO, POSSUI_ROMANEIO_TRANSBORDO, IMPRESSO_FATURAMENTO, IMPRESSO_ESTOQUE, NAO_POSSUI_BO,\n"
     "  NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA, EXPEDICAO_PALM, LIBERADO, LOCAL_EXPEDICAO, USUARIO_VISTO)\n"
-    "VALUES (:SEQUENCIAL_ROMANEIO, :CODIGO_EMPRESA, DATE_TRUNC('second', LOCALTIMESTAMP), DATE_TRUNC('second', LOCALTIMESTAMP), :CODIGO_VEICULO,\n"
+    "VALUES (:SEQUENCIAL_ROMANEIO, :CODIGO_EMPRESA, DATE_TRUNC('second', STATEMENT_TIMESTAMP()::timestamp), DATE_TRUNC('second', STATEMENT_TIMESTAMP()::timestamp), :CODIGO_VEICULO,\n"
     "  :PLACA_VEICULO, :SEQUENCIAL_TRANSPORTADORA, :TIPO_TRANSPORTE, :FRETE, :CODIGO_MODALIDADE_FRETE, 0,\n"
     "  :KM_FINAL, :VALOR_PEDAGIO, 0, 0, 0, 0, 0, 0,\n"
     "  0, 0, 0, 0, 0,\n"
@@ -43,7 +43,7 @@ QString attachmentStatement(const ReturnRegister::AttachmentRules& rules)
         sql += QStringLiteral(",\nCHAVE_PEDIDO AS (INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO)\n"
                               "  VALUES (3, CAST(:SEQUENCIAL_PEDIDO AS BIGINT)))");
     sql += QStringLiteral("\nUPDATE NORVA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
-                          "  USUARIO_INCLUSAO_ROMANEIO = :USUARIO, DATA_INCLUSAO_ROMANEIO = DATE_TRUNC('second', LOCALTIMESTAMP)");
+                          "  USUARIO_INCLUSAO_ROMANEIO = :USUARIO, DATA_INCLUSAO_ROMANEIO = DATE_TRUNC('second', STATEMENT_TIMESTAMP()::timestamp)");
     if (rules.orderGetsPosition)
         sql += QStringLiteral(",\n  ORDEM_CARREGAMENTO = :ORDEM_CARREGAMENTO");
     if (rules.monitoringRoute)
@@ -80,7 +80,7 @@ double ReturnRegister::insertRegister(const QString& nomeArquivo)
     db::Query insert(m_session, QStringLiteral(
         "INSERT INTO NORVA_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, DATA_IMPORTACAO,\n"
         "  NOME_ARQUIVO, SITUACAO)\n"
-        "VALUES (:ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA, DATE_TRUNC('second', LOCALTIMESTAMP), :NOME_ARQUIVO, 'F')"));
+        "VALUES (:ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA, DATE_TRUNC('second', STATEMENT_TIMESTAMP()::timestamp), :NOME_ARQUIVO, 'F')"));
     insert.bind(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), key(id));
     insert.bind(QStringLiteral("CODIGO_EMPRESA"), key(m_codigoEmpresa));
     insert.bind(QStringLiteral("NOME_ARQUIVO"), textOrNull(nomeArquivo));

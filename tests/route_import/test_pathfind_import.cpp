@@ -296,6 +296,24 @@ TEST_F(PathFindImportTest, RunWhoseSequenceAdjustmentFailsLeavesNothingBehind)
     EXPECT_EQ(after, before);
 }
 
+TEST_F(PathFindImportTest, TimesAreTheStatementsNotTheTransactionsStart)
+{
+    // A run inside a transaction that began a while ago still stamps the time it writes.
+    session().startTransaction();
+    const QString started = scalarText(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS')"));
+    exec(QStringLiteral("SELECT pg_sleep(1.2)"));
+    const double id = import(QStringLiteral("basico_valido.txt"), 3, false);
+    ASSERT_GT(id, 0);
+    const QString later = QStringLiteral(" > TIMESTAMP '%1'").arg(started);
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.retorno_roteirizador WHERE id_retorno_roteirizador = %1"
+                                          " AND data_importacao%2").arg(qint64(id)).arg(later)), 1);
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.romaneio r JOIN norva_ven.pedido p"
+                                          " ON p.sequencial_romaneio = r.sequencial_romaneio WHERE p.sequencial_pedido = 9100001"
+                                          " AND r.data%1 AND r.data_saida%1 AND p.data_inclusao_romaneio%1").arg(later)), 1);
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_fro.item_lancamento_despesa WHERE data_criacao%1").arg(later)), 1);
+    session().rollback();
+}
+
 TEST_F(PathFindImportTest, PlannerPositionsDecideTheDeliverySequenceOverEarlierOnes)
 {
     // Sequences left by an earlier manifest would put 9100002 first; the planner put it at position 9.
