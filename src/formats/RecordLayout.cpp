@@ -53,6 +53,17 @@ QString RecordField::format(const QString& value) const
     return text;
 }
 
+bool RecordField::overflows(const QString& value) const
+{
+    if (column.isEmpty() || width <= 0 || !(transforms & ZeroFill) || (transforms & Uncut))
+        return false;
+    const QString text = transforms & Trim ? trimmed(value) : value;
+    qsizetype whole = text.indexOf(u'.');
+    if (whole < 0)
+        whole = text.indexOf(u',');
+    return (whole < 0 ? text.size() : whole) > width;
+}
+
 RecordFormatter::RecordFormatter(const RecordLayout& layout, const RecordRows& rows)
     : m_rows(rows), m_record(bind(layout, rows))
 {
@@ -69,10 +80,12 @@ RecordFormatter::RecordFormatter(const RecordLayout& layout, const RecordRows& r
 
 RecordFormatter::Bound RecordFormatter::bind(const RecordLayout& layout, const RecordRows& rows)
 {
-    Bound bound{&layout, &rows, {}};
+    Bound bound{&layout, &rows, {}, -1};
     bound.columns.reserve(layout.fields.size());
     for (const RecordField& field : layout.fields)
         bound.columns.push_back(field.column.isEmpty() ? -1 : rows.requireColumn(field.column));
+    if (!layout.subjectColumn.isEmpty())
+        bound.subjectColumn = rows.requireColumn(layout.subjectColumn);
     return bound;
 }
 
@@ -80,7 +93,16 @@ void RecordFormatter::append(QString& line, const Bound& bound, int row)
 {
     for (size_t i = 0; i < bound.columns.size(); ++i) {
         const int column = bound.columns[i];
-        line += bound.layout->fields[i].format(column < 0 ? QString() : bound.rows->text(row, column));
+        const RecordField& field = bound.layout->fields[i];
+        const QString value = column < 0 ? QString() : bound.rows->text(row, column);
+        if (field.overflows(value))
+            throw norva::Error(QStringLiteral("O valor %1 do campo %2 não cabe nas %3 posições do arquivo (%4 %5).")
+                                   .arg(value.trimmed(), field.column)
+                                   .arg(field.width)
+                                   .arg(bound.layout->subject.isEmpty() ? QStringLiteral("linha") : bound.layout->subject,
+                                        bound.subjectColumn < 0 ? QString::number(row + 1)
+                                                                : bound.rows->text(row, bound.subjectColumn).trimmed()));
+        line += field.format(value);
     }
 }
 

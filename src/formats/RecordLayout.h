@@ -57,16 +57,23 @@ struct RecordField {
     // The field's text for a value of its column (or for its literal); a longer text is cut to its
     // first `width` characters unless Uncut.
     QString format(const QString& value) const;
+    // Whether a number of its column has more whole digits than the width holds: cutting it would write
+    // another number. Decimals that do not fit are only cut.
+    bool overflows(const QString& value) const;
 };
 
-// The fields of one record, in file order.
+// The fields of one record, in file order, and what a record stands for ("pedido", "cliente"...) with
+// the column that names it, for the message of a value that does not fit.
 struct RecordLayout {
     std::vector<RecordField> fields;
+    QString subject;
+    QString subjectColumn;
 };
 
 // The lines of a file: one per row, the row's record in `layout`; with a detail, each line goes on
 // with one `detail` record per detail row whose `key` column holds the same text as the row's, in
-// detail row order. Columns are looked up once, when the formatter is made.
+// detail row order. Columns are looked up once, when the formatter is made. A number that does not fit
+// its field raises norva::Error naming the record, the field and the value.
 class RecordFormatter {
 public:
     RecordFormatter(const RecordLayout& layout, const RecordRows& rows);
@@ -86,13 +93,14 @@ private:
         const RecordLayout* layout;
         const RecordRows* rows;
         std::vector<int> columns; // per field; -1 for a literal
+        int subjectColumn;        // -1 when the layout names no subject column
     };
     static Bound bind(const RecordLayout& layout, const RecordRows& rows);
     static void append(QString& line, const Bound& bound, int row);
 
     const RecordRows& m_rows;
     Bound m_record;
-    Bound m_detail{};
+    Bound m_detail{nullptr, nullptr, {}, -1};
     int m_key = -1;
     QHash<QString, std::vector<int>> m_detailRows; // key text -> detail rows
 };

@@ -16,6 +16,7 @@
 #include "routing_export/U_ExportacaoPathFindPedidos.h"
 #include "routing_export/U_ExportacaoPathFindProdutos.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <memory>
@@ -70,11 +71,18 @@ public:
 
     DispatchResult run(const Selection& selection)
     {
-        switch (m_request.layout) {
-        case RoutingLayout::Roteirizador: gerarRoteirizador(selection); break;
-        case RoutingLayout::Visilog: gerarVisilog(selection); break;
-        case RoutingLayout::Roadnet: gerarRoadnet(selection); break;
-        default: gerarPathFind(selection); break;
+        try {
+            switch (m_request.layout) {
+            case RoutingLayout::Roteirizador: gerarRoteirizador(selection); break;
+            case RoutingLayout::Visilog: gerarVisilog(selection); break;
+            case RoutingLayout::Roadnet: gerarRoadnet(selection); break;
+            default: gerarPathFind(selection); break;
+            }
+        } catch (...) {
+            // A dispatch's files go to the planner together or not at all.
+            if (!m_registering)
+                removeWrittenFiles();
+            throw;
         }
         return m_result;
     }
@@ -108,8 +116,16 @@ private:
         m_result.files.append(caminhoNaPasta(folder, name));
     }
 
+    void removeWrittenFiles()
+    {
+        for (const QString& path : std::as_const(m_result.files))
+            QFile::remove(path);
+        m_result.files.clear();
+    }
+
     void registrarPedidos(const QList<RegistroIntegracaoPedido>& pedidos, const QString& arquivo)
     {
+        m_registering = true;
         GravarPedidoIntegracao(m_context.session(), pedidos, arquivo);
         m_result.registered = int(pedidos.size());
     }
@@ -123,6 +139,7 @@ private:
     const DispatchRequest& m_request;
     LaterLayoutWriters& m_writers;
     DispatchResult m_result;
+    bool m_registering = false; // from here on the files are the register's
 };
 
 void Dispatch::gerarRoteirizador(const Selection& selection)

@@ -26,6 +26,8 @@ QString FormatarCampo(const QString& text, char kind, int width, bool cut)
     platform::RecordField shape = kind == 'N' ? campo::numerico("valor", width) : campo::alfa("valor", width);
     if (!cut)
         shape.transforms |= platform::RecordField::Uncut;
+    if (shape.overflows(text))
+        throw norva::Error(QStringLiteral("O valor %1 não cabe nas %2 posições do arquivo.").arg(text.trimmed()).arg(width));
     return shape.format(text);
 }
 

@@ -42,7 +42,7 @@ const platform::RecordLayout& TArquivoRoteirizador::layoutPedido()
         esquerda("FPedidoInativo", 1),
         livre("FPeso"),
         livre("FVolume"),
-    }};
+    }, QStringLiteral("pedido"), QStringLiteral("FNumeroPedido")};
     return layout;
 }
 
@@ -58,7 +58,7 @@ const platform::RecordLayout& TArquivoRoteirizador::layoutCliente()
         direita("FCep", 10),
         direita("FTelefone", 20),
         direita("FFax", 20),
-    }};
+    }, QStringLiteral("cliente"), QStringLiteral("FId")};
     return layout;
 }
 

@@ -26,7 +26,7 @@ platform::RecordLayout clienteRemessa(unsigned coordinates)
         alfa("HORA_INICIAL", 4),
         alfa("HORA_FINAL", 4),
         alfa("CNPJ", 14),
-    }};
+    }, QStringLiteral("cliente"), QStringLiteral("CODIGO_CLIENTE")};
 }
 
 } // namespace

@@ -21,7 +21,7 @@ const platform::RecordLayout& registroPedidoRemessa()
         numerico("CODIGO_REPRESENTANTE", 8),
         alfa("NOME_REPRESENTANTE", 40),
         numerico("VALOR_TOTAL", 9),
-    }};
+    }, QStringLiteral("pedido"), QStringLiteral("SEQUENCIAL_PEDIDO")};
     return layout;
 }
 
@@ -34,7 +34,7 @@ const platform::RecordLayout& registroItemPedidoRemessa()
         numerico("VOLUME", 15),
         zeros(16),
         numerico("QUANTIDADE_CAIXA", 7),
-    }};
+    }, QStringLiteral("produto"), QStringLiteral("CODIGO_PRODUTO")};
     return layout;
 }
 

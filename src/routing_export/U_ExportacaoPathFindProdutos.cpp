@@ -18,7 +18,7 @@ const platform::RecordLayout& registroProdutoRemessa()
         zeros(15),
         zeros(15),
         alfa("SITUACAO", 1),
-    }};
+    }, QStringLiteral("produto"), QStringLiteral("CODIGO_PRODUTO")};
     return layout;
 }
 

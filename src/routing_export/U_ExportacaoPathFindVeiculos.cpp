@@ -16,7 +16,7 @@ const platform::RecordLayout& registroVeiculoRemessa()
         zeros(3),
         zeros(7),
         numerico("CAPACIDADE_M3", 10),
-    }};
+    }, QStringLiteral("veículo"), QStringLiteral("NUMERO_PLACA")};
     return layout;
 }
 

@@ -44,8 +44,8 @@ platform::TextRows rowsOf(const QStringList& columns, const std::vector<QStringL
 }
 
 const platform::RecordLayout kOrder{{{"NUMERO", Align::Right, 3, RecordField::ZeroFill, {}},
-                                     {{}, Align::Left, 0, RecordField::None, QStringLiteral("|")}}};
-const platform::RecordLayout kItem{{{"PRODUTO", Align::Left, 2, RecordField::None, {}}}};
+                                     {{}, Align::Left, 0, RecordField::None, QStringLiteral("|")}}, {}, {}};
+const platform::RecordLayout kItem{{{"PRODUTO", Align::Left, 2, RecordField::None, {}}}, {}, {}};
 
 TEST(RecordFormatter, DetailRowsContinueTheLineOfTheirRow)
 {
@@ -64,7 +64,7 @@ TEST(RecordFormatter, DetailRowsContinueTheLineOfTheirRow)
 TEST(RecordFormatter, FileBytesAreWindows1252WithCrLf)
 {
     const platform::TextRows rows = rowsOf({QStringLiteral("NOME")}, {{QStringLiteral("SÃO JOÃO Ł")}, {}});
-    EXPECT_EQ(platform::formatRecords({{{"NOME", Align::Left, 12, RecordField::None, {}}}}, rows),
+    EXPECT_EQ(platform::formatRecords({{{"NOME", Align::Left, 12, RecordField::None, {}}}, {}, {}}, rows),
               QByteArray("S\xC3O JO\xC3O ?  \r\n            \r\n"));
     EXPECT_EQ(platform::formatRecords(kItem, rowsOf({QStringLiteral("PRODUTO")}, {})), QByteArray());
 }

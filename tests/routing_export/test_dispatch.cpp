@@ -266,7 +266,8 @@ TEST_F(DispatchTest, FailingOrderWriterLeavesTheOrdersUnregistered)
 {
     openDemoConsole(3);
     select({90016});
-    // Only the order statement reads this column: customers and products are written, orders fail.
+    // Only the order statement reads this column: customers and products are written, orders fail, and
+    // the dispatch leaves none of its files for the planner.
     testsupport::runSql(m_database->name(),
                         QStringLiteral("ALTER TABLE norva_ven.pedido RENAME COLUMN numero_pedido TO numero_pedido_antigo"));
     EXPECT_FALSE(gerar());
@@ -276,9 +277,27 @@ TEST_F(DispatchTest, FailingOrderWriterLeavesTheOrdersUnregistered)
     EXPECT_TRUE(errors.first().startsWith(
         QStringLiteral("Não foi possível gerar o arquivo de remessa para pedidos! \rOcorreu o seguinte erro: ")));
     EXPECT_EQ(registered({90016}), 0);
-    EXPECT_EQ(files(QStringLiteral("REMESSA_CLIENTE")).size(), 1);
-    EXPECT_EQ(files(QStringLiteral("REMESSA_PRODUTO")).size(), 1);
+    EXPECT_TRUE(files().isEmpty()) << qPrintable(files().join(u' '));
     EXPECT_TRUE(m_dialogs.texts(Kind::Information).isEmpty());
+}
+
+TEST_F(DispatchTest, NumberTooWideForItsFieldStopsTheDispatchNamingIt)
+{
+    exec(QStringLiteral("UPDATE norva_ven.item_pedido SET tipo_unidade_medida = 'U', expedido = 0, quantidade = 123456789"
+                        " WHERE sequencial_pedido = 90016"));
+    openDemoConsole(3);
+    select({90016});
+    EXPECT_FALSE(gerar());
+    const QStringList errors = m_dialogs.texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith(
+        QStringLiteral("Não foi possível gerar o arquivo de remessa para pedidos! \rOcorreu o seguinte erro: O valor ")))
+        << qPrintable(errors.first());
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("não cabe nas"))) << qPrintable(errors.first());
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("90016")) || errors.first().contains(QStringLiteral("produto")))
+        << qPrintable(errors.first());
+    EXPECT_EQ(registered({90016}), 0);
+    EXPECT_TRUE(files().isEmpty()) << qPrintable(files().join(u' '));
 }
 
 // Layouts whose writers are not in this build stop with a message before anything is registered.

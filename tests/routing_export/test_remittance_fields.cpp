@@ -1,4 +1,5 @@
 #include "db/Dataset.h"
+#include "core/Error.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/SqlArrays.h"
 #include "routing_export/U_ArquivoRoteirizador.h"
@@ -32,6 +33,10 @@ TEST(FormatarCampo, FillsAndCutsByKind)
     for (const FieldCase& c : cases)
         EXPECT_EQ(FormatarCampo(QString::fromUtf8(c.text), c.kind, c.width, c.cut), QString::fromUtf8(c.expected))
             << c.text << " " << c.kind << c.width;
+    // Whole digits that do not fit would write another number: refused, never cut.
+    for (const char* text : {"100000", "-12345", "123456.7"})
+        EXPECT_THROW(FormatarCampo(QString::fromUtf8(text), 'N', 5), norva::Error) << text;
+    EXPECT_EQ(FormatarCampo(QStringLiteral("100000"), 'N', 5, false), QStringLiteral("100000"));
 }
 
 struct NormalizeCase {

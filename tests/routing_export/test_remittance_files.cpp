@@ -132,7 +132,7 @@ TEST_F(RemittanceFileTest, LinesAreWindows1252WithQuestionMarksAndCrLf)
     rows.append({QStringLiteral("AÇÃO € ÿ Łódź 中")});
     rows.append({QStringLiteral("fim")});
     RemittanceFile file(session(), m_folder, QStringLiteral("REMESSA_CLIENTE"));
-    file.write(platform::formatRecords({{campo::livre("TEXTO")}}, rows));
+    file.write(platform::formatRecords({{campo::livre("TEXTO")}, {}, {}}, rows));
     file.close();
     EXPECT_EQ(readFile(file.path()), QByteArray("A\xC7\xC3O \x80 \xFF ?\xF3" "d? ?\r\nfim\r\n"));
 }
