@@ -3,6 +3,7 @@
 #include "db/Dataset.h"
 #include "db/Query.h"
 #include "db/Session.h"
+#include "db/Transaction.h"
 #include "db/SharedRoutines.h"
 #include "core/Error.h"
 #include "routing_export/RemittanceFiles.h"
@@ -104,15 +105,19 @@ void registrar(db::Session& session, const QString& sql, const QString& fileName
 {
     if (rows.ids.isEmpty())
         return;
+    // Each attempt under its own savepoint, so a failure leaves the session's transaction usable.
     try {
+        db::Transaction all(session);
         upsert(session, sql, fileName, rows, keyBind, valueBinds, 0, rows.ids.size());
+        all.commit();
         return;
     } catch (const std::exception&) {
-        if (session.inTransaction())
-            throw; // inside an open transaction the failure has spoilt it; nothing more can run
     }
-    for (qsizetype i = 0; i < rows.ids.size(); ++i)
+    for (qsizetype i = 0; i < rows.ids.size(); ++i) {
+        db::Transaction one(session);
         upsert(session, sql, fileName, rows, keyBind, valueBinds, i, i + 1);
+        one.commit();
+    }
 }
 
 } // namespace
@@ -145,7 +150,31 @@ void GravarClienteIntegracao(db::Session& session, const QList<TClienteRastreado
               {QStringLiteral("SITUACOES_INTEGRACAO")});
 }
 
-int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos)
+QSet<qint64> TravarPedidosJaEnviados(db::Session& session, const QList<qint64>& pedidos)
+{
+    QSet<qint64> enviados;
+    if (pedidos.isEmpty())
+        return enviados;
+    QStringList numeros;
+    for (qint64 pedido : pedidos)
+        numeros.append(QString::number(pedido));
+    // In key order, so that two dispatches never wait for each other crosswise.
+    db::Query lock(session, QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM NORVA_VEN.PEDIDO\n"
+                                           " WHERE SEQUENCIAL_PEDIDO = ANY(:PEDIDOS::numeric[])\n"
+                                           " ORDER BY SEQUENCIAL_PEDIDO FOR UPDATE"));
+    lock.bind(QStringLiteral("PEDIDOS"), arrayLiteral(numeros));
+    lock.open();
+    // A statement of its own: it sees what a dispatch that held the locks before has registered.
+    db::Query sent(session, QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM NORVA_VEN.PEDIDO_INTEGRACAO\n"
+                                           " WHERE SEQUENCIAL_PEDIDO = ANY(:PEDIDOS::numeric[])"));
+    sent.bind(QStringLiteral("PEDIDOS"), arrayLiteral(numeros));
+    sent.open();
+    for (int row = 0; row < sent.rowCount(); ++row)
+        enviados.insert(sent.value(row, 0).toInt());
+    return enviados;
+}
+
+int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos, const QSet<qint64>& excluded)
 {
     ApagaClausulaIn(session, 1);
     if (!pedidos.isOpen() || pedidos.isEmpty())
@@ -154,7 +183,7 @@ int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos
     const int numero = pedidos.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
     QStringList numeros;
     for (int row = 0; row < pedidos.rowCount(); ++row)
-        if (pedidos.value(row, selecionado).toInt() == 1)
+        if (pedidos.value(row, selecionado).toInt() == 1 && !excluded.contains(pedidos.value(row, numero).toInt()))
             numeros.append(codigoNumerico(textoCampo(pedidos.value(row, numero))));
     if (numeros.isEmpty())
         return 0;

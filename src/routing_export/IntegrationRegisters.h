@@ -4,6 +4,7 @@
 #include "routing_export/U_RegistrosRoteirizador.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace db {
@@ -23,4 +24,9 @@ void GravarClienteIntegracao(db::Session& session, const QList<TClienteRastreado
 
 // Fills key list 1 with the SEQUENCIAL_PEDIDO of every row of the dataset whose SELECIONADO is 1 (all
 // rows, whatever a grid shows); returns how many, 0 when the dataset is closed or empty.
-int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos);
+// Orders in `excluded` are left out.
+int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos, const QSet<qint64>& excluded = {});
+
+// Locks the orders until the session's transaction ends and returns those of them already in the
+// order-integration register, as seen once the locks are held.
+QSet<qint64> TravarPedidosJaEnviados(db::Session& session, const QList<qint64>& pedidos);

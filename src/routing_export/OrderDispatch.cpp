@@ -1,6 +1,7 @@
 #include "routing_export/OrderDispatch.h"
 
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "core/Dialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
@@ -20,6 +21,7 @@
 #include <QHash>
 #include <QSet>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -29,6 +31,7 @@ struct Selection {
     DispatchTab tab;
     const db::Dataset& dataset;
     QList<int> rows;
+    QSet<qint64> alreadySent; // ticked orders another dispatch registered meanwhile
 
     bool enviados() const { return tab == DispatchTab::Enviados; }
 
@@ -45,6 +48,21 @@ struct Selection {
 
 const QString kSelecioneUmPedido = QStringLiteral(
     "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique.");
+const QString kJaEnviados = QStringLiteral(
+    "Os pedidos selecionados já foram enviados por outra remessa. Atualize a lista de pendentes.");
+
+QList<qint64> tickedOrders(const db::Dataset& dataset)
+{
+    QList<qint64> orders;
+    if (!dataset.isOpen())
+        return orders;
+    const int selecionado = dataset.requireColumn(QStringLiteral("SELECIONADO"));
+    const int pedido = dataset.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
+    for (int row = 0; row < dataset.rowCount(); ++row)
+        if (dataset.value(row, selecionado).toInt() == 1)
+            orders.append(dataset.value(row, pedido).toInt());
+    return orders;
+}
 
 // Visilog customer register state per customer code, read in one statement.
 QHash<QString, QString> situacoesClienteIntegracao(db::Session& session, const QStringList& codigos)
@@ -69,7 +87,9 @@ public:
     {
     }
 
-    DispatchResult run(const Selection& selection)
+    // transaction: the lock of a first dispatch, committed once its orders are registered; a register
+    // that fails keeps the records before the failing one, as the register does on its own.
+    DispatchResult run(const Selection& selection, std::optional<db::Transaction>& transaction)
     {
         try {
             switch (m_request.layout) {
@@ -82,8 +102,12 @@ public:
             // A dispatch's files go to the planner together or not at all.
             if (!m_registering)
                 removeWrittenFiles();
+            else
+                keepRegistered(transaction);
             throw;
         }
+        if (transaction)
+            transaction->commit();
         return m_result;
     }
 
@@ -107,13 +131,24 @@ private:
     // Key list 1 from the tab's dataset, or the selection message and a stop.
     void carregarSelecionados(const Selection& selection)
     {
-        if (CarregarPedidosSelecionados(m_context.session(), selection.dataset) < 1)
+        if (CarregarPedidosSelecionados(m_context.session(), selection.dataset, selection.alreadySent) < 1)
             parar(kSelecioneUmPedido);
     }
 
     void registrarArquivo(const QString& folder, const QString& name)
     {
         m_result.files.append(caminhoNaPasta(folder, name));
+    }
+
+    // The records registered before a failing one stay, as the register keeps them on its own.
+    static void keepRegistered(std::optional<db::Transaction>& transaction)
+    {
+        if (!transaction)
+            return;
+        try {
+            transaction->commit();
+        } catch (...) {
+        }
     }
 
     void removeWrittenFiles()
@@ -275,14 +310,28 @@ DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& re
             ? QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?")
             : QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?");
         if (context.dialogs().question(question, request.questionTitle)) {
-            Selection selection{request.tab, *request.orders, {}};
+            Selection selection{request.tab, *request.orders, {}, {}};
+            // A first dispatch holds its orders until they are registered: a dispatch of the same orders
+            // at the same time waits, then sends only those still pending.
+            std::optional<db::Transaction> transaction;
+            if (request.tab == DispatchTab::Pendentes) {
+                transaction.emplace(context.session());
+                const QList<qint64> ticked = tickedOrders(selection.dataset);
+                selection.alreadySent = TravarPedidosJaEnviados(context.session(), ticked);
+                if (!ticked.isEmpty() && selection.alreadySent.size() == QSet<qint64>(ticked.begin(), ticked.end()).size()) {
+                    context.dialogs().error(kJaEnviados);
+                    throw norva::Abort();
+                }
+            }
             if (selection.dataset.isOpen()) {
                 const int selecionado = selection.dataset.requireColumn(QStringLiteral("SELECIONADO"));
+                const int pedido = selection.dataset.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
                 for (int row : request.rowsInViewOrder)
-                    if (selection.dataset.value(row, selecionado).toInt() == 1)
+                    if (selection.dataset.value(row, selecionado).toInt() == 1
+                        && !selection.alreadySent.contains(selection.dataset.value(row, pedido).toInt()))
                         selection.rows.append(row);
             }
-            result = Dispatch(context, request, *writers).run(selection);
+            result = Dispatch(context, request, *writers).run(selection, transaction);
             result.confirmed = true;
         }
     } catch (...) {

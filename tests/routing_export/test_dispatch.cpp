@@ -3,7 +3,9 @@
 #include "routing_export/U_ArquivoRoteirizador.h"
 #include "test_dispatch_support.h"
 
+#include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -183,6 +185,36 @@ TEST_F(DispatchTest, RegisterThatFailsStillRefreshesTheList)
     EXPECT_THROW(gerar(), db::DatabaseError);
     EXPECT_EQ(registered({90019}), 0);
     EXPECT_EQ(console.refreshes, 1);
+}
+
+TEST_F(DispatchTest, TwoDispatchesOfTheSameOrdersAtOnceSendThemOnce)
+{
+    openDemoConsole(3);
+    select({90016});
+    const QString day = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    QProcess second;
+    bool waiting = false;
+    // While the first dispatch writes its files, the same orders are dispatched from the command line.
+    m_progress.atLastRow = [&] {
+        second.start(QStringLiteral(NORVA_BINARY_DIR "/bin/norva-routing"),
+                     {QStringLiteral("--db"), m_database->conninfo(), QStringLiteral("--yes"), QStringLiteral("dispatch"),
+                      QStringLiteral("--company"), QStringLiteral("3"), QStringLiteral("--from"),
+                      QDate::currentDate().addYears(-1).toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("--to"), day,
+                      QStringLiteral("--orders"), QStringLiteral("90016")});
+        for (int attempt = 0; attempt < 200 && !waiting; ++attempt) {
+            QThread::msleep(50);
+            waiting = scalarNumber(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")) > 0;
+        }
+    };
+    ASSERT_TRUE(gerar()) << qPrintable(m_dialogs.last());
+    EXPECT_TRUE(waiting);
+    ASSERT_TRUE(second.waitForFinished(60000));
+    const QString output = QString::fromUtf8(second.readAllStandardOutput());
+    EXPECT_EQ(second.exitCode(), 1) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("já foram enviados por outra remessa"))) << qPrintable(output);
+    for (const QString& base : {QStringLiteral("REMESSA_CLIENTE"), QStringLiteral("REMESSA_PRODUTO"), QStringLiteral("REMESSA_PEDIDO")})
+        EXPECT_EQ(files(base).size(), 1) << qPrintable(base);
+    EXPECT_EQ(registered({90016}), 1);
 }
 
 TEST_F(DispatchTest, HiddenSelectedRowIsWrittenButNotRegistered)
