@@ -22,14 +22,19 @@ int importReturnFile(cli::Context& context)
     const qint64 company = context.listedCompany();
     if (context.positional.size() != 1)
         throw cli::UsageError{QStringLiteral("informe um arquivo de retorno")};
-    const QString file = QFileInfo(context.positional.first()).absoluteFilePath();
+    const QString named = context.positional.first();
+    // An empty name is no file; the run says so rather than reading the current folder.
+    const QString file = named.trimmed().isEmpty() ? QString() : QFileInfo(named).absoluteFilePath();
 
     CompanyParameters parameters(context.session);
     parameters.load(company);
     // Only the layouts whose window offers "Processar Retorno".
     const int layout = int(parameters.layout());
-    if (layout < 2 || layout > 5)
+    if (layout < 2 || layout > 5) {
+        context.out << "erro: A empresa " << company << " não importa retornos de roteirizador (layout " << layout << ")."
+                    << Qt::endl;
         return 1;
+    }
 
     // The run's boxes are kept until the result is known, which the first line reports.
     QString captured;

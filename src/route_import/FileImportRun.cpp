@@ -10,6 +10,7 @@
 #include "route_import/ReturnRegister.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <optional>
 
@@ -20,14 +21,28 @@ const QString FileImportRun::MensagemErro = QStringLiteral("Não foi possível i
 
 namespace {
 
-QByteArray readWholeFile(const QString& caminho)
+// Only a regular file of a size a return can have is read: a pipe would wait for ever and a device
+// would never end.
+QByteArray readWholeFile(const QString& caminho, qint64 maximumBytes)
 {
+    if (caminho.trimmed().isEmpty())
+        throw norva::Error(QStringLiteral("Nenhum arquivo de retorno foi informado."));
+    const QFileInfo info(caminho);
+    if (!info.exists())
+        throw norva::Error(QStringLiteral("O arquivo %1 não existe.").arg(caminho));
+    if (!info.isFile())
+        throw norva::Error(QStringLiteral("%1 não é um arquivo comum.").arg(caminho));
+    const QString tooLarge = QStringLiteral("O arquivo %1 passa de %2 bytes: não é um arquivo de retorno.").arg(caminho).arg(maximumBytes);
+    if (info.size() > maximumBytes)
+        throw norva::Error(tooLarge);
     QFile file(caminho);
     if (!file.open(QIODevice::ReadOnly))
         throw norva::Error(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, file.errorString()));
-    QByteArray contents = file.readAll();
+    QByteArray contents = file.read(maximumBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw norva::Error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, file.errorString()));
+    if (contents.size() > maximumBytes)
+        throw norva::Error(tooLarge);
     return contents;
 }
 
@@ -94,7 +109,7 @@ double FileImportRun::importFile(const QString& caminho)
 {
     std::optional<db::Transaction> transaction;
     try {
-        const QByteArray contents = readWholeFile(caminho);
+        const QByteArray contents = readWholeFile(caminho, m_maximumFileBytes);
         const QStringList lines = splitLines(contents);
         transaction.emplace(m_session);
         m_register->readRunValues(db::Value(QStringLiteral("0")));

@@ -36,6 +36,10 @@ public:
     double run(const QString& caminho, double codigo_empresa);
 
     InconsistencyList& inconsistencias() { return m_list; }
+
+    // Largest file a run reads; far beyond any real return.
+    static constexpr qint64 DefaultMaximumFileBytes = 64LL * 1024 * 1024;
+    void setMaximumFileBytes(qint64 bytes) { m_maximumFileBytes = bytes; }
     int failures() const { return m_failures; }
 
     // Lines of a return file: windows-1252 text split at line feeds, a carriage return before the
@@ -73,4 +77,5 @@ private:
     double m_codigoEmpresa = 0;
     double m_idRetorno = 0;
     int m_failures = 0;
+    qint64 m_maximumFileBytes = DefaultMaximumFileBytes;
 };

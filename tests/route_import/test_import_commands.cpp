@@ -9,6 +9,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace returnimport {
 namespace {
 
@@ -142,6 +144,55 @@ TEST_F(ImportCommandTest, TwoImportsOfTheSameOrderAtOnceLeaveOneManifest)
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.retorno_roteirizador_pedido"
                                           " WHERE sequencial_pedido = 9100003")),
               1);
+}
+
+} // namespace
+} // namespace returnimport
+
+namespace returnimport {
+namespace {
+
+// Input that is no return file is refused with its reason, never read for ever or into memory.
+TEST_F(ImportCommandTest, WhatIsNoReturnFileIsRefusedWithItsReason)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fifo = folder.filePath(QStringLiteral("retorno.fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString reason;
+    };
+    const QString erro = QStringLiteral("erro: Não foi possível importar o arquivo. Ocorreu o seguinte erro: ");
+    const Case cases[] = {
+        {"a pipe", {QStringLiteral("--company"), QStringLiteral("3"), fifo}, erro + fifo + QStringLiteral(" não é um arquivo comum.")},
+        {"a device", {QStringLiteral("--company"), QStringLiteral("3"), QStringLiteral("/dev/zero")},
+         erro + QStringLiteral("/dev/zero não é um arquivo comum.")},
+        {"a folder", {QStringLiteral("--company"), QStringLiteral("3"), folder.path()}, erro + folder.path() + QStringLiteral(" não é um arquivo comum.")},
+        {"no name", {QStringLiteral("--company"), QStringLiteral("3"), QString()}, erro + QStringLiteral("Nenhum arquivo de retorno foi informado.")},
+        {"missing", {QStringLiteral("--company"), QStringLiteral("3"), folder.filePath(QStringLiteral("nenhum.txt"))},
+         erro + QStringLiteral("O arquivo %1 não existe.").arg(folder.filePath(QStringLiteral("nenhum.txt")))},
+        {"company without return import", {QStringLiteral("--company"), QStringLiteral("1"), fixturePath(QStringLiteral("basico_valido.txt"))},
+         QStringLiteral("erro: A empresa 1 não importa retornos de roteirizador (layout 1).")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Output output = routing(QStringList{QStringLiteral("import")} + c.arguments);
+        EXPECT_EQ(output.status, 1);
+        EXPECT_TRUE(output.lines.contains(c.reason)) << qPrintable(output.output);
+    }
+}
+
+TEST_F(ImportCommandTest, FileLargerThanAnyReturnIsRefusedUnread)
+{
+    platform::ScriptedDialogs dialogs;
+    PathFindReturnImport import(session(), dialogs);
+    import.setMaximumFileBytes(100);
+    const QString path = fixturePath(QStringLiteral("basico_valido.txt"));
+    EXPECT_EQ(import.processaRetorno(path, 3), -1);
+    EXPECT_EQ(dialogs.last(), FileImportRun::MensagemErro
+                                  + QStringLiteral("O arquivo %1 passa de 100 bytes: não é um arquivo de retorno.").arg(path));
 }
 
 } // namespace
