@@ -20,10 +20,21 @@ CREATE TABLE norva.config_norva (
     email_suporte               varchar(100)
 );
 
--- Key lists. The rows live in an unlogged table tagged with the backend that wrote them; the view
+-- The tag of the current database session: its backend number and the moment the backend started,
+-- so that a later session that is given the same number never sees an earlier session's rows.
+-- It reads only the caller's own backend; it runs as its owner because a role taken with SET ROLE may
+-- not read its own session's start.
+CREATE FUNCTION norva.sessao_atual() RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+  SELECT pg_backend_pid() || '@' || to_char(a.backend_start, 'YYYYMMDDHH24MISSUS')
+    FROM pg_stat_activity a
+   WHERE a.pid = pg_backend_pid()
+$$;
+
+-- Key lists. The rows live in an unlogged table tagged with the session that wrote them; the view
 -- shows and accepts only the rows of the current database session, so sessions never see each other's lists.
 CREATE UNLOGGED TABLE norva.clausula_in_sessao (
-    sessao    integer NOT NULL DEFAULT pg_backend_pid(),
+    sessao    text    NOT NULL DEFAULT norva.sessao_atual(),
     chave     integer NOT NULL,
     numero    numeric,
     data      timestamp(0) without time zone,
@@ -34,7 +45,7 @@ CREATE INDEX clausula_in_sessao_ix ON norva.clausula_in_sessao (sessao, chave);
 CREATE VIEW norva.clausula_in AS
     SELECT chave, numero, data, caracter
       FROM norva.clausula_in_sessao
-     WHERE sessao = pg_backend_pid();
+     WHERE sessao = norva.sessao_atual();
 
 -- Optional restriction of companies per database user: a user without rows may use every company.
 CREATE TABLE norva.permissao_usuario_empresa (

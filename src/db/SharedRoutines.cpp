@@ -80,6 +80,16 @@ void ApagaClausulaIn(db::Session& session, int key)
     query.execute();
 }
 
+KeyListsInUse::~KeyListsInUse()
+{
+    // A session that cannot clear its lists any more (a lost connection) leaves rows nobody sees.
+    try {
+        for (int key : m_keys)
+            ApagaClausulaIn(m_session, key);
+    } catch (...) {
+    }
+}
+
 void InsereClausulaIn(db::Session& session, int key, const QVariant& value)
 {
     QString column;

@@ -4,6 +4,8 @@
 #include "db/Value.h"
 
 #include <QDateTime>
+#include <QList>
+#include <initializer_list>
 #include <QString>
 
 namespace db {
@@ -22,6 +24,19 @@ db::Value ConfiguracaoGlobal(db::Session& session, const QString& column);
 // Key lists of NORVA.CLAUSULA_IN.
 void ApagaClausulaIn(db::Session& session, int key);
 void InsereClausulaIn(db::Session& session, int key, const QVariant& value);
+
+// Clears key lists when the work that fills them ends, however it ends, so that no rows outlive it.
+class KeyListsInUse {
+public:
+    KeyListsInUse(db::Session& session, std::initializer_list<int> keys) : m_session(session), m_keys(keys) {}
+    ~KeyListsInUse();
+    KeyListsInUse(const KeyListsInUse&) = delete;
+    KeyListsInUse& operator=(const KeyListsInUse&) = delete;
+
+private:
+    db::Session& m_session;
+    QList<int> m_keys;
+};
 
 QString SubstituiTexto(const QString& text, const QString& find, const QString& replacement);
 

@@ -83,6 +83,8 @@ double FileImportRun::run(const QString& caminho, double codigo_empresa)
     m_list.clear();
     ApagaClausulaIn(m_session, InconsistencyRecorder::KeyInconsistencies);
     ApagaClausulaIn(m_session, ReturnRegister::KeyManifests);
+    const KeyListsInUse lists(m_session, {InconsistencyRecorder::KeyInconsistencies, ReturnRegister::KeyManifests,
+                                         ReturnRegister::KeyRouteOrders});
 
     m_recorder = std::make_unique<InconsistencyRecorder>(m_session, m_list, InconsistencyRecorder::Target::List,
                                                          codigo_empresa);

@@ -1,6 +1,7 @@
 #include "routing_export/OrderDispatch.h"
 
 #include "db/Query.h"
+#include "db/SharedRoutines.h"
 #include "db/Transaction.h"
 #include "core/Dialogs.h"
 #include "core/Error.h"
@@ -305,6 +306,7 @@ DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& re
         writers = ownWriters.get();
     }
     DispatchResult result;
+    const KeyListsInUse selected(context.session(), {1});
     try {
         const QString question = request.tab == DispatchTab::Pendentes
             ? QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?")

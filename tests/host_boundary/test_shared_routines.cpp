@@ -138,6 +138,24 @@ TEST_F(SharedRoutinesTest, KeyListsAreKeptApartPerSession)
     EXPECT_EQ(count.scalar().toInt(), 2);
 }
 
+TEST_F(SharedRoutinesTest, KeyListsOfAnEndedSessionWithTheSameNumberAreNotSeen)
+{
+    // Rows an earlier backend of the same number left behind, as after a session that ended abruptly.
+    testsupport::runSql(m_database->name(), QStringLiteral(
+        "INSERT INTO norva.clausula_in_sessao (sessao, chave, numero)"
+        " SELECT pid || '@19990101000000000000', 1, 7 FROM pg_stat_activity WHERE datname = current_database()"));
+    EXPECT_EQ(scalarNumber(QStringLiteral("select count(*) from norva.clausula_in where chave = 1")), 0);
+
+    // Lists in use are cleared when the work that filled them ends.
+    {
+        const KeyListsInUse lists(session(), {1, 5});
+        InsereClausulaIn(session(), 1, QVariant(1.0));
+        InsereClausulaIn(session(), 5, QVariant(QStringLiteral("x")));
+        InsereClausulaIn(session(), 6, QVariant(2.0));
+    }
+    EXPECT_EQ(scalarText(QStringLiteral("select string_agg(chave::text, ',') from norva.clausula_in")), QStringLiteral("6"));
+}
+
 TEST(SubstituiTexto, ReplacesLeftToRightWithoutRescanning)
 {
     struct Case { const char* text; const char* find; const char* replacement; const char* expected; };

@@ -227,8 +227,8 @@ TEST_F(PathFindImportTest, ValidBasicFileMakesManifestsAndStoresTheFile)
     }
     EXPECT_EQ(pedidos.value(2, QStringLiteral("PLACA")).toString(), QStringLiteral("DEF 5678"));
 
-    // Key 2 holds the run's manifests for the sequence adjustment.
-    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva.clausula_in WHERE chave = 2")), 2);
+    // Key 2 held the run's manifests for the sequence adjustment; the lists are cleared when the run ends.
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva.clausula_in")), 0);
 }
 
 TEST_F(PathFindImportTest, CutOrImpossibleFilesAreRefusedWithTheirReason)
