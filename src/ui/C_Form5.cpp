@@ -1,13 +1,13 @@
 #include "ui/C_Form5.h"
 
+#include "ui/CommandIcons.h"
+
 #include "ui/CommandRunner.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 
 TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
@@ -117,27 +117,4 @@ void TF_Single_Form5::keyPressEvent(QKeyEvent* event)
     TF_Global_Form5::keyPressEvent(event);
 }
 
-QIcon TF_Single_Form5::exitIcon()
-{
-    QPixmap picture(24, 24);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // An open door with an arrow leaving it.
-    painter.setPen(QPen(QColor(0, 0, 128), 1.5));
-    painter.setBrush(QColor(222, 184, 135));
-    painter.drawRect(QRectF(3, 2, 11, 20));
-    painter.setBrush(QColor(139, 90, 43));
-    QPainterPath door;
-    door.moveTo(3, 2);
-    door.lineTo(10, 5);
-    door.lineTo(10, 23);
-    door.lineTo(3, 22);
-    door.closeSubpath();
-    painter.drawPath(door);
-    painter.setPen(QPen(QColor(200, 0, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawLine(QPointF(13, 12), QPointF(22, 12));
-    painter.drawLine(QPointF(18.5, 8.5), QPointF(22, 12));
-    painter.drawLine(QPointF(18.5, 15.5), QPointF(22, 12));
-    return QIcon(picture);
-}
+QIcon TF_Single_Form5::exitIcon() { return command_icons::sair(); }

@@ -92,13 +92,15 @@ QToolButton* TF_Global_Form5::addToolButton(const QString& name, const QString& 
     button->setText(caption);
     button->setToolTip(hint);
     button->setStatusTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    // Picture and caption share 26 pixels: a small picture and a compact caption.
-    button->setIconSize(QSize(10, 10));
+    // A picture a user can read beside the caption, within the bar's 26 pixels; the button grows to
+    // its caption when that needs more than the bar's standard width.
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIconSize(QSize(ButtonIconSize, ButtonIconSize));
     QFont font = button->font();
     font.setPixelSize(11);
     button->setFont(font);
-    button->setFixedSize(ButtonWidth, ButtonHeight);
+    button->setFixedHeight(ButtonHeight);
+    button->setMinimumWidth(ButtonWidth);
     button->setAutoRaise(true);
     // Command buttons are reached by mouse, mnemonic or shortcut; the tab order belongs to the fields.
     button->setFocusPolicy(Qt::NoFocus);

@@ -24,8 +24,9 @@ public:
     static constexpr int ToolBarHeight = 37;
     static constexpr int ButtonWidth = 70;
     static constexpr int ButtonHeight = 26;
+    static constexpr int ButtonIconSize = 24;
 
-    // Appends a command button (70 x 26, caption under its picture) to the end of ToolBar1.
+    // Appends a command button (at least 70 x 26, caption beside its picture) to the end of ToolBar1.
     QToolButton* addToolButton(const QString& name, const QString& caption, const QString& hint);
     QToolButton* toolButton(const QString& name) const;
 

@@ -9,7 +9,7 @@
 #include "ui/OperationGuard.h"
 #include "ui/RouteReturns.h"
 #include "ui/WindowCustomerCheck.h"
-#include "ui/U_IntegracaoPedidosRoteirizacao_Icons.h"
+#include "ui/CommandIcons.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
 
 #include <QComboBox>
@@ -83,14 +83,12 @@ TF_IntegracaoPedidosRoteirizacao::~TF_IntegracaoPedidosRoteirizacao()
 void TF_IntegracaoPedidosRoteirizacao::buildToolbar()
 {
     B_Localizar = addToolButton(QStringLiteral("B_Localizar"), QStringLiteral("&Localizar"), QStringLiteral("Localizar Pedidos"));
-    B_Localizar->setIcon(routing_icons::localizar());
+    B_Localizar->setIcon(command_icons::localizar());
     B_Gerar = addToolButton(QStringLiteral("B_Gerar"), QStringLiteral("&Gerar"), QStringLiteral("Gerar Arquivo Exportação"));
-    B_Gerar->setIcon(routing_icons::gerar());
+    B_Gerar->setIcon(command_icons::gerar());
     B_ProcessarRetorno = addToolButton(QStringLiteral("B_ProcessarRetorno"), QStringLiteral("&Processar Retorno"),
                                        QStringLiteral("Processar Arquivo de Retorno"));
-    B_ProcessarRetorno->setIcon(routing_icons::processarRetorno());
-    // "Processar Retorno" needs more room than the base button gives.
-    B_ProcessarRetorno->setFixedWidth(2 * ButtonWidth);
+    B_ProcessarRetorno->setIcon(command_icons::processarRetorno());
 }
 
 QWidget* TF_IntegracaoPedidosRoteirizacao::buildFilterPanel()

@@ -8,7 +8,7 @@
 #include "core/Dialogs.h"
 #include "ui/GridPrinter.h"
 #include "ui/RouteReturns.h"
-#include "ui/U_IntegracaoPedidosRoteirizacao_Icons.h"
+#include "ui/CommandIcons.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -156,7 +156,7 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::selectionBar(Page page)
     QFrame* bar = bottomBar(parent, QStringLiteral("pnlBotoes") + suffix);
     if (page == Page::Inconsistentes) {
         QToolButton* print = barButton(bar, QStringLiteral("btnImprimir") + suffix, QStringLiteral("Imprimir"),
-                                       routing_icons::imprimir());
+                                       command_icons::imprimir());
         print->setText(QStringLiteral("Imprimir"));
         connect(print, &QToolButton::clicked, this, [this] { norva::runCommand([this] { ImprimirInconsistentes(); }); });
         return bar;
@@ -167,13 +167,13 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::selectionBar(Page page)
             norva::runCommand([this, page, command] { (this->*command)(page); });
         });
     };
-    add(QStringLiteral("btnSelecionarTodos"), QStringLiteral("Selecionar Todos"), routing_icons::selecionarTodos(),
+    add(QStringLiteral("btnSelecionarTodos"), QStringLiteral("Selecionar Todos"), command_icons::selecionarTodos(),
         &TF_IntegracaoPedidosRoteirizacao::SelecionarTodos);
-    add(QStringLiteral("btnDesmarcarTodos"), QStringLiteral("Desmarcar Todos"), routing_icons::desmarcarTodos(),
+    add(QStringLiteral("btnDesmarcarTodos"), QStringLiteral("Desmarcar Todos"), command_icons::desmarcarTodos(),
         &TF_IntegracaoPedidosRoteirizacao::DesmarcarTodos);
-    add(QStringLiteral("btnInverterSelecao"), QStringLiteral("Inverter Seleção"), routing_icons::inverterSelecao(),
+    add(QStringLiteral("btnInverterSelecao"), QStringLiteral("Inverter Seleção"), command_icons::inverterSelecao(),
         &TF_IntegracaoPedidosRoteirizacao::InverterSelecao);
-    add(QStringLiteral("btnExcel"), QStringLiteral("Gerar arquivo de Conferência no Excel"), routing_icons::excel(),
+    add(QStringLiteral("btnExcel"), QStringLiteral("Gerar arquivo de Conferência no Excel"), command_icons::excel(),
         &TF_IntegracaoPedidosRoteirizacao::ExportarExcel);
     return bar;
 }
@@ -190,11 +190,11 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildReturnPage(QWidget* page)
 
     QFrame* bar = bottomBar(page, QStringLiteral("pnlBotoesRoteirizados"));
     QToolButton* details = barButton(bar, QStringLiteral("btnVisualizarDetalhes"), QStringLiteral("Visualizar Detalhes"),
-                                     routing_icons::detalhes());
+                                     command_icons::detalhes());
     QToolButton* undo = barButton(bar, QStringLiteral("btnExcluirRota"), QStringLiteral("Excluir Rota"),
-                                  routing_icons::excluir());
+                                  command_icons::excluir());
     btnVisualizarArquivoRetorno = barButton(bar, QStringLiteral("btnVisualizarArquivoRetorno"),
-                                            QStringLiteral("Visualizar Arquivo de Retorno"), routing_icons::arquivo());
+                                            QStringLiteral("Visualizar Arquivo de Retorno"), command_icons::arquivo());
     connect(details, &QToolButton::clicked, this,
             [this] { norva::runCommand([this] { m_routeReturns->VisualizarDetalhes(); }); });
     connect(undo, &QToolButton::clicked, this, [this] {

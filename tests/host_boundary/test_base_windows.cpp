@@ -1,4 +1,5 @@
 #include "ui/C_Form5.h"
+#include "ui/CommandIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,13 +77,15 @@ TEST(BaseWindows, GlobalFrameHasTheCommandBarAndStaysFixed)
     QToolButton* button = window.addToolButton(QStringLiteral("B_Teste"), QStringLiteral("&Teste"), QStringLiteral("Dica"));
     EXPECT_EQ(window.toolButton(QStringLiteral("B_Teste")), button);
     EXPECT_EQ(button->toolTip(), QStringLiteral("Dica"));
-    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(button->iconSize(), QSize(24, 24)); // a picture a user can read
     showActive(window);
 
     EXPECT_EQ(window.Panel_ToolBar->height(), 37);
     EXPECT_EQ(window.Panel_TopToolBar->height(), 5);
     EXPECT_EQ(window.Panel_Separator_1->width(), 1);
-    EXPECT_EQ(button->size(), QSize(70, 26));
+    EXPECT_EQ(button->height(), 26);
+    EXPECT_GE(button->width(), 70);
     EXPECT_EQ(window.Panel_ToolBar->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_LT(window.Panel_ToolBar->geometry().bottom(), window.Bevel_Panel->geometry().top());
     EXPECT_LE(window.Bevel_Panel->geometry().bottom(), window.contentArea()->geometry().top());
@@ -222,3 +225,18 @@ TEST(BaseWindows, ShowHookRunsOncePerShow)
 }
 
 } // namespace
+
+TEST(CommandIconsTest, EveryCommandHasAReadablePictureAlsoWithoutATheme)
+{
+    const char* const names[] = {"application-exit", "edit-find", "document-export", "document-import", "edit-select-all",
+                                 "edit-select-none", "edit-select-invert", "x-office-spreadsheet", "document-print",
+                                 "view-list-details", "edit-delete", "document-open"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(command_icons::named(name).pixmap(24, 24).isNull());
+        // The module's own picture, for a host whose desktop has no theme at all.
+        const QPixmap own = QIcon(QStringLiteral(":/norva/icons/%1.svg").arg(QString::fromLatin1(name))).pixmap(24, 24);
+        ASSERT_FALSE(own.isNull());
+        EXPECT_EQ(own.size(), QSize(24, 24));
+    }
+}
