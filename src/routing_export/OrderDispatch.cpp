@@ -92,6 +92,7 @@ public:
     // that fails keeps the records before the failing one, as the register does on its own.
     DispatchResult run(const Selection& selection, std::optional<db::Transaction>& transaction)
     {
+        m_transaction = &transaction;
         try {
             switch (m_request.layout) {
             case RoutingLayout::Roteirizador: gerarRoteirizador(selection); break;
@@ -163,6 +164,9 @@ private:
     {
         m_registering = true;
         GravarPedidoIntegracao(m_context.session(), pedidos, arquivo);
+        // Registered: the orders are let go before any closing message waits for the user.
+        if (m_transaction && *m_transaction)
+            (*m_transaction)->commit();
         m_result.registered = int(pedidos.size());
     }
 
@@ -176,6 +180,7 @@ private:
     LaterLayoutWriters& m_writers;
     DispatchResult m_result;
     bool m_registering = false; // from here on the files are the register's
+    std::optional<db::Transaction>* m_transaction = nullptr;
 };
 
 void Dispatch::gerarRoteirizador(const Selection& selection)
