@@ -11,13 +11,12 @@
 #include "db/NamedParameters.h"
 #include "db/Query.h"
 #include "db/U_Datamodule_Library.h"
-#include "core/ConsoleDialogs.h"
 #include "ui/DatasetModel.h"
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "routing_export/OrderStatements.h"
 #include "routing_export/RemittanceStatements.h"
-#include "routing_export/RoutingConsole.h"
+#include "ui/RoutingConsole.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -160,19 +159,18 @@ int openPendingList(const Arguments& arguments)
     TDataModule_Library dataModule;
     setDataModule_Library(&dataModule);
     dataModule.Database1.setConninfo(arguments.conninfo);
-    platform::ConsoleDialogs dialogs(err, true);
     platform::Progress progress;
 
-    RoutingConsole console(dataModule.Database1, dialogs, progress);
+    RoutingConsole console(dataModule.Database1, progress);
     console.initialise();
-    console.setCompany(double(arguments.company));
+    console.setCompany(qint64(arguments.company));
     console.setPeriod(arguments.from, arguments.to);
-    console.setActivePage(RoutingContext::Page::Pendentes);
+    console.setActivePage(RoutingConsole::Page::Pendentes);
     const qint64 started = clock.elapsed();
 
     platform::DatasetModel model(console.Q_Pedidos(), pendingGrid());
     model.setIncludeRemainingFields(true);
-    console.B_LocalizarClick();
+    console.refresh();
     const qint64 opened = clock.elapsed();
 
     qint64 characters = 0;
