@@ -21,14 +21,20 @@ CREATE TABLE norva.config_norva (
 );
 
 -- The tag of the current database session: its backend number and the moment the backend started,
--- so that a later session that is given the same number never sees an earlier session's rows.
--- It reads only the caller's own backend; it runs as its owner because a role taken with SET ROLE may
--- not read its own session's start.
+-- so that a later session that is given the same number never sees an earlier session's rows. It is
+-- worked out once per session and kept in the session setting norva.sessao, which the view reads.
+-- Reading the backend's start needs the owner's rights: a role taken with SET ROLE may not read it.
+CREATE FUNCTION norva.marca_sessao() RETURNS text
+LANGUAGE sql VOLATILE SECURITY DEFINER AS $$
+  SELECT pg_catalog.set_config('norva.sessao',
+             pg_catalog.pg_backend_pid() || '@' || pg_catalog.to_char(
+                 (SELECT a.backend_start FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a),
+                 'YYYYMMDDHH24MISSUS'), false)
+$$;
+
 CREATE FUNCTION norva.sessao_atual() RETURNS text
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
-  SELECT pg_backend_pid() || '@' || to_char(a.backend_start, 'YYYYMMDDHH24MISSUS')
-    FROM pg_stat_activity a
-   WHERE a.pid = pg_backend_pid()
+LANGUAGE sql VOLATILE AS $$
+  SELECT COALESCE(NULLIF(pg_catalog.current_setting('norva.sessao', true), ''), norva.marca_sessao())
 $$;
 
 -- Key lists. The rows live in an unlogged table tagged with the session that wrote them; the view
@@ -42,10 +48,11 @@ CREATE UNLOGGED TABLE norva.clausula_in_sessao (
 );
 CREATE INDEX clausula_in_sessao_ix ON norva.clausula_in_sessao (sessao, chave);
 
+-- A session that has written no list yet has no tag and sees nothing.
 CREATE VIEW norva.clausula_in AS
     SELECT chave, numero, data, caracter
       FROM norva.clausula_in_sessao
-     WHERE sessao = norva.sessao_atual();
+     WHERE sessao = pg_catalog.current_setting('norva.sessao', true);
 
 -- Optional restriction of companies per database user: a user without rows may use every company.
 CREATE TABLE norva.permissao_usuario_empresa (

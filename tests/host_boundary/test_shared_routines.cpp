@@ -140,6 +140,9 @@ TEST_F(SharedRoutinesTest, KeyListsAreKeptApartPerSession)
 
 TEST_F(SharedRoutinesTest, KeyListsOfAnEndedSessionWithTheSameNumberAreNotSeen)
 {
+    // This session has its tag once it wrote a list.
+    InsereClausulaIn(session(), 9, QVariant(1.0));
+    ApagaClausulaIn(session(), 9);
     // Rows an earlier backend of the same number left behind, as after a session that ended abruptly.
     testsupport::runSql(m_database->name(), QStringLiteral(
         "INSERT INTO norva.clausula_in_sessao (sessao, chave, numero)"
