@@ -117,6 +117,7 @@ double FileImportRun::importFile(const QString& caminho)
         m_register->readRunValues(db::Value(QStringLiteral("0")));
         m_idRetorno = m_register->insertRegister(nameWithoutFolder(caminho));
 
+        m_checks->travaPedidos(ordersOf(lines));
         readLines(lines);
 
         if (m_failures > 0) {

@@ -49,6 +49,8 @@ public:
 protected:
     // Step 8 of the run: reads the lines, begins routes, checks and attaches orders.
     virtual void readLines(const QStringList& lines) = 0;
+    // The orders the lines name, as far as they can be read; locked before the lines are read.
+    virtual QList<qint64> ordersOf(const QStringList& lines) const = 0;
     // Closing box and result of a run that counted failures (after its rollback).
     virtual double failedRunResult();
 

@@ -13,20 +13,12 @@ const QString kRoutedOrderSequence = QStringLiteral("NORVA_VEN.SQ_RETORNO_ROTEIR
 
 // One round trip per order: the three facts the checks need and, from the same statement, the key
 // of the routed-order row. A sequence that is missing yields null instead of breaking the statement.
-// The order row is locked until the run ends: a run importing the same order at the same time waits.
-// Once it gets the lock it reads the order as the other run committed it, while the manifest join still
-// sees the statement's start; a manifest number that changed meanwhile therefore counts as existing.
 const QString kFactsStatement = QStringLiteral(
-    "WITH P AS (SELECT SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SITUACAO, SEQUENCIAL_ROMANEIO FROM NORVA_VEN.PEDIDO\n"
-    "            WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO FOR UPDATE)\n"
-    "SELECT /*PRG #3101*/ (P.CODIGO_EMPRESA = :CODIGO_EMPRESA) DA_EMPRESA,\n"
-    "       COALESCE(R.SEQUENCIAL_ROMANEIO, CASE WHEN P.SEQUENCIAL_ROMANEIO IS DISTINCT FROM ANTES.SEQUENCIAL_ROMANEIO\n"
-    "                                            THEN P.SEQUENCIAL_ROMANEIO END) SEQUENCIAL_ROMANEIO,\n"
+    "SELECT /*PRG #3101*/ (P.CODIGO_EMPRESA = :CODIGO_EMPRESA) DA_EMPRESA, R.SEQUENCIAL_ROMANEIO,\n"
     "       (P.SITUACAO IN ('C','R')) CANCELADO,\n"
     "       NEXTVAL(TO_REGCLASS('norva_ven.sq_retorno_roteirizador_pedido')) PROXIMO_ID\n"
     "  FROM DUAL\n"
-    "  LEFT JOIN P ON TRUE\n"
-    "  LEFT JOIN NORVA_VEN.PEDIDO ANTES ON ANTES.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+    "  LEFT JOIN NORVA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
     "  LEFT JOIN NORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO");
 
 const QString kVehicleHyphenAsBlank = QStringLiteral(
@@ -60,6 +52,21 @@ bool isKey(double number)
 OrderChecks::OrderChecks(db::Session& session, InconsistencyRecorder& recorder, PlateRule rule)
     : m_session(session), m_recorder(recorder), m_rule(rule)
 {
+}
+
+void OrderChecks::travaPedidos(const QList<qint64>& pedidos)
+{
+    if (pedidos.isEmpty())
+        return;
+    QStringList numeros;
+    for (qint64 pedido : pedidos)
+        numeros.append(QString::number(pedido));
+    // In key order, so that two runs never wait for each other crosswise.
+    db::Query lock(m_session, QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM NORVA_VEN.PEDIDO\n"
+                                             " WHERE SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS numeric[]))\n"
+                                             " ORDER BY SEQUENCIAL_PEDIDO FOR UPDATE"));
+    lock.bind(QStringLiteral("PEDIDOS"), QStringLiteral("{") + numeros.join(u',') + u'}');
+    lock.open();
 }
 
 OrderChecks::OrderFacts OrderChecks::consultaPedido(double pedido, double codigo_empresa)

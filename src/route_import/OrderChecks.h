@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 #include <QString>
 
 namespace db {
@@ -37,6 +39,9 @@ public:
     double codigoVeiculo(double romaneio, double codigo_empresa, const QString& placa);
 
     OrderFacts consultaPedido(double pedido, double codigo_empresa);
+    // Locks the orders a run names until its transaction ends: a run importing the same orders at the
+    // same time waits, and its checks, each a statement of their own, then see what this run attached.
+    void travaPedidos(const QList<qint64>& pedidos);
 
 private:
     db::Session& m_session;

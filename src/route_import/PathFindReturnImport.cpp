@@ -58,6 +58,25 @@ void PathFindReturnImport::readLines(const QStringList& lines)
     closeRoute();
 }
 
+QList<qint64> PathFindReturnImport::ordersOf(const QStringList& lines) const
+{
+    QList<qint64> orders;
+    orders.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const PathFindReturnLine line(lines[i], int(i + 1));
+        if (line.isHeader() || line.isDrawing())
+            continue;
+        try {
+            const double pedido = line.order(m_layout).pedido;
+            if (pedido < 9.0e18)
+                orders.append(qint64(pedido));
+        } catch (const norva::Error&) {
+            // A line that names no order is refused when it is read.
+        }
+    }
+    return orders;
+}
+
 void PathFindReturnImport::closeRoute()
 {
     // A route that lists fewer or more orders than its header announces is a cut or altered file.

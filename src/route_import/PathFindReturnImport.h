@@ -27,6 +27,7 @@ public:
 
 protected:
     void readLines(const QStringList& lines) override;
+    QList<qint64> ordersOf(const QStringList& lines) const override;
     double failedRunResult() override;
 
 private:
