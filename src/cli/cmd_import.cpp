@@ -6,6 +6,7 @@
 #include "routing_export/CompanyParameters.h"
 #include "routing_export/RouteReturnOperations.h"
 #include "routing_export/RoutingContext.h"
+#include "routing_export/RoutingLayouts.h"
 
 #include <QFileInfo>
 
@@ -29,10 +30,9 @@ int importReturnFile(cli::Context& context)
     CompanyParameters parameters(context.session);
     parameters.load(company);
     // Only the layouts whose window offers "Processar Retorno".
-    const int layout = int(parameters.layout());
-    if (layout < 2 || layout > 5) {
-        context.out << "erro: A empresa " << company << " não importa retornos de roteirizador (layout " << layout << ")."
-                    << Qt::endl;
+    if (!routing_layout::commandVisibility(parameters.layout()).processarRetorno) {
+        context.out << "erro: A empresa " << company << " não importa retornos de roteirizador (layout "
+                    << int(parameters.layout()) << ")." << Qt::endl;
         return 1;
     }
 

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QDateEdit* dateEditor(QWidget* parent, const QString& name)
@@ -339,6 +341,15 @@ QList<int> TF_IntegracaoPedidosRoteirizacao::viewRows(Page page) const
 
 void TF_IntegracaoPedidosRoteirizacao::runOperation(const std::function<void()>& operation)
 {
+    // The company combo asked for during the run takes the focus once the commands are back on.
+    struct FocusAfterwards {
+        TF_IntegracaoPedidosRoteirizacao& window;
+        ~FocusAfterwards()
+        {
+            if (std::exchange(window.m_focusCompanyAfterwards, false))
+                window.focusCompany();
+        }
+    } afterwards{*this};
     const OperationGuard guard(m_operationRunning, {ToolBar1, PageControl});
     if (guard.acquired())
         operation();
@@ -382,6 +393,10 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick()
 
 void TF_IntegracaoPedidosRoteirizacao::focusCompany()
 {
+    if (m_operationRunning) {
+        m_focusCompanyAfterwards = true;
+        return;
+    }
     if (cmbEmpresa->isVisible() && cmbEmpresa->isEnabled())
         cmbEmpresa->setFocus();
 }

@@ -139,4 +139,5 @@ private:
     std::unique_ptr<RouteReturns> m_routeReturns;
     routing_layout::ShowSettings m_showSettings;
     bool m_operationRunning = false;
+    bool m_focusCompanyAfterwards = false;
 };

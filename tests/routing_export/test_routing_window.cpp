@@ -432,3 +432,17 @@ TEST_F(RoutingWindowTest, GerarPressedAgainDuringARunStartsNothing)
     EXPECT_FALSE(m_window->operationRunning());
     m_window.reset();
 }
+
+TEST_F(RoutingWindowTest, ReturnWithoutACompanyPutsTheFocusOnTheCompanyList)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.Q_Empresa().setCurrentRow(-1);
+    window.edtDataInicial->setFocus();
+    m_dialogs.clear();
+    window.B_ProcessarRetorno->click();
+    QApplication::processEvents();
+    EXPECT_EQ(m_dialogs.texts(platform::ScriptedDialogs::Kind::Information),
+              QStringList{QStringLiteral("Atenção! Selecione a empresa que deseja fazer a importação.")});
+    EXPECT_EQ(window.focusWidget(), window.cmbEmpresa);
+    EXPECT_TRUE(window.B_Gerar->isEnabled());
+}
