@@ -1,9 +1,11 @@
 #include "routing_export/U_ExportacaoRoadnetPedidos.h"
 
 #include "db/Query.h"
+#include "db/SharedRoutines.h"
 #include "core/Dialogs.h"
 #include "core/Progress.h"
 
+#include <QDate>
 #include <QFile>
 #include <QHash>
 #include <algorithm>
@@ -81,9 +83,15 @@ QString ExportarPedidosRoadnet(const RemittanceContext& context, const QString& 
         context, QStringLiteral("Não foi possível gerar o arquivo de remessa para pedidos! \rOcorreu o seguinte erro: "),
         [&]() {
             reopenWithCompany(pedidos, company);
-            // Names chosen order file first, each with its own counter.
-            RemittanceFile orderFile(context.session, folder, QStringLiteral("Pedido"));
-            RemittanceFile itemFile(context.session, folder, QStringLiteral("Produto"));
+            // One server date for both names, so that the two files of a dispatch never straddle midnight;
+            // the order file's name is chosen first, each with its own counter.
+            criarPastaExportacao(folder);
+            const QDate date = DataHoraServidor(context.session).date();
+            const auto freeName = [&folder, date](const QString& base) -> RemittanceFile::FreeName {
+                return [folder, base, date]() { return RemittanceFile::nomeLivre(folder, base, date); };
+            };
+            RemittanceFile orderFile(freeName(QStringLiteral("Pedido")));
+            RemittanceFile itemFile(freeName(QStringLiteral("Produto")));
             RemittanceProgress progress(context.progress, pedidos.rowCount(), orderFile.path());
             reopenWithCompany(itens, company);
             const DatasetRows orderRows(pedidos);
