@@ -20,6 +20,15 @@ QString trimmed(const QString& text)
     return text.mid(first, last - first);
 }
 
+// A separated field's text with the separator, CR and LF turned into blanks.
+QString withoutBreaks(QString text, const QString& separator)
+{
+    text.replace(separator, QStringLiteral(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
 } // namespace
 
 int TextRows::requireColumn(const QString& name) const
@@ -102,8 +111,17 @@ void RecordFormatter::append(QString& line, const Bound& bound, int row)
                                    .arg(bound.layout->subject.isEmpty() ? QStringLiteral("linha") : bound.layout->subject,
                                         bound.subjectColumn < 0 ? QString::number(row + 1)
                                                                 : bound.rows->text(row, bound.subjectColumn).trimmed()));
-        line += field.format(value);
+        const QString& separator = bound.layout->separator;
+        if (separator.isEmpty()) {
+            line += field.format(value);
+            continue;
+        }
+        if (i > 0)
+            line += separator;
+        line += column < 0 ? field.format(value) : withoutBreaks(field.format(value), separator);
     }
+    if (bound.layout->closed)
+        line += bound.layout->separator;
 }
 
 QString RecordFormatter::line(int row) const

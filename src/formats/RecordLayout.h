@@ -63,11 +63,15 @@ struct RecordField {
 };
 
 // The fields of one record, in file order, and what a record stands for ("pedido", "cliente"...) with
-// the column that names it, for the message of a value that does not fit.
+// the column that names it, for the message of a value that does not fit. With a separator the fields
+// are joined by it (and it closes the record too when `closed`); a column's text then has every
+// separator, CR and LF replaced by a blank, so that a value never splits its field or its line.
 struct RecordLayout {
     std::vector<RecordField> fields;
     QString subject;
     QString subjectColumn;
+    QString separator = {};
+    bool closed = false;
 };
 
 // The lines of a file: one per row, the row's record in `layout`; with a detail, each line goes on

@@ -20,11 +20,6 @@ platform::Workbook LaterLayoutWriters::planilhaClientes(RoutingContext& console,
     indisponivel(console, QStringLiteral("Visilog"));
 }
 
-QString LaterLayoutWriters::ExportarPedidosRoadnet(RoutingContext& console, const QString&, double, QStringList&)
-{
-    indisponivel(console, QStringLiteral("Roadnet"));
-}
-
 void LaterLayoutWriters::EnviarPedidosRavex(RoutingContext& console)
 {
     indisponivel(console, QStringLiteral("Ravex 2.0"));

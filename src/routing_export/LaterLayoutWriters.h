@@ -10,9 +10,9 @@
 
 class RoutingContext;
 
-// Dispatch targets whose writers are built apart from the text files: the Visilog workbooks, the
-// Roadnet order files and the Ravex hand-off to the monitoring window. Until a layout's writer is in
-// place its step stops the dispatch with a message, before anything is registered.
+// Dispatch targets whose writers are built apart from the text files: the Visilog workbooks and the
+// Ravex hand-off to the monitoring window. Until a layout's writer is in place its step stops the
+// dispatch with a message, before anything is registered.
 class LaterLayoutWriters {
 public:
     virtual ~LaterLayoutWriters() = default;
@@ -21,12 +21,6 @@ public:
     // under a name no other file has.
     virtual platform::Workbook planilhaPedidos(RoutingContext& console, const QList<TPedidoRastreador>& pedidos);
     virtual platform::Workbook planilhaClientes(RoutingContext& console, const QList<TClienteRastreador>& clientes);
-
-    // Roadnet order and item files of the orders in key list 1; appends the paths written to
-    // writtenFiles and returns the order file's path, or an empty text when the writer failed (it has
-    // shown its own message).
-    virtual QString ExportarPedidosRoadnet(RoutingContext& console, const QString& folder, double company,
-                                           QStringList& writtenFiles);
 
     // Hands the pending list's current order to the monitoring window ("Enviar").
     virtual void EnviarPedidosRavex(RoutingContext& console);

@@ -17,6 +17,7 @@
 #include "routing_export/U_ExportacaoPathFindClientes.h"
 #include "routing_export/U_ExportacaoPathFindPedidos.h"
 #include "routing_export/U_ExportacaoPathFindProdutos.h"
+#include "routing_export/U_ExportacaoRoadnetPedidos.h"
 
 #include <QFile>
 #include <QHash>
@@ -261,7 +262,12 @@ void Dispatch::gerarRoadnet(const Selection& selection)
     carregarSelecionados(selection);
     if (pedidos.isEmpty())
         return;
-    const QString arquivo = m_writers.ExportarPedidosRoadnet(m_context, folder, double(m_request.company), m_result.files);
+    const RemittanceContext context{m_context.session(), m_context.dialogs(), m_context.progress()};
+    db::Query pedidosRemessa(m_context.session(), RemittanceStatements::qryRemessaPedido());
+    db::Query itens(m_context.session(), RemittanceStatements::qryRemessaItensPedidos());
+    const QString arquivo =
+        ExportarPedidosRoadnet(context, folder, double(m_request.company), pedidosRemessa, itens, m_result.files);
+    // A writer that failed has shown its message and left no file; its orders must not be registered as sent.
     if (arquivo.isEmpty())
         throw norva::Abort();
     registrarPedidos(integracoes(pedidos), arquivo);

@@ -35,6 +35,6 @@ struct DispatchResult {
 
 // Sends the selected orders to the planner of the layout and records them as sent. A step that meets
 // a user-level problem shows its message and stops with norva::Abort before anything is registered.
-// writers: the Visilog, Roadnet and Ravex writers; null for the build's own.
+// writers: the Visilog and Ravex writers; null for the build's own.
 DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& request,
                               LaterLayoutWriters* writers = nullptr);

@@ -357,8 +357,7 @@ TEST_P(LaterLayoutTest, StopsWithItsMessage)
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LaterLayoutTest,
     ::testing::Values(LaterLayoutCase{"Visilog", 2, 90021, "Layout de exportação ainda não disponível: Visilog."},
-                      LaterLayoutCase{"Ravex", 4, 90008, "Layout de exportação ainda não disponível: Ravex 2.0."},
-                      LaterLayoutCase{"Roadnet", 5, 90017, "Layout de exportação ainda não disponível: Roadnet."}),
+                      LaterLayoutCase{"Ravex", 4, 90008, "Layout de exportação ainda não disponível: Ravex 2.0."}),
     [](const ::testing::TestParamInfo<LaterLayoutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DispatchTest, RoadnetResendFromEnviadosReachesItsWriter)
@@ -368,8 +367,10 @@ TEST_F(DispatchTest, RoadnetResendFromEnviadosReachesItsWriter)
                         " situacao_integracao, nome_arquivo) VALUES (990017, 90017, 'F', 'E', 'ROADNET.txt')"));
     openDemoConsole(5, Page::Enviados);
     select({90017}, Page::Enviados);
-    EXPECT_FALSE(gerar());
-    EXPECT_EQ(m_dialogs.texts(Kind::Error), QStringList{QStringLiteral("Layout de exportação ainda não disponível: Roadnet.")});
+    ASSERT_TRUE(gerar()) << m_dialogs.last().toStdString();
+    EXPECT_EQ(m_dialogs.texts(Kind::Error), QStringList());
+    ASSERT_EQ(files(QStringLiteral("Pedido")).size(), 1);
+    EXPECT_EQ(registeredFile(90017), m_folder + u'/' + files(QStringLiteral("Pedido")).first());
 }
 
 TEST_F(DispatchTest, CompanyWithoutParametersFollowsThePathFindFlow)

@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "^informação: Arquivos gerados com sucesso!$", 3, {90016}},
         CliCase{"Generic", {"--company", "1", "--orders", "90019,90020", "--yes"}, false, 0,
                 "^informação: Arquivo gerado com sucesso!$", 2, {90019, 90020}},
+        CliCase{"Roadnet", {"--company", "5", "--orders", "90017,90018", "--yes"}, false, 0,
+                "^informação: Arquivos gerados com sucesso!$", 2, {90017, 90018}},
         CliCase{"ResendFromEnviados", {"--company", "3", "--orders", "90003", "--tab", "enviados", "--yes"}, false, 0,
                 "^informação: Arquivos gerados com sucesso!$", 3, {90003}},
         CliCase{"QuestionAnsweredNo", {"--company", "3", "--orders", "90016"}, false, 0,

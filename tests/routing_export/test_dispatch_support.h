@@ -248,7 +248,7 @@ protected:
     // Rows of each grid's current view; every row in dataset order when not set.
     std::function<QList<int>(Page)> m_viewRows;
     DispatchResult m_result;
-    // The Visilog, Roadnet and Ravex writers of the dispatch; the build's own when null.
+    // The Visilog and Ravex writers of the dispatch; the build's own when null.
     LaterLayoutWriters* m_laterWriters = nullptr;
 };
 

@@ -5,6 +5,8 @@
 #include "routing_export/U_ExportacaoPathFindPedidos.h"
 #include "routing_export/U_ExportacaoPathFindProdutos.h"
 #include "routing_export/U_ExportacaoPathFindVeiculos.h"
+#include "routing_export/U_ExportacaoRoadnetPedidos.h"
+#include "routing_export/U_ExportacaoRoadnetProdutos.h"
 #include "test_dispatch_support.h"
 
 #include <QSet>
@@ -55,6 +57,16 @@ QByteArray pedidosPathFind(const db::Dataset& rows, const db::Dataset* items)
     const platform::RecordFormatter formatter(registroPedidoRemessa(), orders, registroItemPedidoRemessa(), itemRows,
                                               kPedidoDoItem);
     return formatter.lines(0, formatter.rowCount());
+}
+
+QByteArray clientesRoadnet(const db::Dataset& rows, const db::Dataset*) { return inLayout(registroClienteRemessa(true), rows); }
+QByteArray produtosRoadnet(const db::Dataset& rows, const db::Dataset*) { return inLayout(registroProdutoRoadnet(), rows); }
+QByteArray pedidosRoadnet(const db::Dataset& rows, const db::Dataset*) { return inLayout(registroPedidoRoadnet(), rows); }
+
+// The item file of the orders' items, numbered in the order of the order file.
+QByteArray itensPedidosRoadnet(const db::Dataset& rows, const db::Dataset* items)
+{
+    return platform::formatRecords(registroItemRoadnet(), itensRoadnet(DatasetRows(rows), DatasetRows(*items)));
 }
 
 QByteArray pedidosRoteirizador(const db::Dataset& rows, const db::Dataset*)
@@ -115,6 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "pathfind/dispatch/REMESSA_PEDIDO.items.tsv", pedidosPathFind},
         LayoutCase{"PathFindVehicles", "pathfind/vehicles/REMESSA_VEICULO.txt", "pathfind/vehicles/REMESSA_VEICULO.rows.tsv",
                    nullptr, veiculosPathFind},
+        LayoutCase{"RoadnetOrders", "roadnet/dispatch/Pedido.txt", "roadnet/dispatch/Pedido.rows.tsv", nullptr,
+                   pedidosRoadnet},
+        LayoutCase{"RoadnetItems", "roadnet/dispatch/Produto.txt", "roadnet/dispatch/Pedido.rows.tsv",
+                   "roadnet/dispatch/Produto.rows.tsv", itensPedidosRoadnet},
+        LayoutCase{"RoadnetCustomers", "roadnet/dispatch/REMESSA_CLIENTE.txt", "roadnet/dispatch/REMESSA_CLIENTE.rows.tsv",
+                   nullptr, clientesRoadnet},
+        LayoutCase{"RoadnetProducts", "roadnet/dispatch/REMESSA_PRODUTO.txt", "roadnet/dispatch/REMESSA_PRODUTO.rows.tsv",
+                   nullptr, produtosRoadnet},
         LayoutCase{"GenericOrders", "generic/dispatch/PED.txt", "generic/dispatch/selected.rows.tsv", nullptr,
                    pedidosRoteirizador},
         LayoutCase{"GenericCustomers", "generic/dispatch/CLI.txt", "generic/dispatch/selected.rows.tsv", nullptr,
@@ -137,5 +157,37 @@ TEST(RecordLayouts, CustomerCoordinatesWithCommas)
     EXPECT_EQ(platform::RecordFormatter(registroClienteRemessa(), customers).line(0).mid(193, 22),
               QStringLiteral("-23.5505   -46.6333   "));
 }
+
+// A separated record: fields joined by the separator, texts as they are, except that what would split
+// a field or a line becomes a blank.
+struct SeparatedCase {
+    const char* name;
+    QString value;
+    bool closed;
+    QString line;
+};
+
+void PrintTo(const SeparatedCase& c, std::ostream* out) { *out << c.name; }
+
+class SeparatedRecordTest : public ::testing::TestWithParam<SeparatedCase> {};
+
+TEST_P(SeparatedRecordTest, KeepsOneFieldPerValueAndOneLinePerRow)
+{
+    const SeparatedCase& c = GetParam();
+    const platform::RecordLayout layout{{campo::livre("A"), campo::literal("x;y"), campo::livre("B")}, {}, {},
+                                        QStringLiteral(";"), c.closed};
+    platform::TextRows rows({QStringLiteral("A"), QStringLiteral("B")});
+    rows.append({c.value, QStringLiteral(" b ")});
+    EXPECT_EQ(platform::RecordFormatter(layout, rows).line(0), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SeparatedRecordTest,
+    ::testing::Values(SeparatedCase{"Plain", QStringLiteral(" a "), false, QStringLiteral(" a ;x;y; b ")},
+                      SeparatedCase{"Closed", QStringLiteral("a"), true, QStringLiteral("a;x;y; b ;")},
+                      SeparatedCase{"Empty", QString(), false, QStringLiteral(";x;y; b ")},
+                      SeparatedCase{"Separator", QStringLiteral("a;b;"), false, QStringLiteral("a b ;x;y; b ")},
+                      SeparatedCase{"LineBreaks", QStringLiteral("a\r\nb\rc\nd"), false, QStringLiteral("a  b c d;x;y; b ")}),
+    [](const ::testing::TestParamInfo<SeparatedCase>& info) { return std::string(info.param.name); });
 
 } // namespace
