@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "route_import/PathFindReturnImport.h"
+#include "route_import/RoadnetReturnImport.h"
 #include "routing_export/CompanyParameters.h"
 #include "routing_export/RoutingContext.h"
 
@@ -46,6 +47,14 @@ ImportResult importReturn(RoutingContext& context, const ImportRequest& request)
     if (request.company <= 0) {
         context.dialogs().information(route_returns::MensagemSelecioneEmpresa);
         throw norva::Abort();
+    }
+    if (request.layout == RoutingLayout::Roadnet) {
+        auto import = std::make_unique<RoadnetReturnImport>(context.session(), context.dialogs());
+        import->idTipoDespesaPedagio = context.parametro(QStringLiteral("ID_TIPO_DESPESA_PEDAGIO")).toDouble();
+        ImportResult imported;
+        imported.outcome = ImportOutcome::fromRunResult(import->processaRetorno(request.path, double(request.company)));
+        imported.run = std::move(import);
+        return imported;
     }
     if (request.layout != RoutingLayout::PathFind) {
         context.dialogs().information(QStringLiteral("A importação do retorno do layout %1 ainda não está disponível.")

@@ -55,7 +55,7 @@ void RouteReturns::B_ProcessarRetornoClick()
             m_focusCompany();
         throw norva::Abort();
     }
-    if (layout == RoutingLayout::PathFind) {
+    if (layout == RoutingLayout::PathFind || layout == RoutingLayout::Roadnet) {
         request.path = m_dialogs.openFile(QStringLiteral("Abrir"), FiltroArquivos);
         if (request.path.isEmpty())
             return;

@@ -92,7 +92,6 @@ TEST_F(RouteReturnsTest, ProcessingStopsBeforeAnyFile)
         {"no parameters row", 6, true, false, {route_returns::PerguntaProcessar}},
         {"Visilog", 2, true, true, {route_returns::PerguntaProcessar, layoutNotYet.arg(QStringLiteral("Visilog"))}},
         {"Ravex", 4, true, true, {route_returns::PerguntaProcessar, layoutNotYet.arg(QStringLiteral("Ravex 2.0"))}},
-        {"Roadnet", 5, true, true, {route_returns::PerguntaProcessar, layoutNotYet.arg(QStringLiteral("Roadnet"))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +115,17 @@ TEST_F(RouteReturnsTest, CompanyListWithoutCurrentRowAsksForACompany)
     m_console->Q_Empresa().setCurrentRow(-1);
     EXPECT_THROW(m_returns->B_ProcessarRetornoClick(), norva::Abort);
     EXPECT_EQ(shownTexts(m_dialogs), (QStringList{route_returns::PerguntaProcessar, route_returns::MensagemSelecioneEmpresa}));
+}
+
+TEST_F(RouteReturnsTest, RoadnetCompaniesImportTheChosenFileAsARoadnetReturn)
+{
+    company(5);
+    m_dialogs.chooseFile(fixturePath(QStringLiteral("basico_valido.txt")));
+    m_returns->B_ProcessarRetornoClick();
+    // A PathFind file is no Roadnet return: its second line has no ";"-ended field.
+    ASSERT_EQ(m_results.size(), 1);
+    EXPECT_EQ(m_results.first(), -1);
+    EXPECT_TRUE(m_dialogs.last().contains(QStringLiteral("Linha 2: a linha tem 0 campo(s)"))) << qPrintable(m_dialogs.last());
 }
 
 TEST_F(RouteReturnsTest, CancelledFileDialogDoesNothing)
