@@ -4,10 +4,12 @@
 #include "core/Error.h"
 #include "db/Query.h"
 #include "route_import/PathFindReturnImport.h"
+#include "route_import/RoadnetReturnImport.h"
 #include "routing_export/RouteReturnOperations.h"
 #include "routing_export/RoutingContext.h"
 #include "ui/RoutingConsole.h"
 #include "ui/U_ImportacaoPathFindRotas.h"
+#include "ui/U_ImportacaoRoadnetRotas.h"
 #include "ui/U_RoteirizadosDetalhes.h"
 
 
@@ -68,6 +70,9 @@ void RouteReturns::B_ProcessarRetornoClick()
     } else if (result.outcome.kind() == ImportOutcome::Kind::Inconsistent && hasWidgets()) {
         if (auto* pathFind = dynamic_cast<PathFindReturnImport*>(result.run.get())) {
             TF_ImportacaoPathFindRotas window(*pathFind, m_dialogs, m_owner);
+            showModal(window);
+        } else if (auto* roadnet = dynamic_cast<RoadnetReturnImport*>(result.run.get())) {
+            TF_ImportacaoRoadnetRotas window(*roadnet, m_dialogs, m_owner);
             showModal(window);
         }
     }

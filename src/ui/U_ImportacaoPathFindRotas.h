@@ -1,22 +1,17 @@
 #pragma once
 
 #include "db/Value.h"
-#include "ui/C_Form5.h"
+#include "ui/U_ImportacaoRotas.h"
 
 #include <memory>
 
 namespace db {
 class Session;
 }
-namespace platform {
-class DatasetGrid;
-class Dialogs;
-}
 class PathFindReturnImport;
-class QToolButton;
 
 // Import window of PathFind return files: runs the import and lists the inconsistencies it found.
-class TF_ImportacaoPathFindRotas : public TF_Single_Form5 {
+class TF_ImportacaoPathFindRotas : public TF_ImportacaoRotas {
     Q_OBJECT
 public:
     // A window with an import of its own.
@@ -32,17 +27,10 @@ public:
     double processaRetorno14_6(const QString& caminho, double codigo_empresa);
 
     PathFindReturnImport& importacao() { return *m_import; }
-    platform::DatasetGrid* grid() const { return m_grid; }
-    QToolButton* btnExportarExcel = nullptr;
-
-    void btnExportarExcelClick();
-    void FormShow() override;
 
 private:
     void build();
 
     std::unique_ptr<PathFindReturnImport> m_ownImport;
     PathFindReturnImport* m_import;
-    platform::Dialogs& m_dialogs;
-    platform::DatasetGrid* m_grid = nullptr;
 };

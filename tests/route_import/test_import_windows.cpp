@@ -5,6 +5,7 @@
 #include "route_import/PathFindReturnImport.h"
 #include "route_import/RoutedDetails.h"
 #include "ui/U_ImportacaoPathFindRotas.h"
+#include "ui/U_ImportacaoRoadnetRotas.h"
 #include "ui/U_RoteirizadosDetalhes.h"
 
 #include <QAbstractItemModelTester>
@@ -42,6 +43,26 @@ QStringList headers(const QTableView& view)
 }
 
 using ImportWindowTest = ReturnImportTest;
+
+TEST_F(ImportWindowTest, RoadnetWindowListsItsRunUnderItsCaption)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("roadnet.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("PLACA;KM;POSICAO;DATA;PEDIDO;ROTA;TEMPO;CUSTO;\r\nABC-1234;10;1;2026-12-14;9199999;1;0;0;\r\n");
+    file.close();
+    platform::ScriptedDialogs dialogs;
+    TF_ImportacaoRoadnetRotas window(session(), dialogs);
+    EXPECT_EQ(window.processaRetorno(path, 3), 0);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Importação Roadnet Inconsistências"));
+    EXPECT_EQ(window.objectName(), QStringLiteral("F_ImportacaoRoadnetRotas"));
+    QTableView& view = window.grid()->view();
+    ASSERT_EQ(view.model()->rowCount(), 1);
+    EXPECT_EQ(view.model()->index(0, 0).data().toString(), QStringLiteral("9199999"));
+    EXPECT_EQ(view.model()->index(0, 2).data().toString(), QStringLiteral("O pedido não é da empresa selecionada."));
+}
 
 TEST_F(ImportWindowTest, InconsistencyListAndExport)
 {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/C_Form5.h"
+
+namespace platform {
+class DatasetGrid;
+class Dialogs;
+}
+class InconsistencyList;
+class QToolButton;
+
+// What the import windows of return files share: the read-only grid of the run's inconsistencies and
+// the button that exports it.
+class TF_ImportacaoRotas : public TF_Single_Form5 {
+    Q_OBJECT
+public:
+    platform::DatasetGrid* grid() const { return m_grid; }
+    QToolButton* btnExportarExcel = nullptr;
+
+    void btnExportarExcelClick();
+    void FormShow() override;
+
+protected:
+    TF_ImportacaoRotas(platform::Dialogs& dialogs, QWidget* parent);
+    // Builds the window over the list of the run; called once the run exists.
+    void build(InconsistencyList& list, const QString& objectName, const QString& caption);
+
+    platform::Dialogs& m_dialogs;
+
+private:
+    platform::DatasetGrid* m_grid = nullptr;
+};
