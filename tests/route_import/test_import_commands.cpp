@@ -197,3 +197,26 @@ TEST_F(ImportCommandTest, FileLargerThanAnyReturnIsRefusedUnread)
 
 } // namespace
 } // namespace returnimport
+
+namespace returnimport {
+namespace {
+
+TEST_F(ImportCommandTest, RoadnetCompanyImportsARoadnetReturn)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("roadnet.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("PLACA;KM;POSICAO;DATA;PEDIDO;ROTA;TEMPO;CUSTO;\r\nABC-1234;10;1;2026-12-14;9199999;1;0;0;\r\n");
+    file.close();
+    const Output output = routing({QStringLiteral("import"), QStringLiteral("--company"), QStringLiteral("5"), path});
+    EXPECT_EQ(output.status, 1);
+    ASSERT_GE(output.lines.size(), 3) << qPrintable(output.output);
+    EXPECT_EQ(output.lines[0], QStringLiteral("resultado: 0"));
+    EXPECT_EQ(output.lines[1], QStringLiteral("erro: ") + FileImportRun::MensagemInconsistencias);
+    EXPECT_EQ(output.lines[2], QStringLiteral("9199999\tABC-1234\tO pedido não é da empresa selecionada."));
+}
+
+} // namespace
+} // namespace returnimport
