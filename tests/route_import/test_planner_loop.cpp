@@ -10,6 +10,8 @@
 
 #ifdef NORVA_HAVE_SERVICES
 #include "PathFindPlanner.h"
+#include "RoadnetPlanner.h"
+#include "route_import/RoadnetReturnLine.h"
 #endif
 
 namespace returnimport {
@@ -131,6 +133,33 @@ TEST(PathFindPlanner, EncodedPolyline)
               QStringLiteral("_p~iF~ps|U_ulLnnqC_mqNvxq`@"));
 }
 
+TEST(RoadnetPlanner, RoutesFillTheVehiclesAndParseAsReturnLines)
+{
+    const QByteArray pedidos = "11;3;1;REP;400.000;10.00;1.00\r\n10;2;1;REP;400.000;10.00;1.00\r\n"
+                               "12;3;1;;200.000;10.00;1.00\r\n13;1;1;REP;950.000;10.00;1.00\r\n";
+    const QList<roadnet_planner::Order> orders = roadnet_planner::readOrders(pedidos);
+    ASSERT_EQ(orders.size(), 4);
+    EXPECT_THROW(roadnet_planner::readOrders("10;2;1\r\n"), std::runtime_error);
+
+    const QList<Vehicle> vehicles = {{1, QStringLiteral("ABC-1234"), 900}, {2, QStringLiteral("DEF 5678"), 900}};
+    const QList<roadnet_planner::Route> routes = roadnet_planner::plan(orders, vehicles);
+    // Customer order 1, 2, 3: 13 alone (heavier than a vehicle), then 10 and 11 (800), then 12.
+    ASSERT_EQ(routes.size(), 3);
+    EXPECT_EQ(routes[0].stops.size(), 1);
+    EXPECT_EQ(routes[1].stops.size(), 2);
+    EXPECT_EQ(routes[2].vehicle.plate, QStringLiteral("ABC-1234"));
+
+    const QStringList lines = QString::fromLatin1(roadnet_planner::returnFile(routes, QDate(2026, 12, 14))).split(QStringLiteral("\r\n"),
+                                                                                                             Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5); // heading and four stops
+    const RoadnetReturnLine second(lines[3], 4);
+    EXPECT_EQ(second.placa, QStringLiteral("DEF 5678"));
+    EXPECT_EQ(second.posicao, 2);
+    EXPECT_EQ(second.pedido, 11);
+    EXPECT_EQ(second.rota, 2);
+    EXPECT_EQ(second.data, QDate(2026, 12, 14));
+}
+
 #endif
 
 // The whole loop through the programs: dispatch, plan, import, list, undo.
@@ -203,6 +232,46 @@ TEST_F(PlannerLoopTest, DispatchPlanImportListUndo)
                                .arg(folder.path())),
                   0);
     }
+}
+
+TEST_F(PlannerLoopTest, RoadnetDispatchPlanImport)
+{
+    if (!QFile::exists(QStringLiteral(NORVA_BINARY_DIR "/bin/norva-planner-roadnet")))
+        GTEST_SKIP() << "planner not built";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    exec(QStringLiteral("UPDATE norva_ven.parametros SET caminho_gravacao_arquivo_exp = '%1' WHERE codigo_empresa = 5")
+             .arg(folder.path()));
+    // The fixture's vehicle without owner is kept out of the plan, as for PathFind.
+    exec(QStringLiteral("UPDATE norva_fro.equipamento SET ativo_inativo = 'I' WHERE codigo_equipamento = 9101"));
+    const QString from = QDate::currentDate().addDays(-90).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString to = QDate::currentDate().addDays(10).toString(QStringLiteral("dd/MM/yyyy"));
+    const Output dispatched = routing({QStringLiteral("dispatch"), QStringLiteral("--company"), QStringLiteral("5"),
+                                       QStringLiteral("--from"), from, QStringLiteral("--to"), to, QStringLiteral("--all"),
+                                       QStringLiteral("--yes")});
+    ASSERT_EQ(dispatched.status, 0) << qPrintable(dispatched.output);
+    const QStringList pedidos = QDir(folder.path()).entryList({QStringLiteral("Pedido-*.txt")});
+    ASSERT_EQ(pedidos.size(), 1);
+
+    const QString returnFile = folder.filePath(QStringLiteral("RETORNO_ROADNET.txt"));
+    const Output planned = run(QStringLiteral("norva-planner-roadnet"),
+                               {QStringLiteral("--pedidos"), folder.filePath(pedidos[0]), QStringLiteral("--out"), returnFile,
+                                QStringLiteral("--db"), m_database->conninfo()});
+    ASSERT_EQ(planned.status, 0) << qPrintable(planned.output);
+    const int orderCount = planned.lines.value(1).mid(QStringLiteral("pedidos: ").size()).toInt();
+    EXPECT_GT(orderCount, 0);
+
+    const Output imported = routing({QStringLiteral("import"), QStringLiteral("--company"), QStringLiteral("5"), returnFile});
+    ASSERT_EQ(imported.status, 0) << qPrintable(imported.output);
+    const QString id = imported.lines.value(0).mid(QStringLiteral("resultado: ").size());
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.retorno_roteirizador_pedido WHERE id_retorno_roteirizador = ")
+                           + id),
+              orderCount);
+    // Positions of the planner are the orders' delivery sequence.
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.pedido p JOIN norva_ven.retorno_roteirizador_pedido r"
+                                          " ON r.sequencial_pedido = p.sequencial_pedido WHERE r.id_retorno_roteirizador = %1"
+                                          " AND p.ordem_carregamento = r.ordem_carregamento").arg(id)),
+              orderCount);
 }
 
 } // namespace

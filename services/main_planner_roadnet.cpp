@@ -1,0 +1,73 @@
+// norva-planner-roadnet: plans routes for a Roadnet dispatch and writes the return file.
+#include "RoadnetPlanner.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QMap>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <exception>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    return file.readAll();
+}
+
+int usage(QTextStream& err)
+{
+    err << "usage: norva-planner-roadnet --pedidos FILE --out FILE [--db CONNINFO] [--date YYYY-MM-DD]\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QMap<QString, QString> options;
+    const QStringList arguments = application.arguments().mid(1);
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (!arguments[i].startsWith(QStringLiteral("--")) || i + 1 >= arguments.size())
+            return usage(err);
+        options[arguments[i].mid(2)] = arguments[i + 1];
+        ++i;
+    }
+    const QStringList known = {QStringLiteral("pedidos"), QStringLiteral("out"), QStringLiteral("db"), QStringLiteral("date")};
+    for (auto it = options.cbegin(); it != options.cend(); ++it)
+        if (!known.contains(it.key()))
+            return usage(err);
+    if (options.value(QStringLiteral("pedidos")).isEmpty() || options.value(QStringLiteral("out")).isEmpty())
+        return usage(err);
+    const QDate day = options.contains(QStringLiteral("date"))
+        ? QDate::fromString(options.value(QStringLiteral("date")), QStringLiteral("yyyy-MM-dd"))
+        : QDate::currentDate();
+    if (!day.isValid())
+        return usage(err);
+
+    try {
+        const auto orders = roadnet_planner::readOrders(readFile(options.value(QStringLiteral("pedidos"))));
+        // Without --db the PG* variables of the environment name the database.
+        const auto vehicles = pathfind_planner::readVehicles(options.value(QStringLiteral("db")));
+        const auto routes = roadnet_planner::plan(orders, vehicles);
+        QSaveFile file(options.value(QStringLiteral("out")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(roadnet_planner::returnFile(routes, day)) < 0 || !file.commit())
+            throw std::runtime_error(QStringLiteral("cannot write %1: %2")
+                                         .arg(options.value(QStringLiteral("out")), file.errorString())
+                                         .toStdString());
+        out << "rotas: " << routes.size() << "\npedidos: " << orders.size() << "\narquivo: "
+            << options.value(QStringLiteral("out")) << Qt::endl;
+        return 0;
+    } catch (const std::exception& e) {
+        err << "erro: " << e.what() << Qt::endl;
+        return 1;
+    }
+}
