@@ -232,3 +232,23 @@ void reopenWithCompany(db::Query& dataset, std::optional<double> company)
         dataset.bind(QStringLiteral("CODIGO_EMPRESA"), *company);
     dataset.open();
 }
+
+QString writeDatasetRemittance(const RemittanceContext& context, const QString& failurePrefix, const QString& folder,
+                               const QString& baseName, const platform::RecordLayout& layout, db::Query& dataset,
+                               std::optional<double> company, RemittanceEnd end)
+{
+    return writeRemittance(
+        context, failurePrefix,
+        [&]() {
+            reopenWithCompany(dataset, company);
+            const DatasetRows rows(dataset);
+            const QString path = writeRecordLines(context, folder, baseName, platform::RecordFormatter(layout, rows));
+            dataset.close();
+            if (end != RemittanceEnd::KeepPanel)
+                context.progress.hidePanel();
+            if (end == RemittanceEnd::Announce)
+                context.dialogs.information(QStringLiteral("Arquivo gerado com sucesso!"));
+            return path;
+        },
+        [&]() { dataset.close(); });
+}

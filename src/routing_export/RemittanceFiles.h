@@ -137,3 +137,13 @@ QString writeRemittance(const RemittanceContext& context, const QString& failure
 
 // Closes the writer's dataset, binds CODIGO_EMPRESA when a company is given and opens it again.
 void reopenWithCompany(db::Query& dataset, std::optional<double> company);
+
+// How a writer of one file leaves the panel: as it is (more files follow), hidden, or hidden with the
+// success box.
+enum class RemittanceEnd { KeepPanel, HidePanel, Announce };
+
+// A writer of one file with one record per row of its dataset: the dataset reopened (for the company
+// when given) and closed again, its rows in the layout, the failure message of writeRemittance.
+QString writeDatasetRemittance(const RemittanceContext& context, const QString& failurePrefix, const QString& folder,
+                               const QString& baseName, const platform::RecordLayout& layout, db::Query& dataset,
+                               std::optional<double> company, RemittanceEnd end);

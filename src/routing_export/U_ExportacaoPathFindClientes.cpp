@@ -41,15 +41,6 @@ const platform::RecordLayout& registroClienteRemessa(bool commaCoordinates)
 QString ExportarClientesPathFind(const RemittanceContext& context, const QString& folder, double company,
                                  db::Query& clientes)
 {
-    return writeRemittance(
-        context, QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! \rOcorreu o seguinte erro: "),
-        [&]() {
-            reopenWithCompany(clientes, company);
-            const DatasetRows rows(clientes);
-            const QString path = writeRecordLines(context, folder, QStringLiteral("REMESSA_CLIENTE"),
-                                                  platform::RecordFormatter(registroClienteRemessa(), rows));
-            clientes.close();
-            return path;
-        },
-        [&]() { clientes.close(); });
+    return writeDatasetRemittance(context, QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! \rOcorreu o seguinte erro: "), folder, QStringLiteral("REMESSA_CLIENTE"),
+                                  registroClienteRemessa(), clientes, company, RemittanceEnd::KeepPanel);
 }

@@ -25,18 +25,8 @@ const platform::RecordLayout& registroProdutoRemessa()
 QString ExportarProdutosPathFind(const RemittanceContext& context, const QString& folder, double company,
                                  ModoProdutos mode, db::Query& produtos)
 {
-    return writeRemittance(
-        context, QStringLiteral("Não foi possível gerar o arquivo de remessa para produtos! \rOcorreu o seguinte erro: "),
-        [&]() {
-            reopenWithCompany(produtos, mode == ModoProdutos::Pedidos ? std::optional<double>(company) : std::nullopt);
-            const DatasetRows rows(produtos);
-            const QString path = writeRecordLines(context, folder, QStringLiteral("REMESSA_PRODUTO"),
-                                                  platform::RecordFormatter(registroProdutoRemessa(), rows));
-            produtos.close();
-            context.progress.hidePanel();
-            if (mode == ModoProdutos::CargaInicial)
-                context.dialogs.information(QStringLiteral("Arquivo gerado com sucesso!"));
-            return path;
-        },
-        [&]() { produtos.close(); });
+    const bool pedidos = mode == ModoProdutos::Pedidos;
+    return writeDatasetRemittance(context, QStringLiteral("Não foi possível gerar o arquivo de remessa para produtos! \rOcorreu o seguinte erro: "), folder, QStringLiteral("REMESSA_PRODUTO"),
+                                  registroProdutoRemessa(), produtos, pedidos ? std::optional<double>(company) : std::nullopt,
+                                  pedidos ? RemittanceEnd::HidePanel : RemittanceEnd::Announce);
 }

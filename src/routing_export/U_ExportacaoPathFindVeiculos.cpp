@@ -22,17 +22,7 @@ const platform::RecordLayout& registroVeiculoRemessa()
 
 QString ExportarVeiculosPathFind(const RemittanceContext& context, const QString& folder, db::Query& veiculos)
 {
-    return writeRemittance(
-        context, QStringLiteral("Não foi possível gerar o arquivo de remessa para veículos! \rOcorreu o seguinte erro: "),
-        [&]() {
-            reopenWithCompany(veiculos, std::nullopt);
-            const DatasetRows rows(veiculos);
-            const QString path = writeRecordLines(context, folder, QStringLiteral("REMESSA_VEICULO"),
-                                                  platform::RecordFormatter(registroVeiculoRemessa(), rows));
-            veiculos.close();
-            context.progress.hidePanel();
-            context.dialogs.information(QStringLiteral("Arquivo gerado com sucesso!"));
-            return path;
-        },
-        [&]() { veiculos.close(); });
+    return writeDatasetRemittance(
+        context, QStringLiteral("Não foi possível gerar o arquivo de remessa para veículos! \rOcorreu o seguinte erro: "), folder,
+        QStringLiteral("REMESSA_VEICULO"), registroVeiculoRemessa(), veiculos, std::nullopt, RemittanceEnd::Announce);
 }

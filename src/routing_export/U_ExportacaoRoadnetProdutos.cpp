@@ -19,17 +19,8 @@ const platform::RecordLayout& registroProdutoRoadnet()
 QString ExportarProdutosRoadnet(const RemittanceContext& context, const QString& folder, double company,
                                 ModoProdutos mode, db::Query& produtos)
 {
-    return writeRemittance(
-        context, QStringLiteral("Não foi possível gerar o arquivo de remessa para produtos! \rOcorreu o seguinte erro: "),
-        [&]() {
-            reopenWithCompany(produtos, mode == ModoProdutos::Pedidos ? std::optional<double>(company) : std::nullopt);
-            const DatasetRows rows(produtos);
-            const QString path = writeRecordLines(context, folder, QStringLiteral("REMESSA_PRODUTO"),
-                                                  platform::RecordFormatter(registroProdutoRoadnet(), rows));
-            produtos.close();
-            context.progress.hidePanel();
-            context.dialogs.information(QStringLiteral("Arquivo gerado com sucesso!"));
-            return path;
-        },
-        [&]() { produtos.close(); });
+    return writeDatasetRemittance(context, QStringLiteral("Não foi possível gerar o arquivo de remessa para produtos! \rOcorreu o seguinte erro: "), folder, QStringLiteral("REMESSA_PRODUTO"),
+                                  registroProdutoRoadnet(), produtos,
+                                  mode == ModoProdutos::Pedidos ? std::optional<double>(company) : std::nullopt,
+                                  RemittanceEnd::Announce);
 }
