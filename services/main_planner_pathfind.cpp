@@ -1,9 +1,10 @@
 // norva-planner-pathfind: plans routes for a PathFind dispatch and writes the return file.
 #include "PathFindPlanner.h"
 
+#include "PlannerCommandLine.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -11,14 +12,6 @@
 #include <exception>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
-    return file.readAll();
-}
 
 int usage(QTextStream& err)
 {
@@ -34,20 +27,13 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QMap<QString, QString> options;
-    const QStringList arguments = application.arguments().mid(1);
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (!arguments[i].startsWith(QStringLiteral("--")) || i + 1 >= arguments.size())
-            return usage(err);
-        options[arguments[i].mid(2)] = arguments[i + 1];
-        ++i;
-    }
-    const QStringList known = {QStringLiteral("clientes"), QStringLiteral("pedidos"), QStringLiteral("out"),
+    const std::optional<QMap<QString, QString>> parsed =
+        planner_command_line::options(application.arguments().mid(1), {QStringLiteral("clientes"), QStringLiteral("pedidos"), QStringLiteral("out"),
                                QStringLiteral("layout"), QStringLiteral("db"), QStringLiteral("routes"),
-                               QStringLiteral("toll-per-km"), QStringLiteral("id-route")};
-    for (auto it = options.cbegin(); it != options.cend(); ++it)
-        if (!known.contains(it.key()))
-            return usage(err);
+                               QStringLiteral("toll-per-km"), QStringLiteral("id-route")});
+    if (!parsed)
+        return usage(err);
+    const QMap<QString, QString>& options = *parsed;
     if (options.value(QStringLiteral("clientes")).isEmpty() || options.value(QStringLiteral("pedidos")).isEmpty()
         || options.value(QStringLiteral("out")).isEmpty())
         return usage(err);
@@ -65,8 +51,8 @@ int main(int argc, char** argv)
                                  QStringLiteral("PF") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
 
     try {
-        const auto customers = pathfind_planner::readCustomers(readFile(options.value(QStringLiteral("clientes"))));
-        const auto orders = pathfind_planner::readOrders(readFile(options.value(QStringLiteral("pedidos"))));
+        const auto customers = pathfind_planner::readCustomers(planner_command_line::readFile(options.value(QStringLiteral("clientes"))));
+        const auto orders = pathfind_planner::readOrders(planner_command_line::readFile(options.value(QStringLiteral("pedidos"))));
         // Without --db the PG* variables of the environment name the database.
         const auto vehicles = pathfind_planner::readVehicles(options.value(QStringLiteral("db")));
         const auto routes = pathfind_planner::plan(customers, orders, vehicles, plan);

@@ -1,9 +1,10 @@
 // norva-planner-roadnet: plans routes for a Roadnet dispatch and writes the return file.
 #include "RoadnetPlanner.h"
 
+#include "PlannerCommandLine.h"
+
 #include <QCoreApplication>
 #include <QDate>
-#include <QFile>
 #include <QMap>
 #include <QSaveFile>
 #include <QTextStream>
@@ -11,14 +12,6 @@
 #include <exception>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
-    return file.readAll();
-}
 
 int usage(QTextStream& err)
 {
@@ -33,18 +26,11 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QMap<QString, QString> options;
-    const QStringList arguments = application.arguments().mid(1);
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (!arguments[i].startsWith(QStringLiteral("--")) || i + 1 >= arguments.size())
-            return usage(err);
-        options[arguments[i].mid(2)] = arguments[i + 1];
-        ++i;
-    }
-    const QStringList known = {QStringLiteral("pedidos"), QStringLiteral("out"), QStringLiteral("db"), QStringLiteral("date")};
-    for (auto it = options.cbegin(); it != options.cend(); ++it)
-        if (!known.contains(it.key()))
-            return usage(err);
+    const std::optional<QMap<QString, QString>> parsed =
+        planner_command_line::options(application.arguments().mid(1), {QStringLiteral("pedidos"), QStringLiteral("out"), QStringLiteral("db"), QStringLiteral("date")});
+    if (!parsed)
+        return usage(err);
+    const QMap<QString, QString>& options = *parsed;
     if (options.value(QStringLiteral("pedidos")).isEmpty() || options.value(QStringLiteral("out")).isEmpty())
         return usage(err);
     const QDate day = options.contains(QStringLiteral("date"))
@@ -54,7 +40,7 @@ int main(int argc, char** argv)
         return usage(err);
 
     try {
-        const auto orders = roadnet_planner::readOrders(readFile(options.value(QStringLiteral("pedidos"))));
+        const auto orders = roadnet_planner::readOrders(planner_command_line::readFile(options.value(QStringLiteral("pedidos"))));
         // Without --db the PG* variables of the environment name the database.
         const auto vehicles = pathfind_planner::readVehicles(options.value(QStringLiteral("db")));
         const auto routes = roadnet_planner::plan(orders, vehicles);
