@@ -15,5 +15,7 @@ std::optional<QMap<QString, QString>> options(const QStringList& arguments, cons
 
 // The whole file; std::runtime_error naming the file when it cannot be read.
 QByteArray readFile(const QString& path);
+// Writes the file whole; std::runtime_error naming the file when it cannot be written.
+void writeFile(const QString& path, const QByteArray& contents);
 
 } // namespace planner_command_line

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -56,12 +55,7 @@ int main(int argc, char** argv)
         // Without --db the PG* variables of the environment name the database.
         const auto vehicles = pathfind_planner::readVehicles(options.value(QStringLiteral("db")));
         const auto routes = pathfind_planner::plan(customers, orders, vehicles, plan);
-        QSaveFile file(options.value(QStringLiteral("out")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(pathfind_planner::returnFile(routes, customers, plan)) < 0
-            || !file.commit())
-            throw std::runtime_error(QStringLiteral("cannot write %1: %2")
-                                         .arg(options.value(QStringLiteral("out")), file.errorString())
-                                         .toStdString());
+        planner_command_line::writeFile(options.value(QStringLiteral("out")), pathfind_planner::returnFile(routes, customers, plan));
         out << "rotas: " << routes.size() << "\npedidos: " << orders.size() << "\narquivo: "
             << options.value(QStringLiteral("out")) << Qt::endl;
         return 0;

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QMap>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <exception>
@@ -44,11 +43,7 @@ int main(int argc, char** argv)
         // Without --db the PG* variables of the environment name the database.
         const auto vehicles = pathfind_planner::readVehicles(options.value(QStringLiteral("db")));
         const auto routes = roadnet_planner::plan(orders, vehicles);
-        QSaveFile file(options.value(QStringLiteral("out")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(roadnet_planner::returnFile(routes, day)) < 0 || !file.commit())
-            throw std::runtime_error(QStringLiteral("cannot write %1: %2")
-                                         .arg(options.value(QStringLiteral("out")), file.errorString())
-                                         .toStdString());
+        planner_command_line::writeFile(options.value(QStringLiteral("out")), roadnet_planner::returnFile(routes, day));
         out << "rotas: " << routes.size() << "\npedidos: " << orders.size() << "\narquivo: "
             << options.value(QStringLiteral("out")) << Qt::endl;
         return 0;

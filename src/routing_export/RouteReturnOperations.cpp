@@ -31,6 +31,18 @@ QString layoutName(RoutingLayout layout)
     }
 }
 
+// The run and its outcome, the toll expense type handed over from the company's parameters.
+template <class Import, class Run>
+ImportResult runImport(RoutingContext& context, const Run& run)
+{
+    auto import = std::make_unique<Import>(context.session(), context.dialogs());
+    import->idTipoDespesaPedagio = context.parametro(QStringLiteral("ID_TIPO_DESPESA_PEDAGIO")).toDouble();
+    ImportResult imported;
+    imported.outcome = ImportOutcome::fromRunResult(run(*import));
+    imported.run = std::move(import);
+    return imported;
+}
+
 bool registerExists(db::Session& session, qint64 registerId)
 {
     db::Query query(session, QStringLiteral("SELECT 1 FROM norva_ven.retorno_roteirizador\n"
@@ -48,31 +60,22 @@ ImportResult importReturn(RoutingContext& context, const ImportRequest& request)
         context.dialogs().information(route_returns::MensagemSelecioneEmpresa);
         throw norva::Abort();
     }
-    if (request.layout == RoutingLayout::Roadnet) {
-        auto import = std::make_unique<RoadnetReturnImport>(context.session(), context.dialogs());
-        import->idTipoDespesaPedagio = context.parametro(QStringLiteral("ID_TIPO_DESPESA_PEDAGIO")).toDouble();
-        ImportResult imported;
-        imported.outcome = ImportOutcome::fromRunResult(import->processaRetorno(request.path, double(request.company)));
-        imported.run = std::move(import);
-        return imported;
-    }
+    const double company = double(request.company);
+    if (request.layout == RoutingLayout::Roadnet)
+        return runImport<RoadnetReturnImport>(
+            context, [&](RoadnetReturnImport& import) { return import.processaRetorno(request.path, company); });
     if (request.layout != RoutingLayout::PathFind) {
         context.dialogs().information(QStringLiteral("A importação do retorno do layout %1 ainda não está disponível.")
                                           .arg(layoutName(request.layout)));
         throw norva::Abort();
     }
 
-    auto import = std::make_unique<PathFindReturnImport>(context.session(), context.dialogs());
-    import->idTipoDespesaPedagio = context.parametro(QStringLiteral("ID_TIPO_DESPESA_PEDAGIO")).toDouble();
     const bool monitoradoPathFind = context.parametro(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).toInt() == 1
         && context.parameters().monitoringLayout() == MonitoringLayout::PathFind;
-    const double company = double(request.company);
-    const double result = monitoradoPathFind ? import->processaRetorno14_6(request.path, company)
-                                             : import->processaRetorno(request.path, company);
-    ImportResult imported;
-    imported.outcome = ImportOutcome::fromRunResult(result);
-    imported.run = std::move(import);
-    return imported;
+    return runImport<PathFindReturnImport>(context, [&](PathFindReturnImport& import) {
+        return monitoradoPathFind ? import.processaRetorno14_6(request.path, company)
+                                  : import.processaRetorno(request.path, company);
+    });
 }
 
 UndoOutcome undoReturn(RoutingContext& context, const UndoRequest& request)

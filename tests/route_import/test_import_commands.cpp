@@ -1,4 +1,5 @@
 #include "ReturnImportTest.h"
+#include "support/FolderFiles.h"
 
 #include "route_import/FileImportRun.h"
 #include "route_import/PathFindReturnImport.h"
@@ -206,10 +207,7 @@ TEST_F(ImportCommandTest, RoadnetCompanyImportsARoadnetReturn)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("roadnet.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("PLACA;KM;POSICAO;DATA;PEDIDO;ROTA;TEMPO;CUSTO;\r\nABC-1234;10;1;2026-12-14;9199999;1;0;0;\r\n");
-    file.close();
+    testsupport::putFile(path, "PLACA;KM;POSICAO;DATA;PEDIDO;ROTA;TEMPO;CUSTO;\r\nABC-1234;10;1;2026-12-14;9199999;1;0;0;\r\n");
     const Output output = routing({QStringLiteral("import"), QStringLiteral("--company"), QStringLiteral("5"), path});
     EXPECT_EQ(output.status, 1);
     ASSERT_GE(output.lines.size(), 3) << qPrintable(output.output);

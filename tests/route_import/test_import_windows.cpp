@@ -1,4 +1,5 @@
 #include "ReturnImportTest.h"
+#include "support/FolderFiles.h"
 
 #include "db/Query.h"
 #include "ui/DatasetGrid.h"
@@ -49,10 +50,7 @@ TEST_F(ImportWindowTest, RoadnetWindowListsItsRunUnderItsCaption)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("roadnet.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("PLACA;KM;POSICAO;DATA;PEDIDO;ROTA;TEMPO;CUSTO;\r\nABC-1234;10;1;2026-12-14;9199999;1;0;0;\r\n");
-    file.close();
+    testsupport::putFile(path, "PLACA;KM;POSICAO;DATA;PEDIDO;ROTA;TEMPO;CUSTO;\r\nABC-1234;10;1;2026-12-14;9199999;1;0;0;\r\n");
     platform::ScriptedDialogs dialogs;
     TF_ImportacaoRoadnetRotas window(session(), dialogs);
     EXPECT_EQ(window.processaRetorno(path, 3), 0);
