@@ -1,8 +1,10 @@
 -- Demo companies: one per routing layout, their sales and document-manager parameters, and cities.
 
 INSERT INTO norva.config_norva (id_config, nome_instalacao, versao_banco, casas_decimais_quantidade,
-                                casas_decimais_valor, contabilizacao_online, dias_validade_cache_sefaz, email_suporte)
-VALUES (1, 'NORVA - AMBIENTE DE DEMONSTRAÇÃO', '15.0.0', 3, 2, 0, 1, 'suporte@norva.example');
+                                casas_decimais_valor, contabilizacao_online, dias_validade_cache_sefaz, email_suporte,
+                                endereco_ws_visilog, conta_ws_visilog)
+VALUES (1, 'NORVA - AMBIENTE DE DEMONSTRAÇÃO', '15.0.0', 3, 2, 0, 1, 'suporte@norva.example',
+        'http://127.0.0.1:18085', 2002);
 
 INSERT INTO norva_fin.cidade (sequencial_cidade, codigo_municipio_ibge, uf, descricao) VALUES
   (1, '3550308', 'SP', 'SÃO PAULO'),

@@ -17,7 +17,10 @@ CREATE TABLE norva.config_norva (
     casas_decimais_valor        integer      NOT NULL DEFAULT 2,
     contabilizacao_online       integer      NOT NULL DEFAULT 0,
     dias_validade_cache_sefaz   integer      NOT NULL DEFAULT 1,
-    email_suporte               varchar(100)
+    email_suporte               varchar(100),
+    -- Visilog route service of the installation: scheme, host and port, and the account there.
+    endereco_ws_visilog         varchar(200),
+    conta_ws_visilog            bigint
 );
 
 -- The tag of the current database session: its backend number and the moment the backend started,

@@ -4,8 +4,6 @@
 #include <QUrl>
 #include <memory>
 
-class QNetworkAccessManager;
-
 // One registration query as the document manager expects it.
 struct DocumentManagerRequest {
     QString address;     // scheme, host and port, without a trailing slash
@@ -17,8 +15,8 @@ struct DocumentManagerRequest {
     QString uf;          // the taxpayer's state
 };
 
-// Sends the registration query to the document manager over Qt Network and waits for the answer
-// in a local event loop, so the windows keep repainting while it is on its way.
+// Sends the registration query to the document manager and waits for the answer, the windows
+// repainting while it is on its way.
 class DocumentManagerClient {
 public:
     static constexpr int DefaultReadTimeout = 12000;
@@ -41,8 +39,5 @@ public:
     static QUrl queryUrl(const DocumentManagerRequest& request);
 
 private:
-    QNetworkAccessManager& manager();
-
-    std::unique_ptr<QNetworkAccessManager> m_manager;
     int m_readTimeout = DefaultReadTimeout;
 };

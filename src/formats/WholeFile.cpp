@@ -103,6 +103,17 @@ bool WholeFile::placeAt(const QString& path)
     return true;
 }
 
+void WholeFile::replaceAt(const QString& path)
+{
+    if (!m_placed.isEmpty())
+        fail(QStringLiteral("o arquivo já foi fechado"));
+    m_intended = path;
+    complete();
+    if (::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    m_placed = path;
+}
+
 void WholeFile::fail(const QString& reason) const
 {
     throw norva::Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_intended, reason));

@@ -21,6 +21,9 @@ public:
     // Completes the file and gives it `path`, in the same folder, unless a file of that name exists:
     // false then, and the file waits for another name. Other failures throw norva::Error.
     bool placeAt(const QString& path);
+    // Completes the file and gives it `path`, replacing in one step a file of that name the user agreed
+    // to overwrite: readers see the old file or the new one, never a part of either.
+    void replaceAt(const QString& path);
 
     // Where the file was placed; empty before.
     QString path() const { return m_placed; }

@@ -10,16 +10,6 @@ void LaterLayoutWriters::indisponivel(RoutingContext& console, const QString& la
     throw norva::Abort();
 }
 
-platform::Workbook LaterLayoutWriters::planilhaPedidos(RoutingContext& console, const QList<TPedidoRastreador>&)
-{
-    indisponivel(console, QStringLiteral("Visilog"));
-}
-
-platform::Workbook LaterLayoutWriters::planilhaClientes(RoutingContext& console, const QList<TClienteRastreador>&)
-{
-    indisponivel(console, QStringLiteral("Visilog"));
-}
-
 void LaterLayoutWriters::EnviarPedidosRavex(RoutingContext& console)
 {
     indisponivel(console, QStringLiteral("Ravex 2.0"));

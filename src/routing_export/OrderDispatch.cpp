@@ -7,7 +7,6 @@
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "routing_export/IntegrationRegisters.h"
-#include "routing_export/LaterLayoutWriters.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/RemittanceStatements.h"
 #include "routing_export/CompanyParameters.h"
@@ -84,8 +83,7 @@ QHash<QString, QString> situacoesClienteIntegracao(db::Session& session, const Q
 // One dispatch: the steps of each layout over the selection.
 class Dispatch {
 public:
-    Dispatch(RoutingContext& context, const DispatchRequest& request, LaterLayoutWriters& writers)
-        : m_context(context), m_request(request), m_writers(writers)
+    Dispatch(RoutingContext& context, const DispatchRequest& request) : m_context(context), m_request(request)
     {
     }
 
@@ -178,7 +176,6 @@ private:
 
     RoutingContext& m_context;
     const DispatchRequest& m_request;
-    LaterLayoutWriters& m_writers;
     DispatchResult m_result;
     bool m_registering = false; // from here on the files are the register's
     std::optional<db::Transaction>* m_transaction = nullptr;
@@ -239,19 +236,28 @@ void Dispatch::gerarVisilog(const Selection& selection)
     if (pedidos.isEmpty())
         return;
 
+    // Both workbooks are written before either register: a workbook that cannot be saved leaves the
+    // other one unregistered and removed. A workbook the user declines to overwrite registers nothing.
     TArquivoRoteirizador arquivo(m_context);
+    QString nomeClientes;
     if (!clientes.isEmpty()) {
-        const QString nome = arquivo.GravarArquivoRoteirizador(clientes, m_writers);
-        if (!nome.isEmpty()) {
-            registrarArquivo(arquivo.folder(), nome);
-            GravarClienteIntegracao(m_context.session(), clientes, nome);
-        }
+        nomeClientes = arquivo.GravarArquivoRoteirizador(clientes);
+        if (!nomeClientes.isEmpty())
+            registrarArquivo(arquivo.folder(), nomeClientes);
     }
-    const QString nome = arquivo.GravarArquivoRoteirizador(pedidos, m_writers);
-    if (nome.isEmpty())
+    const QString nomePedidos = arquivo.GravarArquivoRoteirizador(pedidos);
+    if (!nomePedidos.isEmpty())
+        registrarArquivo(arquivo.folder(), nomePedidos);
+    if (!nomeClientes.isEmpty()) {
+        m_registering = true;
+        GravarClienteIntegracao(m_context.session(), clientes, nomeClientes);
+    }
+    if (nomePedidos.isEmpty()) {
+        if (m_transaction && *m_transaction)
+            (*m_transaction)->commit();
         return;
-    registrarArquivo(arquivo.folder(), nome);
-    registrarPedidos(integracoes(pedidos), nome);
+    }
+    registrarPedidos(integracoes(pedidos), nomePedidos);
     m_context.dialogs().information(QStringLiteral("Arquivo gerado com sucesso!"));
 }
 
@@ -303,7 +309,7 @@ void Dispatch::gerarPathFind(const Selection& selection)
 
 } // namespace
 
-DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& request, LaterLayoutWriters* writers)
+DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& request)
 {
     platform::Progress& progress = context.progress();
     progress.showPanel();
@@ -311,11 +317,6 @@ DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& re
     progress.setLabel(QString());
     progress.refresh();
 
-    std::unique_ptr<LaterLayoutWriters> ownWriters;
-    if (!writers) {
-        ownWriters = createLaterLayoutWriters();
-        writers = ownWriters.get();
-    }
     DispatchResult result;
     const KeyListsInUse selected(context.session(), {1});
     try {
@@ -344,7 +345,7 @@ DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& re
                         && !selection.alreadySent.contains(selection.dataset.value(row, pedido).toInt()))
                         selection.rows.append(row);
             }
-            result = Dispatch(context, request, *writers).run(selection, transaction);
+            result = Dispatch(context, request).run(selection, transaction);
             result.confirmed = true;
         }
     } catch (...) {

@@ -9,7 +9,6 @@
 namespace db {
 class Dataset;
 }
-class LaterLayoutWriters;
 class RoutingContext;
 
 // Which list the orders come from: a first dispatch or a re-send.
@@ -35,6 +34,4 @@ struct DispatchResult {
 
 // Sends the selected orders to the planner of the layout and records them as sent. A step that meets
 // a user-level problem shows its message and stops with norva::Abort before anything is registered.
-// writers: the Visilog and Ravex writers; null for the build's own.
-DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& request,
-                              LaterLayoutWriters* writers = nullptr);
+DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& request);

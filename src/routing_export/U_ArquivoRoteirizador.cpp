@@ -5,12 +5,13 @@
 #include "core/Dialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
-#include "routing_export/LaterLayoutWriters.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/RoutingContext.h"
+#include "routing_export/VisilogWorkbooks.h"
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <memory>
 
 namespace {
 
@@ -166,16 +167,32 @@ QString TArquivoRoteirizador::writeText(const QList<Record>& records, const plat
     }
 }
 
-QString TArquivoRoteirizador::writeWorkbook(const platform::Workbook& workbook, const QString& name, const QString& prefix)
+std::function<void(int)> TArquivoRoteirizador::rowProgress()
 {
+    auto progress = std::make_shared<RemittanceProgress>(m_console.progress());
+    return [progress](int written) { progress->rowWritten(written); };
+}
+
+QString TArquivoRoteirizador::writeWorkbook(const std::function<platform::Workbook()>& build, const QString& name)
+{
+    const QString path = caminhoNaPasta(m_folder, name);
     try {
-        const QByteArray bytes = platform::XlsWriter::toBytes(workbook);
-        return writeWhole(name, prefix, QStringLiteral(".xls"), [&](RemittanceFile& file) {
-            file.write(bytes);
-            file.close();
-        });
+        const QByteArray bytes = platform::XlsWriter::toBytes(build());
+        criarPastaExportacao(m_folder);
+        platform::WholeFile file(path);
+        file.write(bytes);
+        // Asked once the workbook is complete, so that no other file can take the name after the answer.
+        if (!file.placeAt(path)) {
+            if (!m_console.dialogs().question(
+                    QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?")))
+                return QString();
+            file.replaceAt(path);
+        }
+        return name;
+    } catch (const norva::Abort&) {
+        throw;
     } catch (const std::exception&) {
-        m_console.dialogs().warning(QStringLiteral("Erro ao Salvar o arquivo no caminho %1").arg(caminhoNaPasta(m_folder, name)));
+        m_console.dialogs().warning(QStringLiteral("Erro ao Salvar o arquivo no caminho %1").arg(path));
         throw norva::Abort();
     }
 }
@@ -192,14 +209,14 @@ QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TClienteRote
                      QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! \rOcorreu o seguinte erro: "));
 }
 
-QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TPedidoRastreador>& pedidos, LaterLayoutWriters& writers)
+QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TPedidoRastreador>& pedidos)
 {
     const QString name = prepare(int(pedidos.size()), QStringLiteral("PED"), QStringLiteral(".xls"));
-    return writeWorkbook(writers.planilhaPedidos(m_console, pedidos), name, QStringLiteral("PED"));
+    return writeWorkbook([&] { return visilog_workbooks::pedidos(pedidos, rowProgress()); }, name);
 }
 
-QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TClienteRastreador>& clientes, LaterLayoutWriters& writers)
+QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TClienteRastreador>& clientes)
 {
     const QString name = prepare(int(clientes.size()), QStringLiteral("CLI"), QStringLiteral(".xls"));
-    return writeWorkbook(writers.planilhaClientes(m_console, clientes), name, QStringLiteral("CLI"));
+    return writeWorkbook([&] { return visilog_workbooks::clientes(clientes, rowProgress()); }, name);
 }

@@ -103,7 +103,7 @@ void RoutingConsole::refresh()
 }
 
 DispatchResult RoutingConsole::dispatch(platform::Dialogs& dialogs, DispatchTab tab, const QList<int>& rowsInViewOrder,
-                                        const QString& questionTitle, LaterLayoutWriters* writers)
+                                        const QString& questionTitle)
 {
     DispatchRequest request;
     request.company = currentCompanyRowCode();
@@ -115,7 +115,7 @@ DispatchResult RoutingConsole::dispatch(platform::Dialogs& dialogs, DispatchTab 
     RoutingContext context(m_session, dialogs, m_progress, m_parameters);
     DispatchResult result;
     try {
-        result = dispatchOrders(context, request, writers);
+        result = dispatchOrders(context, request);
     } catch (const norva::Abort&) {
         throw;
     } catch (...) {

@@ -50,9 +50,8 @@ public:
 
     // The dispatch of the tab's selected orders for the chosen company, with the rows in the order the
     // grid shows them; the lists are refreshed as the user expects to see them afterwards.
-    // writers: the Visilog, Roadnet and Ravex writers, null for the build's own.
     DispatchResult dispatch(platform::Dialogs& dialogs, DispatchTab tab, const QList<int>& rowsInViewOrder,
-                            const QString& questionTitle, LaterLayoutWriters* writers = nullptr);
+                            const QString& questionTitle);
 
     db::Session& session() { return m_session; }
     platform::Progress& progress() { return m_progress; }

@@ -356,8 +356,7 @@ TEST_P(LaterLayoutTest, StopsWithItsMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LaterLayoutTest,
-    ::testing::Values(LaterLayoutCase{"Visilog", 2, 90021, "Layout de exportação ainda não disponível: Visilog."},
-                      LaterLayoutCase{"Ravex", 4, 90008, "Layout de exportação ainda não disponível: Ravex 2.0."}),
+    ::testing::Values(LaterLayoutCase{"Ravex", 4, 90008, "Layout de exportação ainda não disponível: Ravex 2.0."}),
     [](const ::testing::TestParamInfo<LaterLayoutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DispatchTest, RoadnetResendFromEnviadosReachesItsWriter)

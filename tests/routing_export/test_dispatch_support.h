@@ -28,7 +28,12 @@ using Page = RoutingConsole::Page;
 // Progress that remembers the labels it was given and the last position.
 class RecordingProgress : public platform::Progress {
 public:
-    void setLabel(const QString& text) override { labels << text; }
+    void setLabel(const QString& text) override
+    {
+        labels << text;
+        if (atLabel)
+            atLabel(text);
+    }
     void setPosition(int value) override
     {
         position = value;
@@ -44,6 +49,8 @@ public:
     int hidden = 0;
     // What strikes when a writer has written its last row: another program, a failing disk.
     std::function<void()> atLastRow;
+    // What strikes when the panel names a file about to be written.
+    std::function<void(const QString&)> atLabel;
 };
 
 // A console whose refreshes are counted.
@@ -174,7 +181,7 @@ protected:
             if (command == RoutingConsole::GerarCommand::EnviarRavex)
                 m_console->enviarPedidosRavex(m_dialogs);
             else
-                m_result = m_console->dispatch(m_dialogs, tab, rows, m_caption, m_laterWriters);
+                m_result = m_console->dispatch(m_dialogs, tab, rows, m_caption);
             return true;
         } catch (const norva::Abort&) {
             return false;
@@ -248,8 +255,6 @@ protected:
     // Rows of each grid's current view; every row in dataset order when not set.
     std::function<QList<int>(Page)> m_viewRows;
     DispatchResult m_result;
-    // The Visilog and Ravex writers of the dispatch; the build's own when null.
-    LaterLayoutWriters* m_laterWriters = nullptr;
 };
 
 } // namespace dispatchtest

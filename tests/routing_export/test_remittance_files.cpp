@@ -2,7 +2,6 @@
 #include "db/SharedRoutines.h"
 #include "formats/XlsWriter.h"
 #include "routing_export/IntegrationRegisters.h"
-#include "routing_export/LaterLayoutWriters.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/RemittanceStatements.h"
 #include "support/FolderFiles.h"
@@ -223,66 +222,6 @@ TEST_F(WholeFileWriterTest, PlannerNameTakenWhileWritingWaitsForTheNextSecond)
     EXPECT_FALSE(m_result.files.contains(m_folder + u'/' + taken));
     EXPECT_EQ(registered(m_genericOrders), 3);
     EXPECT_EQ(entries().size(), 3); // the other program's file, CLI and PED
-}
-
-// Visilog workbooks of one sheet holding the number of records; an unsavable one has a cell beyond the
-// columns an .xls file can hold.
-class SheetWriters : public LaterLayoutWriters {
-public:
-    platform::Workbook planilhaPedidos(RoutingContext&, const QList<TPedidoRastreador>& pedidos) override
-    {
-        return sheet(QStringLiteral("Pedidos_xls"), pedidos.size());
-    }
-    platform::Workbook planilhaClientes(RoutingContext&, const QList<TClienteRastreador>& clientes) override
-    {
-        return sheet(QStringLiteral("Clientes_xls"), clientes.size());
-    }
-
-    platform::Workbook sheet(const QString& name, qsizetype records) const
-    {
-        platform::Workbook workbook;
-        workbook.addSheet(name).setNumber(0, unsavable ? platform::XlsWriter::kMaxColumns : 0, double(records));
-        return workbook;
-    }
-
-    bool unsavable = false;
-};
-
-class VisilogWorkbookTest : public WholeFileWriterTest {
-protected:
-    bool dispatchVisilog()
-    {
-        openDemoConsole(2);
-        select({90021});
-        m_laterWriters = &m_writers;
-        return gerar();
-    }
-
-    SheetWriters m_writers;
-};
-
-TEST_F(VisilogWorkbookTest, WorkbooksAppearWholeUnderTheirNames)
-{
-    ASSERT_TRUE(dispatchVisilog()) << m_dialogs.last().toStdString();
-    const QStringList orders = files(QStringLiteral("PED"));
-    ASSERT_EQ(orders.size(), 1);
-    EXPECT_TRUE(orders.first().endsWith(QStringLiteral(".xls")));
-    EXPECT_EQ(readFile(m_folder + u'/' + orders.first()), platform::XlsWriter::toBytes(m_writers.sheet(QStringLiteral("Pedidos_xls"), 1)));
-    EXPECT_EQ(registeredFile(90021), orders.first());
-    EXPECT_EQ(entries().size(), files().size());
-}
-
-TEST_F(VisilogWorkbookTest, UnsavableWorkbookWarnsAndLeavesNoFile)
-{
-    m_writers.unsavable = true;
-    EXPECT_FALSE(dispatchVisilog());
-    const QStringList warnings = m_dialogs.texts(platform::ScriptedDialogs::Kind::Warning);
-    ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Erro ao Salvar o arquivo no caminho %1/").arg(m_folder)))
-        << warnings.first().toStdString();
-    EXPECT_TRUE(warnings.first().endsWith(QStringLiteral(".xls")));
-    EXPECT_EQ(entries(), QStringList());
-    EXPECT_EQ(registered({90021}), 0);
 }
 
 class IntegrationRegistersTest : public DispatchTest {};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <utility>
+
+class QNetworkAccessManager;
+
+namespace net {
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+};
+
+struct HttpResponse {
+    int status = 0;
+    QString reason;
+    QByteArray contentType;
+    QByteArray body;
+
+    bool ok() const { return status >= 200 && status < 300; }
+    // The body in the charset the server names, UTF-8 when it names none we know.
+    QString text() const;
+};
+
+// One outside service reached over Qt Network. The answer is waited for in a local event loop that
+// repaints the windows but takes no user input; the time-out counts for the whole answer, so a peer
+// that drips it cannot stretch it. Redirects are not followed: a redirect would carry credentials
+// elsewhere, so it comes back as its 3xx answer.
+class HttpClient {
+public:
+    // Where a peer may be reached: anywhere, or over https with verified certificates and over plain
+    // http only on this machine.
+    enum class Transport { Any, HttpsOrLoopback };
+
+    static constexpr qint64 DefaultMaximumBytes = 16LL * 1024 * 1024;
+
+    // peerName names the service in messages ("do gerenciador de documentos").
+    HttpClient(QString peerName, int timeoutMilliseconds);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void setTimeout(int milliseconds) { m_timeout = milliseconds; }
+    int timeout() const { return m_timeout; }
+    void setMaximumBytes(qint64 bytes) { m_maximumBytes = bytes; }
+    void setTransport(Transport transport) { m_transport = transport; }
+
+    // The answer, whatever its status; norva::Error when there is none (refused address, connection,
+    // TLS, time-out, an answer too large). Messages never carry the request's headers or body.
+    HttpResponse send(const HttpRequest& request);
+
+    static bool isLoopback(const QUrl& url);
+
+private:
+    void checkAddress(const QUrl& url) const;
+    QNetworkAccessManager& manager();
+
+    QString m_peerName;
+    int m_timeout;
+    qint64 m_maximumBytes = DefaultMaximumBytes;
+    Transport m_transport = Transport::Any;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+};
+
+} // namespace net
