@@ -1,5 +1,6 @@
 #include "core/Error.h"
 #include "routing_export/U_RoterizacaoVisilogWS.h"
+#include "support/Mutations.h"
 
 #include <QXmlStreamReader>
 #include <httplib.h>
@@ -92,6 +93,25 @@ TEST(VisilogReply, FailuresRaiseTheirReason)
             EXPECT_EQ(error.message(), QString::fromUtf8(c.message)) << c.name;
         }
     }
+}
+
+// Whatever the service sends back, the reader returns a text or raises an error; it never crashes.
+TEST(VisilogReply, FuzzedRepliesAreReadOrRefused)
+{
+    const QByteArray valid = R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body><getRotasPerResponse xmlns="http://tempuri.org/"><getRotasPerResult>T;[{"ROT_CODROTA":1,"ROT_PLACA":"ABC-1234","ROT_LISTPED":[{"PED_DOC":90021,"PED_ROTA_SEQ":1,"PED_ROTA":1}]}]</getRotasPerResult></getRotasPerResponse></soap:Body></soap:Envelope>)";
+    const QByteArray fault = R"(<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body><soap:Fault><faultcode>soap:Server</faultcode><faultstring>Falha &amp; erro</faultstring></soap:Fault></soap:Body></soap:Envelope>)";
+    testsupport::Mutator mutator(20261215);
+    int read = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const QByteArray reply = mutator.mutate(i % 2 ? valid : fault);
+        try {
+            visilog_ws::semPrefixo(visilog_ws::resultado(i % 3 ? 200 : 500, reply));
+            ++read;
+        } catch (const norva::Error& error) {
+            EXPECT_FALSE(error.message().isEmpty());
+        }
+    }
+    EXPECT_GT(read, 0);
 }
 
 // A route service on the loopback that records what it is sent.
