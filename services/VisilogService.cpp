@@ -14,6 +14,8 @@
 
 #include <QDir>
 
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
@@ -119,6 +121,12 @@ void VisilogService::setCredentials(const Credentials& credentials)
     m_credentials = credentials;
 }
 
+Credentials VisilogService::credentials() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_credentials;
+}
+
 void VisilogService::setRawResult(std::optional<std::string> text)
 {
     std::lock_guard lock(m_mutex);
@@ -200,12 +208,7 @@ VisilogService::Reply VisilogService::answer(const httplib::Request& request)
         return fault("soap:Client", call.problem);
     if (call.operation != action)
         return fault("soap:Client", QStringLiteral("A operação do envelope não corresponde ao SOAPAction."));
-    Credentials credentials;
-    {
-        std::lock_guard lock(m_mutex);
-        credentials = m_credentials;
-    }
-    if (!authenticates(call.parameters.value(QStringLiteral("SeacAut")).toStdString(), credentials))
+    if (!authenticates(call.parameters.value(QStringLiteral("SeacAut")).toStdString(), credentials()))
         return fault("soap:Client", QStringLiteral("Autenticação inválida."));
 
     switch (m_answer.load()) {
@@ -227,12 +230,13 @@ VisilogService::Reply VisilogService::answer(const httplib::Request& request)
     } catch (const std::exception& error) {
         return fault("soap:Server", QStringLiteral("Não foi possível planejar as rotas: %1").arg(QString::fromUtf8(error.what())));
     }
+    const auto list = nlohmann::json::parse(result, nullptr, false);
+    const std::string summary = call.parameters.value(QStringLiteral("dateI")).toStdString() + " a "
+        + call.parameters.value(QStringLiteral("dateF")).toStdString() + ": "
+        + (list.is_array() ? std::to_string(list.size()) + " rotas" : "resultado que não é uma lista JSON");
     if (m_prefixT)
         result = "T;" + result;
-    return {200, kXml, resultEnvelope(kOperation, QString::fromStdString(result)).toStdString(),
-            call.parameters.value(QStringLiteral("dateI")).toStdString() + " a "
-                + call.parameters.value(QStringLiteral("dateF")).toStdString() + ": " + std::to_string(result.size())
-                + " bytes"};
+    return {200, kXml, resultEnvelope(kOperation, QString::fromStdString(result)).toStdString(), summary};
 }
 
 std::string VisilogService::routesText(const QDate& first, const QDate& last)

@@ -64,13 +64,14 @@ public:
     // ...unless the vehicles are given here.
     void setVehicles(const QList<Vehicle>& vehicles);
     void setCredentials(const Credentials& credentials);
+    Credentials credentials() const;
 
     void setAnswer(Answer answer) { m_answer = answer; }
     // The result text becomes "T;" followed by the usual text.
     void setPrefixT(bool on) { m_prefixT = on; }
     // Order keys go out as numeric strings instead of numbers.
     void setOrderKeysAsText(bool on) { m_orderKeysAsText = on; }
-    // Every request waits this long before its answer; stop() ends the wait.
+    // Every request waits this long before its answer; stop() ends the wait with HTTP 503.
     void setDelay(std::chrono::milliseconds delay) { m_delay = delay.count(); }
     // This text stands for the planned routes (any text).
     void setRawResult(std::optional<std::string> text);

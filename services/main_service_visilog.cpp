@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         {"not-json", VisilogService::Answer::NotJson},
     };
     VisilogService service;
-    visilog_service::Credentials credentials{2002, "visilog.norva", "visilog-demo"};
+    visilog_service::Credentials credentials = service.credentials();
     long long port = VisilogService::DefaultPort;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];

@@ -1,5 +1,6 @@
 #include "VisilogWorkbookSupport.h"
 #include "support/ProgramRun.h"
+#include "support/TestDatabase.h"
 
 #include "VisilogService.h"
 
@@ -313,6 +314,31 @@ TEST_F(VisilogServiceTest, JournalKeepsRequestsAndTheLogNoPassword)
         "port VisiLog_Rotas_PRO_WSSoap",
     };
     EXPECT_EQ(found, expected);
+}
+
+class VisilogServiceDatabaseTest : public testsupport::DatabaseTest {};
+
+// Without a vehicle list the active vehicles of the database are loaded, largest first, plates as stored.
+TEST_F(VisilogServiceDatabaseTest, VehiclesComeFromTheDatabase)
+{
+    QTemporaryDir folder;
+    visilog_test::writeOrderWorkbook(folder.filePath("PED01122026.xls"),
+                                     {{"90061", "1001", "Campinas", 100}, {"90062", "1002", "Santos", 100}});
+    VisilogService service;
+    service.setExportFolder(folder.path());
+    service.setConninfo(m_database->conninfo());
+    const int port = service.start();
+    httplib::Client client("127.0.0.1", port);
+    const auto ask = [&] {
+        return readAnswer(client.Post(visilog_service::kServicePath, {{"SOAPAction", "http://tempuri.org/getRotasPer"}},
+                                      envelope({}).toStdString(), "text/xml; charset=utf-8"));
+    };
+    const QString result = ask().result;
+    EXPECT_TRUE(result.contains(QStringLiteral(R"("ROT_CODROTA":1,"ROT_PLACA":"JKL1M23")"))) << qPrintable(result);
+    EXPECT_TRUE(result.contains(QStringLiteral(R"("ROT_CODROTA":2,"ROT_PLACA":"PQR 7890")"))) << qPrintable(result);
+
+    service.setConninfo(m_database->conninfo() + QStringLiteral("_missing"));
+    EXPECT_EQ(ask().faultCode, QStringLiteral("soap:Server"));
 }
 
 TEST(VisilogServiceProgram, HelpEndsWell)
