@@ -12,7 +12,7 @@ const QString VisilogReturnImport::NomeArquivo = QStringLiteral("WSVisilog.txt")
 const QString VisilogReturnImport::MensagemSemPlaca = QStringLiteral("Placa não Cadastrada para a Rota: ");
 
 VisilogReturnImport::VisilogReturnImport(db::Session& session, platform::Dialogs& dialogs)
-    : ReturnImportRun(session, dialogs), m_maximumTextBytes(VisilogRoutes::DefaultMaximumBytes)
+    : ReturnImportRun(session, dialogs)
 {
 }
 
@@ -25,7 +25,7 @@ double VisilogReturnImport::processaRetorno(const QString& arquivoJSon, double c
     const KeyListsInUse lists(session(), {InconsistencyRecorder::KeyInconsistencies});
     return abandonOnError([&](std::optional<db::Transaction>& transaction) -> double {
         // The whole reply is read and checked before anything is written.
-        const std::optional<VisilogRoutes> routes = VisilogRoutes::read(arquivoJSon, m_maximumTextBytes);
+        const std::optional<VisilogRoutes> routes = VisilogRoutes::read(arquivoJSon);
         if (!routes)
             return 0;
         transaction.emplace(session());

@@ -20,14 +20,10 @@ public:
     // or when the text is not JSON at all (nothing done, no message); -1 when an error abandoned the run.
     double processaRetorno(const QString& arquivoJSon, double codigo_empresa);
 
-    void setMaximumTextBytes(qint64 bytes) { m_maximumTextBytes = bytes; }
-
 private:
     void importRoute(const VisilogRoute& route);
     // Carrier whose entity has the tax number of the vehicle's owner; null when none.
     db::Value transportadoraDoVeiculo(double codigoVeiculo);
     // The run's records as stored, ordered by order number.
     void readStoredInconsistencies();
-
-    qint64 m_maximumTextBytes;
 };
