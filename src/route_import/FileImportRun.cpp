@@ -12,12 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <optional>
-
-const QString FileImportRun::MensagemSucesso = QStringLiteral("Arquivo importado com sucesso!");
-const QString FileImportRun::MensagemInconsistencias = QStringLiteral(
-    "Os pedidos listados não foram importados, existe(m) inconsistência(s) nos dados! Favor verique.");
-const QString FileImportRun::MensagemErro = QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ");
 
 namespace {
 
@@ -56,7 +50,7 @@ QString nameWithoutFolder(const QString& caminho)
 } // namespace
 
 FileImportRun::FileImportRun(db::Session& session, platform::Dialogs& dialogs)
-    : m_session(session), m_dialogs(dialogs)
+    : ReturnImportRun(session, dialogs)
 {
 }
 
@@ -77,72 +71,40 @@ QStringList FileImportRun::splitLines(const QByteArray& contents)
 
 double FileImportRun::run(const QString& caminho, double codigo_empresa)
 {
-    m_codigoEmpresa = codigo_empresa;
-    m_failures = 0;
-    m_idRetorno = 0;
-    m_list.clear();
-    ApagaClausulaIn(m_session, InconsistencyRecorder::KeyInconsistencies);
-    ApagaClausulaIn(m_session, ReturnRegister::KeyManifests);
-    const KeyListsInUse lists(m_session, {InconsistencyRecorder::KeyInconsistencies, ReturnRegister::KeyManifests,
-                                         ReturnRegister::KeyRouteOrders});
-
-    m_recorder = std::make_unique<InconsistencyRecorder>(m_session, m_list, InconsistencyRecorder::Target::List,
-                                                         codigo_empresa);
-    m_checks = std::make_unique<OrderChecks>(m_session, *m_recorder, OrderChecks::PlateRule::HyphenAsBlank);
-    m_register = std::make_unique<ReturnRegister>(m_session, codigo_empresa);
+    beginRun(codigo_empresa, InconsistencyRecorder::Target::List, OrderChecks::PlateRule::HyphenAsBlank);
+    ApagaClausulaIn(session(), InconsistencyRecorder::KeyInconsistencies);
+    ApagaClausulaIn(session(), ReturnRegister::KeyManifests);
+    const KeyListsInUse lists(session(), {InconsistencyRecorder::KeyInconsistencies, ReturnRegister::KeyManifests,
+                                          ReturnRegister::KeyRouteOrders});
     return importFile(caminho);
 }
 
-namespace {
-
-void rollbackQuietly(std::optional<db::Transaction>& transaction)
-{
-    if (!transaction)
-        return;
-    try {
-        transaction->rollback();
-    } catch (...) {
-    }
-}
-
-} // namespace
-
 double FileImportRun::importFile(const QString& caminho)
 {
-    std::optional<db::Transaction> transaction;
-    try {
+    return abandonOnError([&](std::optional<db::Transaction>& transaction) {
         const QByteArray contents = readWholeFile(caminho, m_maximumFileBytes);
         const QStringList lines = splitLines(contents);
-        transaction.emplace(m_session);
-        m_register->readRunValues(db::Value(QStringLiteral("0")));
-        m_idRetorno = m_register->insertRegister(nameWithoutFolder(caminho));
+        transaction.emplace(session());
+        insertRegister(nameWithoutFolder(caminho), db::Value(QStringLiteral("0")));
 
-        m_checks->travaPedidos(ordersOf(lines));
+        checks().travaPedidos(ordersOf(lines));
         readLines(lines);
 
-        if (m_failures > 0) {
+        if (failures() > 0) {
             transaction->rollback();
             return failedRunResult();
         }
         // The stored file and the delivery sequence belong to the run: it commits whole or not at all.
-        m_register->storeFile(m_idRetorno, contents);
-        m_register->AjustaOrdemPedidos();
+        registro().storeFile(idRetorno(), contents);
+        registro().AjustaOrdemPedidos();
         transaction->commit();
-        m_dialogs.information(MensagemSucesso);
-        return m_idRetorno;
-    } catch (const norva::Abort&) {
-        // The step that stopped the run has shown its own message.
-        rollbackQuietly(transaction);
-        return -1;
-    } catch (const std::exception& error) {
-        rollbackQuietly(transaction);
-        m_dialogs.error(MensagemErro + norva::messageOf(error));
-        return -1;
-    }
+        dialogs().information(MensagemSucesso);
+        return idRetorno();
+    });
 }
 
 double FileImportRun::failedRunResult()
 {
-    m_dialogs.error(MensagemInconsistencias);
+    dialogs().error(MensagemInconsistencias);
     return 0;
 }

@@ -50,11 +50,12 @@ void InconsistencyRecorder::record(double romaneio, double pedido, const QString
             "  SEQUENCIAL_PEDIDO, DESCRICAO_INCONSISTENCIA, CODIGO_EMPRESA, DATA_IMPORTACAO, PLACA)\n"
             "VALUES (:ID_INCONSISTENCIA, :SEQUENCIAL_ROMANEIO, :SEQUENCIAL_PEDIDO, :DESCRICAO_INCONSISTENCIA,\n"
             "  :CODIGO_EMPRESA, CURRENT_DATE, :PLACA)"));
+        // Keys as whole numbers: a double's text ("5e+05") is no bigint.
         insert.bind(QStringLiteral("ID_INCONSISTENCIA"), qint64(inconsistency.id));
-        insert.bind(QStringLiteral("SEQUENCIAL_ROMANEIO"), romaneio);
-        insert.bind(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido);
+        insert.bind(QStringLiteral("SEQUENCIAL_ROMANEIO"), qint64(romaneio));
+        insert.bind(QStringLiteral("SEQUENCIAL_PEDIDO"), qint64(pedido));
         insert.bind(QStringLiteral("DESCRICAO_INCONSISTENCIA"), message);
-        insert.bind(QStringLiteral("CODIGO_EMPRESA"), m_codigoEmpresa);
+        insert.bind(QStringLiteral("CODIGO_EMPRESA"), qint64(m_codigoEmpresa));
         insert.bind(QStringLiteral("PLACA"), placa.isEmpty() ? db::Value() : db::Value(placa));
         insert.execute();
     }

@@ -125,6 +125,14 @@ void ReturnRegister::updatePolyline(double romaneio, const QString& polyline)
     update.execute();
 }
 
+void ReturnRegister::deleteManifest(double romaneio)
+{
+    db::Query remove(m_session, QStringLiteral("DELETE FROM NORVA_VEN.ROMANEIO\n"
+                                               "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO"));
+    remove.bind(QStringLiteral("SEQUENCIAL_ROMANEIO"), key(romaneio));
+    remove.execute();
+}
+
 void ReturnRegister::attachOrder(double idRetorno, const Attachment& attachment, const AttachmentRules& rules)
 {
     db::Query attach(m_session, attachmentStatement(rules));

@@ -64,6 +64,8 @@ public:
     // Inserts the manifest; clears key 3 first and adds the manifest under key 2 when asked.
     void insertManifest(const Manifest& manifest, bool clearRouteOrders, bool keyManifest);
     void updatePolyline(double romaneio, const QString& polyline);
+    // Removes a manifest of the run that received no order.
+    void deleteManifest(double romaneio);
 
     void attachOrder(double idRetorno, const Attachment& attachment, const AttachmentRules& rules);
 

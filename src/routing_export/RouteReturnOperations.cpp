@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "route_import/PathFindReturnImport.h"
 #include "route_import/RoadnetReturnImport.h"
+#include "route_import/VisilogReturnImport.h"
 #include "routing_export/CompanyParameters.h"
 #include "routing_export/RoutingContext.h"
 
@@ -43,6 +44,14 @@ ImportResult runImport(RoutingContext& context, const Run& run)
     return imported;
 }
 
+void requireCompany(RoutingContext& context, qint64 company)
+{
+    if (company > 0)
+        return;
+    context.dialogs().information(route_returns::MensagemSelecioneEmpresa);
+    throw norva::Abort();
+}
+
 bool registerExists(db::Session& session, qint64 registerId)
 {
     db::Query query(session, QStringLiteral("SELECT 1 FROM norva_ven.retorno_roteirizador\n"
@@ -56,10 +65,7 @@ bool registerExists(db::Session& session, qint64 registerId)
 
 ImportResult importReturn(RoutingContext& context, const ImportRequest& request)
 {
-    if (request.company <= 0) {
-        context.dialogs().information(route_returns::MensagemSelecioneEmpresa);
-        throw norva::Abort();
-    }
+    requireCompany(context, request.company);
     const double company = double(request.company);
     if (request.layout == RoutingLayout::Roadnet)
         return runImport<RoadnetReturnImport>(
@@ -76,6 +82,16 @@ ImportResult importReturn(RoutingContext& context, const ImportRequest& request)
         return monitoradoPathFind ? import.processaRetorno14_6(request.path, company)
                                   : import.processaRetorno(request.path, company);
     });
+}
+
+ImportResult importVisilogRoutes(RoutingContext& context, qint64 company, const QString& routesText)
+{
+    requireCompany(context, company);
+    auto import = std::make_unique<VisilogReturnImport>(context.session(), context.dialogs());
+    ImportResult imported;
+    imported.outcome = ImportOutcome::fromRunResult(import->processaRetorno(routesText, double(company)));
+    imported.run = std::move(import);
+    return imported;
 }
 
 UndoOutcome undoReturn(RoutingContext& context, const UndoRequest& request)

@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-class FileImportRun;
+class ReturnImportRun;
 class RoutingContext;
 
 // Messages of the processing entry and of the undo.
@@ -27,14 +27,17 @@ struct ImportRequest {
 
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::notRun();
-    // The run that read the file, with its inconsistency list; null when none ran.
-    std::unique_ptr<FileImportRun> run;
+    // The run that read the file or the reply, with its inconsistency list; null when none ran.
+    std::unique_ptr<ReturnImportRun> run;
 };
 
 // Imports a planner's return file for the company with the import of the layout; the toll expense
 // type and the monitoring choice come from the context's parameters row. A layout whose import is not
 // available shows so and stops with norva::Abort.
 ImportResult importReturn(RoutingContext& context, const ImportRequest& request);
+
+// Imports the routes of a Visilog reply (the service's JSON text) for the company.
+ImportResult importVisilogRoutes(RoutingContext& context, qint64 company, const QString& routesText);
 
 struct UndoRequest {
     qint64 registerId = 0;

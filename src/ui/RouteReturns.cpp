@@ -5,13 +5,14 @@
 #include "db/Query.h"
 #include "route_import/PathFindReturnImport.h"
 #include "route_import/RoadnetReturnImport.h"
+#include "route_import/VisilogReturnImport.h"
 #include "routing_export/RouteReturnOperations.h"
 #include "routing_export/RoutingContext.h"
 #include "ui/RoutingConsole.h"
 #include "ui/U_ImportacaoPathFindRotas.h"
 #include "ui/U_ImportacaoRoadnetRotas.h"
+#include "ui/U_ImportacaoVisilogRotas.h"
 #include "ui/U_RoteirizadosDetalhes.h"
-
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -73,6 +74,9 @@ void RouteReturns::B_ProcessarRetornoClick()
             showModal(window);
         } else if (auto* roadnet = dynamic_cast<RoadnetReturnImport*>(result.run.get())) {
             TF_ImportacaoRoadnetRotas window(*roadnet, m_dialogs, m_owner);
+            showModal(window);
+        } else if (auto* visilog = dynamic_cast<VisilogReturnImport*>(result.run.get())) {
+            TF_ImportacaoVisilogRotas window(*visilog, m_dialogs, m_owner);
             showModal(window);
         }
     }

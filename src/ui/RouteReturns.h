@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-class FileImportRun;
+class ReturnImportRun;
 class RoutingConsole;
 class TF_RoteirizadosDetalhes;
 class QDialog;
@@ -17,9 +17,9 @@ class Dialogs;
 // its request from the window's state and calls the operation.
 class RouteReturns {
 public:
-    // Called after every file import with its run and result. The default shows the import window
-    // modally when the result is 0, so that the user reads the inconsistencies.
-    using ImportFinished = std::function<void(FileImportRun& run, double result)>;
+    // Called after every import with its run and result. The default shows the import window modally
+    // when the result is 0, so that the user reads the inconsistencies.
+    using ImportFinished = std::function<void(ReturnImportRun& run, double result)>;
     // Shows a window modally; the default runs its own event loop.
     using ShowModal = std::function<void(QDialog& window)>;
     // Opens a saved file with the program associated with its type.

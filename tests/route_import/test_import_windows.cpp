@@ -7,6 +7,8 @@
 #include "route_import/RoutedDetails.h"
 #include "ui/U_ImportacaoPathFindRotas.h"
 #include "ui/U_ImportacaoRoadnetRotas.h"
+#include "ui/U_ImportacaoVisilogRotas.h"
+#include "route_import/VisilogReturnImport.h"
 #include "ui/U_RoteirizadosDetalhes.h"
 
 #include <QAbstractItemModelTester>
@@ -60,6 +62,32 @@ TEST_F(ImportWindowTest, RoadnetWindowListsItsRunUnderItsCaption)
     ASSERT_EQ(view.model()->rowCount(), 1);
     EXPECT_EQ(view.model()->index(0, 0).data().toString(), QStringLiteral("9199999"));
     EXPECT_EQ(view.model()->index(0, 2).data().toString(), QStringLiteral("O pedido não é da empresa selecionada."));
+}
+
+TEST_F(ImportWindowTest, VisilogWindowListsTheStoredRecordsOfItsRun)
+{
+    platform::ScriptedDialogs dialogs;
+    TF_ImportacaoVisilogRotas window(session(), dialogs, 2);
+    EXPECT_EQ(window.processaRetorno(QStringLiteral(
+                  R"([{"ROT_CODROTA": 7, "ROT_PLACA": "MNO3456", "ROT_LISTPED": [{"PED_DOC": 9199999, "PED_ROTA_SEQ": 1}]},)"
+                  R"( {"ROT_CODROTA": 8, "ROT_PLACA": ""}])")),
+              0);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Importação de Rotas Visilog"));
+    EXPECT_EQ(window.objectName(), QStringLiteral("F_ImportacaoVisilogRotas"));
+    QTableView& view = window.grid()->view();
+    QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_EQ(headers(view), (QStringList{QStringLiteral("Pedido"), QStringLiteral("Placa"), QStringLiteral("Mensagem")}));
+    ASSERT_EQ(view.model()->rowCount(), 2);
+    EXPECT_EQ(view.model()->index(0, 2).data().toString(), QStringLiteral("Placa não Cadastrada para a Rota: 8"));
+    EXPECT_EQ(view.model()->index(1, 0).data().toString(), QStringLiteral("9199999"));
+    EXPECT_EQ(view.model()->index(1, 1).data().toString(), QStringLiteral("MNO3456"));
+    ASSERT_NE(window.btnExportarExcel, nullptr);
+    EXPECT_TRUE(QFileInfo(screenshot(window, QStringLiteral("importacao_visilog_rotas.png"))).size() > 0);
+    window.close();
+
+    // The window the routing window opens over a run that already ended shows the same list.
+    TF_ImportacaoVisilogRotas shown(window.importacao(), dialogs);
+    EXPECT_EQ(shown.grid()->view().model()->rowCount(), 2);
 }
 
 TEST_F(ImportWindowTest, InconsistencyListAndExport)

@@ -32,7 +32,7 @@ protected:
         const QDate today = QDate::currentDate();
         m_console->setPeriod(today.addDays(-30), today.addDays(1));
         m_returns = std::make_unique<RouteReturns>(*m_console, m_dialogs);
-        m_returns->setImportFinished([this](FileImportRun& import, double result) {
+        m_returns->setImportFinished([this](ReturnImportRun& import, double result) {
             m_results << result;
             m_listSizes << import.inconsistencias().count();
         });

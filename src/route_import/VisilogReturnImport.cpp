@@ -1,0 +1,130 @@
+#include "route_import/VisilogReturnImport.h"
+
+#include "core/Dialogs.h"
+#include "core/Error.h"
+#include "db/Query.h"
+#include "db/SharedRoutines.h"
+#include "db/Transaction.h"
+#include "route_import/ReturnRegister.h"
+#include "route_import/VisilogRoutes.h"
+
+const QString VisilogReturnImport::NomeArquivo = QStringLiteral("WSVisilog.txt");
+const QString VisilogReturnImport::MensagemSemPlaca = QStringLiteral("Placa não Cadastrada para a Rota: ");
+
+VisilogReturnImport::VisilogReturnImport(db::Session& session, platform::Dialogs& dialogs)
+    : ReturnImportRun(session, dialogs)
+{
+}
+
+VisilogReturnImport::~VisilogReturnImport() = default;
+
+double VisilogReturnImport::processaRetorno(const QString& arquivoJSon, double codigo_empresa)
+{
+    beginRun(codigo_empresa, InconsistencyRecorder::Target::Table, OrderChecks::PlateRule::NoSeparators);
+    ApagaClausulaIn(session(), InconsistencyRecorder::KeyInconsistencies);
+    const KeyListsInUse lists(session(), {InconsistencyRecorder::KeyInconsistencies});
+    return abandonOnError([&](std::optional<db::Transaction>& transaction) -> double {
+        // The whole reply is read and checked before anything is written.
+        const std::optional<VisilogRoutes> routes = VisilogRoutes::read(arquivoJSon);
+        if (!routes)
+            return 0;
+        transaction.emplace(session());
+        insertRegister(NomeArquivo, db::Value());
+        checks().travaPedidos(routes->pedidos());
+        for (const VisilogRoute& route : routes->rotas())
+            importRoute(route);
+
+        // What passed stays, whatever failed beside it.
+        transaction->commit();
+        if (failures() == 0) {
+            dialogs().information(MensagemSucesso);
+            return idRetorno();
+        }
+        dialogs().error(MensagemInconsistencias);
+        readStoredInconsistencies();
+        return 0;
+    });
+}
+
+void VisilogReturnImport::importRoute(const VisilogRoute& route)
+{
+    const double romaneio = ProximoSequencial(session(), QStringLiteral("NORVA_VEN.SQ_ROMANEIO"));
+    if (route.placa.isEmpty()) {
+        recorder().routeProblem(romaneio, route.placa, MensagemSemPlaca + route.codigoRota);
+        addFailure();
+        return;
+    }
+
+    // An unknown plate is recorded but fails nothing: the manifest is made with vehicle 0.
+    const double codigoVeiculo = checks().codigoVeiculo(romaneio, codigoEmpresa(), route.placa);
+    ReturnRegister::Manifest manifest;
+    manifest.romaneio = romaneio;
+    manifest.tipoTransporte = QStringLiteral("TE");
+    manifest.kmFinal = db::Value(qint64(0));
+    manifest.codigoVeiculo = db::Value(qint64(codigoVeiculo));
+    manifest.placaVeiculo = db::Value(route.placa);
+    manifest.sequencialTransportadora = transportadoraDoVeiculo(codigoVeiculo);
+    registro().insertManifest(manifest, false, false);
+
+    ReturnRegister::AttachmentRules rules;
+    rules.keyRouteOrders = false;
+    rules.orderGetsPosition = true;
+    int attached = 0;
+    for (const VisilogOrder& order : route.pedidos) {
+        if (checks().verificaPedido(romaneio, order.pedido, codigoEmpresa(), route.placa)) {
+            addFailure();
+            continue;
+        }
+        if (!order.codigoRota)
+            throw norva::Error(order.codigoRotaProblema);
+        ReturnRegister::Attachment attachment;
+        attachment.idRoteirizado = checks().proximoIdRoteirizado();
+        attachment.romaneio = romaneio;
+        attachment.pedido = order.pedido;
+        attachment.placa = route.placa;
+        attachment.ordemCarregamento = order.posicao;
+        attachment.codigoRotaVisilog = db::Value(*order.codigoRota);
+        registro().attachOrder(idRetorno(), attachment, rules);
+        ++attached;
+    }
+    if (attached == 0)
+        registro().deleteManifest(romaneio);
+}
+
+db::Value VisilogReturnImport::transportadoraDoVeiculo(double codigoVeiculo)
+{
+    // Ordered so that the first of several carriers with the owner's tax number is always the same.
+    db::Query query(session(), QStringLiteral(
+        "SELECT T.SEQUENCIAL_TRANSPORTADORA\n"
+        "  FROM NORVA_VEN.TRANSPORTADORA T, NORVA_VEN.ENTIDADE E, NORVA_FRO.EQUIPAMENTO EQ, NORVA_FRO.PROPRIETARIO P\n"
+        " WHERE E.ID_ENTIDADE            = T.ID_ENTIDADE\n"
+        "   AND EQ.CODIGO_PROPRIETARIO   = P.CODIGO_PROPRIETARIO\n"
+        "   AND P.CNPJ_CPF               = E.CPF_CNPJ\n"
+        "   AND EQ.CODIGO_EQUIPAMENTO    = :CODIGO_EQUIPAMENTO\n"
+        " ORDER BY T.SEQUENCIAL_TRANSPORTADORA\n"
+        " LIMIT 1"));
+    query.bind(QStringLiteral("CODIGO_EQUIPAMENTO"), qint64(codigoVeiculo));
+    return query.scalar();
+}
+
+void VisilogReturnImport::readStoredInconsistencies()
+{
+    db::Query query(session(), QStringLiteral(
+        "SELECT R.ID_INCONSISTENCIA, R.SEQUENCIAL_PEDIDO, R.PLACA, R.DESCRICAO_INCONSISTENCIA\n"
+        "  FROM NORVA_VEN.RETORNO_ROTEIRIZADOR_INCONSIS R\n"
+        " WHERE R.ID_INCONSISTENCIA IN (SELECT CI.NUMERO::bigint FROM NORVA.CLAUSULA_IN CI WHERE CI.CHAVE = :CHAVE)\n"
+        " ORDER BY R.SEQUENCIAL_PEDIDO, R.ID_INCONSISTENCIA"));
+    query.bind(QStringLiteral("CHAVE"), InconsistencyRecorder::KeyInconsistencies);
+    query.open();
+    InconsistencyList& list = inconsistencias();
+    list.clear();
+    for (int row = 0; row < query.rowCount(); ++row) {
+        ReturnInconsistency record;
+        record.id = query.value(row, QStringLiteral("ID_INCONSISTENCIA")).toDouble();
+        record.pedido = query.value(row, QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+        record.placa = query.value(row, QStringLiteral("PLACA")).toString();
+        record.descricao = query.value(row, QStringLiteral("DESCRICAO_INCONSISTENCIA")).toString();
+        record.codigoEmpresa = codigoEmpresa();
+        list.append(record);
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "db/Value.h"
+#include "route_import/ReturnImportRun.h"
+
+struct VisilogRoute;
+
+// Imports the routes of the Visilog service reply. Unlike the file imports it keeps what succeeded:
+// orders that pass their checks stay attached and the run commits even when others fail, with the
+// inconsistency records stored in the register table and read back for the list.
+class VisilogReturnImport : public ReturnImportRun {
+public:
+    static const QString NomeArquivo;
+    static const QString MensagemSemPlaca;
+
+    VisilogReturnImport(db::Session& session, platform::Dialogs& dialogs);
+    ~VisilogReturnImport() override;
+
+    // The register ID when no failure was counted; 0 when failures were counted (the list holds them)
+    // or when the text is not JSON at all (nothing done, no message); -1 when an error abandoned the run.
+    double processaRetorno(const QString& arquivoJSon, double codigo_empresa);
+
+private:
+    void importRoute(const VisilogRoute& route);
+    // Carrier whose entity has the tax number of the vehicle's owner; null when none.
+    db::Value transportadoraDoVeiculo(double codigoVeiculo);
+    // The run's records as stored, ordered by order number.
+    void readStoredInconsistencies();
+};
