@@ -21,12 +21,6 @@ void printMessages(QTextStream& out, const QString& captured)
 int importReturnFile(cli::Context& context)
 {
     const qint64 company = context.listedCompany();
-    if (context.positional.size() != 1)
-        throw cli::UsageError{QStringLiteral("informe um arquivo de retorno")};
-    const QString named = context.positional.first();
-    // An empty name is no file; the run says so rather than reading the current folder.
-    const QString file = named.trimmed().isEmpty() ? QString() : QFileInfo(named).absoluteFilePath();
-
     CompanyParameters parameters(context.session);
     parameters.load(company);
     // Only the layouts whose window offers "Processar Retorno".
@@ -34,6 +28,20 @@ int importReturnFile(cli::Context& context)
         context.out << "erro: A empresa " << company << " não importa retornos de roteirizador (layout "
                     << int(parameters.layout()) << ")." << Qt::endl;
         return 1;
+    }
+    ImportRequest request{company, parameters.layout(), {}, {}, {}};
+    if (request.layout == RoutingLayout::Visilog) {
+        // Visilog answers through its service: the period's routes, no file.
+        if (!context.positional.isEmpty())
+            throw cli::UsageError{QStringLiteral("o retorno Visilog vem do serviço de rotas: informe --from e --to, sem arquivo")};
+        request.from = context.date(QStringLiteral("from"));
+        request.to = context.date(QStringLiteral("to"));
+    } else {
+        if (context.positional.size() != 1)
+            throw cli::UsageError{QStringLiteral("informe um arquivo de retorno")};
+        const QString named = context.positional.first();
+        // An empty name is no file; the run says so rather than reading the current folder.
+        request.path = named.trimmed().isEmpty() ? QString() : QFileInfo(named).absoluteFilePath();
     }
 
     // The run's boxes are kept until the result is known, which the first line reports.
@@ -44,13 +52,18 @@ int importReturnFile(cli::Context& context)
     RoutingContext operation(context.session, dialogs, progress, parameters);
     ImportResult result;
     try {
-        result = importReturn(operation, {company, parameters.layout(), file});
+        result = importReturn(operation, request);
     } catch (const norva::Abort&) {
         capture.flush();
         printMessages(context.out, captured);
         throw;
     }
     capture.flush();
+    // A period without routes ran nothing: its warning is the whole answer.
+    if (!result.outcome.ran()) {
+        printMessages(context.out, captured);
+        return 1;
+    }
     const qint64 code = result.outcome.code();
     context.out << "resultado: " << code << Qt::endl;
     printMessages(context.out, captured);
@@ -66,6 +79,8 @@ int importReturnFile(cli::Context& context)
     return code > 0 ? 0 : 1;
 }
 
-const cli::Registrar registrar(QStringLiteral("import"), QStringLiteral("import --company N ARQUIVO"), importReturnFile);
+const cli::Registrar registrar(QStringLiteral("import"),
+                               QStringLiteral("import --company N ARQUIVO | import --company N --from DD/MM/AAAA --to DD/MM/AAAA (Visilog)"),
+                               importReturnFile);
 
 } // namespace

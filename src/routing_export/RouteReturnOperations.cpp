@@ -9,6 +9,7 @@
 #include "route_import/VisilogReturnImport.h"
 #include "routing_export/CompanyParameters.h"
 #include "routing_export/RoutingContext.h"
+#include "routing_export/U_RoterizacaoVisilogWS.h"
 
 namespace route_returns {
 const QString PerguntaProcessar = QStringLiteral("Deseja Confirmar o Processo de Retorno?");
@@ -70,6 +71,14 @@ ImportResult importReturn(RoutingContext& context, const ImportRequest& request)
     if (request.layout == RoutingLayout::Roadnet)
         return runImport<RoadnetReturnImport>(
             context, [&](RoadnetReturnImport& import) { return import.processaRetorno(request.path, company); });
+    if (request.layout == RoutingLayout::Visilog) {
+        const QString rotas = ConsultarRotasVisilog(context, request.from, request.to);
+        if (rotas == visilog_ws::SemRotas) {
+            context.dialogs().warning(visilog_ws::MensagemSemRotas);
+            return {};
+        }
+        return importVisilogRoutes(context, request.company, rotas);
+    }
     if (request.layout != RoutingLayout::PathFind) {
         context.dialogs().information(QStringLiteral("A importação do retorno do layout %1 ainda não está disponível.")
                                           .arg(layoutName(request.layout)));

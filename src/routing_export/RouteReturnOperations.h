@@ -3,6 +3,7 @@
 #include "core/Layouts.h"
 #include "route_import/ImportOutcome.h"
 
+#include <QDate>
 #include <QString>
 #include <memory>
 
@@ -23,6 +24,8 @@ struct ImportRequest {
     qint64 company = 0;
     RoutingLayout layout = RoutingLayout::Nenhum;
     QString path; // the return file
+    QDate from;   // the period whose routes a route service is asked for
+    QDate to;
 };
 
 struct ImportResult {
@@ -31,8 +34,10 @@ struct ImportResult {
     std::unique_ptr<ReturnImportRun> run;
 };
 
-// Imports a planner's return file for the company with the import of the layout; the toll expense
-// type and the monitoring choice come from the context's parameters row. A layout whose import is not
+// Imports a planner's answer for the company with the import of the layout: the return file of
+// PathFind and Roadnet, the routes of the period that the Visilog service gives (a period without
+// routes only warns). The toll expense type and the monitoring choice come from the context's
+// parameters row. A layout whose import is not
 // available shows so and stops with norva::Abort.
 ImportResult importReturn(RoutingContext& context, const ImportRequest& request);
 

@@ -51,7 +51,7 @@ void RouteReturns::B_ProcessarRetornoClick()
     const RoutingLayout layout = m_console.layout();
     if (!m_console.commandVisibility().processarRetorno)
         return;
-    ImportRequest request{m_console.currentCompanyRowCode(), layout, {}};
+    ImportRequest request{m_console.currentCompanyRowCode(), layout, {}, m_console.periodStart(), m_console.periodEnd()};
     if (request.company == 0) {
         m_dialogs.information(route_returns::MensagemSelecioneEmpresa);
         if (m_focusCompany)
@@ -65,6 +65,9 @@ void RouteReturns::B_ProcessarRetornoClick()
     }
     RoutingContext context(m_console.session(), m_dialogs, m_console.progress(), m_console.parameters());
     const ImportResult result = importReturn(context, request);
+    // A Visilog period without routes ran no import: its warning was all there was to show.
+    if (!result.run)
+        return;
     const double code = double(result.outcome.code());
     if (m_importFinished) {
         m_importFinished(*result.run, code);

@@ -90,7 +90,6 @@ TEST_F(RouteReturnsTest, ProcessingStopsBeforeAnyFile)
         {"answered no", 3, false, false, {route_returns::PerguntaProcessar}},
         {"generic planner", 1, true, false, {route_returns::PerguntaProcessar}},
         {"no parameters row", 6, true, false, {route_returns::PerguntaProcessar}},
-        {"Visilog", 2, true, true, {route_returns::PerguntaProcessar, layoutNotYet.arg(QStringLiteral("Visilog"))}},
         {"Ravex", 4, true, true, {route_returns::PerguntaProcessar, layoutNotYet.arg(QStringLiteral("Ravex 2.0"))}},
     };
     for (const Case& c : cases) {

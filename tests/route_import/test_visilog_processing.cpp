@@ -1,0 +1,180 @@
+#include "ReturnImportTest.h"
+
+#include "VisilogService.h"
+#include "core/Error.h"
+#include "core/Progress.h"
+#include "formats/XlsWriter.h"
+#include "routing_export/RouteReturnOperations.h"
+#include "routing_export/U_RoterizacaoVisilogWS.h"
+#include "routing_export/VisilogWorkbooks.h"
+#include "support/ProgramRun.h"
+#include "ui/RouteReturns.h"
+#include "ui/RoutingConsole.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace returnimport {
+namespace {
+
+using Kind = platform::ScriptedDialogs::Kind;
+using visilog_service::VisilogService;
+
+// "Processar Retorno" of the Visilog company against the substitute route service, which plans the
+// orders of a workbook in its export folder with the database's vehicles.
+class VisilogProcessingTest : public ReturnImportTest {
+protected:
+    void SetUp() override
+    {
+        ReturnImportTest::SetUp();
+        ASSERT_TRUE(m_folder.isValid());
+        m_today = QDate::currentDate();
+        writeOrderWorkbook({90021, 90022});
+        m_service.setExportFolder(m_folder.path());
+        m_service.setConninfo(m_database->conninfo());
+        m_service.setCredentials({2002, "visilog.norva", "visilog-demo"});
+        const int port = m_service.start(0);
+        ASSERT_GT(port, 0);
+        exec(QStringLiteral("UPDATE norva.config_norva SET endereco_ws_visilog = 'http://127.0.0.1:%1', conta_ws_visilog = 2002").arg(port));
+
+        m_console = std::make_unique<RoutingConsole>(session(), m_progress);
+        m_console->initialise();
+        m_console->setPeriod(m_today.addDays(-1), m_today.addDays(1));
+        m_console->setCompany(2);
+        m_returns = std::make_unique<RouteReturns>(*m_console, m_dialogs);
+        m_returns->setImportFinished([this](ReturnImportRun&, double result) { m_results << result; });
+    }
+
+    void TearDown() override
+    {
+        m_service.stop();
+        m_returns.reset();
+        m_console.reset();
+        ReturnImportTest::TearDown();
+    }
+
+    // An order workbook as the dispatch writes it, the orders due today.
+    void writeOrderWorkbook(const QList<qint64>& orders)
+    {
+        QList<TPedidoRastreador> records;
+        for (qint64 order : orders) {
+            TPedidoRastreador record;
+            record.FDocumento = QString::number(order);
+            record.FCNPJCliente = QStringLiteral("104");
+            record.FCidade = QStringLiteral("BELO HORIZONTE");
+            record.FDTPrevistaOperacao = QDateTime(m_today, QTime(0, 0));
+            record.FPeso = 100;
+            records << record;
+        }
+        platform::XlsWriter::save(visilog_workbooks::pedidos(records),
+                                  m_folder.filePath(QStringLiteral("PED%1_080000.xls").arg(m_today.toString(QStringLiteral("ddMMyyyy")))));
+    }
+
+    int attached(qint64 order)
+    {
+        return int(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.pedido WHERE sequencial_pedido = %1"
+                                               " AND sequencial_romaneio IS NOT NULL").arg(order)));
+    }
+
+    QTemporaryDir m_folder;
+    QDate m_today;
+    VisilogService m_service;
+    platform::ScriptedDialogs m_dialogs;
+    platform::Progress m_progress;
+    std::unique_ptr<RoutingConsole> m_console;
+    std::unique_ptr<RouteReturns> m_returns;
+    QList<double> m_results;
+};
+
+TEST_F(VisilogProcessingTest, RoutesOfThePeriodBecomeManifests)
+{
+    m_returns->B_ProcessarRetornoClick();
+    ASSERT_EQ(m_results.size(), 1) << qPrintable(m_dialogs.last());
+    EXPECT_GT(m_results.first(), 0) << qPrintable(m_dialogs.last());
+    EXPECT_EQ(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("Arquivo importado com sucesso!")});
+    EXPECT_EQ(attached(90021), 1);
+    EXPECT_EQ(attached(90022), 1);
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT nome_arquivo FROM norva_ven.retorno_roteirizador WHERE id_retorno_roteirizador = %1")
+                             .arg(qint64(m_results.first()))),
+              QStringLiteral("WSVisilog.txt"));
+    // The period goes as the window shows it.
+    const auto journal = m_service.journal();
+    ASSERT_FALSE(journal.empty());
+    const QByteArray body = QByteArray::fromStdString(journal.back().body);
+    EXPECT_TRUE(body.contains("<dateI>" + m_today.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")).toUtf8() + "</dateI>"));
+    EXPECT_TRUE(body.contains("<dateF>" + m_today.addDays(1).toString(QStringLiteral("dd/MM/yyyy")).toUtf8() + "</dateF>"));
+}
+
+TEST_F(VisilogProcessingTest, PeriodWithoutRoutesOnlyWarns)
+{
+    m_service.setAnswer(VisilogService::Answer::Empty);
+    const DatabaseState before = state();
+    m_returns->B_ProcessarRetornoClick();
+    EXPECT_TRUE(m_results.isEmpty());
+    EXPECT_EQ(m_dialogs.texts(Kind::Warning), QStringList{visilog_ws::MensagemSemRotas});
+    EXPECT_EQ(state(), before);
+}
+
+TEST_F(VisilogProcessingTest, ServiceFailuresEndTheProcessingWithTheirReason)
+{
+    struct Case {
+        const char* name;
+        VisilogService::Answer answer;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"fault", VisilogService::Answer::SoapFault, "O serviço de rotas Visilog recusou a consulta: "},
+        {"http 500", VisilogService::Answer::Http500, "O serviço de rotas Visilog respondeu HTTP 500."},
+    };
+    const DatabaseState before = state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_service.setAnswer(c.answer);
+        try {
+            m_returns->B_ProcessarRetornoClick();
+            ADD_FAILURE() << "no error";
+        } catch (const norva::Error& error) {
+            EXPECT_TRUE(error.message().startsWith(QString::fromUtf8(c.start))) << qPrintable(error.message());
+            EXPECT_FALSE(error.message().contains(QStringLiteral("visilog-demo")));
+        }
+        EXPECT_TRUE(m_results.isEmpty());
+        EXPECT_EQ(state(), before);
+    }
+    // Garbage in the result is no JSON: the run imports nothing and says nothing.
+    m_service.setAnswer(VisilogService::Answer::NotJson);
+    m_dialogs.clear();
+    m_returns->B_ProcessarRetornoClick();
+    EXPECT_EQ(m_results, QList<double>{0});
+    EXPECT_EQ(m_dialogs.texts(Kind::Question).size(), 1);
+    EXPECT_EQ(m_dialogs.shown().size(), 1u);
+}
+
+TEST_F(VisilogProcessingTest, CommandLineAsksTheServiceForThePeriod)
+{
+    const QString from = m_today.addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString to = m_today.addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
+    const QStringList arguments{QStringLiteral("import"), QStringLiteral("--company"), QStringLiteral("2"),
+                                QStringLiteral("--from"), from, QStringLiteral("--to"), to};
+
+    m_service.setAnswer(VisilogService::Answer::Empty);
+    const testsupport::ProgramRun empty = testsupport::runRouting(m_database->conninfo(), arguments);
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.lines, QStringList{QStringLiteral("aviso: ") + visilog_ws::MensagemSemRotas});
+
+    m_service.setAnswer(VisilogService::Answer::Planned);
+    m_service.setOrderKeysAsText(true);
+    const testsupport::ProgramRun planned = testsupport::runRouting(m_database->conninfo(), arguments);
+    EXPECT_EQ(planned.status, 0) << qPrintable(planned.lines.join(u'\n'));
+    ASSERT_FALSE(planned.lines.isEmpty());
+    EXPECT_TRUE(planned.lines.first().startsWith(QStringLiteral("resultado: "))) << qPrintable(planned.lines.first());
+    EXPECT_NE(planned.lines.first(), QStringLiteral("resultado: 0"));
+    EXPECT_EQ(attached(90021), 1);
+
+    const testsupport::ProgramRun withFile = testsupport::runRouting(
+        m_database->conninfo(), arguments + QStringList{QStringLiteral("retorno.txt")});
+    EXPECT_EQ(withFile.status, 2);
+}
+
+} // namespace
+} // namespace returnimport
