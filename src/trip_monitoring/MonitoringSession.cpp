@@ -16,6 +16,16 @@ MonitoringSession::MonitoringSession(db::Session& session, MonitoringLog& log, M
     m_client.setRedirects(net::HttpClient::Redirects::SameOrigin);
 }
 
+void MonitoringSession::refuse(const QString& recurso, const QString& identificador, const QString& message)
+{
+    m_fields.vStatusCode = 999;
+    m_fields.vRecurso = recurso;
+    m_fields.vIdentificador = identificador;
+    m_fields.vJsonEnvio.clear();
+    exibirLog(message, LogColour::Red);
+    m_fields.vErro = true;
+}
+
 IntegrationResource MonitoringSession::lookUpResource(const QString& resourceName)
 {
     std::optional<IntegrationResource> resource = IntegrationRegistry(m_session).Q_ParametrosIntegracao(m_fields.vIdApi, resourceName);
@@ -43,7 +53,7 @@ bool MonitoringSession::call(const MonitoringCall& description)
     request.setJsonBody(description.body);
     if (!m_authorization.isEmpty())
         request.setHeader("Authorization", m_authorization);
-    if (m_layout == MonitoringLayout::Trafegus)
+    if (m_layout == MonitoringLayout::Trafegus && !resource.codigoAplicacao.isEmpty())
         request.setHeader("X-App-Trafegus", resource.codigoAplicacao.toUtf8());
     const bool urlOnly = description.requestInLog == RequestInLog::Url;
     const QString requestText = urlOnly ? url : QString::fromUtf8(description.body);

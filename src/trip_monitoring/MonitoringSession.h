@@ -46,6 +46,10 @@ public:
     // the client is not ready; a failed token request has then been logged already.
     bool Autenticacao(qint64 idApi, const QString& resourceName);
 
+    // A refusal by the module itself (configuration, trip state): 999, the call and situation named,
+    // no request text, the message in red and vErro set. Nothing is raised.
+    void refuse(const QString& recurso, const QString& identificador, const QString& message);
+
     // The resource of a call, or: 999, "Autenticação Pendente", a red line and norva::Abort.
     IntegrationResource lookUpResource(const QString& resourceName);
 
