@@ -30,6 +30,69 @@ QString HttpResponse::text() const
     return QString::fromUtf8(body);
 }
 
+void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value)
+{
+    headers.removeIf([&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+    headers.append({name, value});
+}
+
+QByteArray HttpRequest::header(const QByteArray& name) const
+{
+    for (const auto& [headerName, value] : headers) {
+        if (headerName.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+void HttpRequest::setJsonBody(const QByteArray& json)
+{
+    body = json;
+    setHeader("Content-Type", "application/json");
+}
+
+void HttpRequest::setFormBody(const QList<std::pair<QString, QString>>& fields)
+{
+    body = formEncoded(fields);
+    setHeader("Content-Type", "application/x-www-form-urlencoded");
+}
+
+void HttpRequest::setBasicAuthorization(const QString& user, const QString& password)
+{
+    setHeader("Authorization", basicAuthorization(user, password));
+}
+
+void HttpRequest::setBearerAuthorization(const QString& token)
+{
+    setHeader("Authorization", bearerAuthorization(token));
+}
+
+QByteArray formEncoded(const QList<std::pair<QString, QString>>& fields)
+{
+    QByteArray form;
+    for (const auto& [name, value] : fields) {
+        if (!form.isEmpty())
+            form += '&';
+        form += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return form;
+}
+
+QString percentEncoded(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QByteArray basicAuthorization(const QString& user, const QString& password)
+{
+    return "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
+}
+
+QByteArray bearerAuthorization(const QString& token)
+{
+    return "Bearer " + token.toUtf8();
+}
+
 HttpClient::HttpClient(QString peerName, int timeoutMilliseconds)
     : m_peerName(std::move(peerName)), m_timeout(timeoutMilliseconds)
 {
@@ -70,7 +133,9 @@ HttpResponse HttpClient::send(const HttpRequest& request)
     QNetworkRequest httpRequest(request.url);
     for (const auto& [name, value] : request.headers)
         httpRequest.setRawHeader(name, value);
-    httpRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    httpRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, m_redirects == Redirects::SameOrigin
+                                                                           ? QNetworkRequest::SameOriginRedirectPolicy
+                                                                           : QNetworkRequest::ManualRedirectPolicy);
     httpRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
 
     QBuffer payload;
@@ -112,6 +177,9 @@ HttpResponse HttpClient::send(const HttpRequest& request)
         throw norva::Error(QStringLiteral("Tempo de leitura esgotado (%1 ms) aguardando a resposta %2.").arg(m_timeout).arg(m_peerName));
     if (tooLarge)
         throw norva::Error(QStringLiteral("Resposta %1 maior que %2 bytes: recusada.").arg(m_peerName).arg(m_maximumBytes));
+    const QNetworkReply::NetworkError redirectError = reply->error();
+    if (redirectError == QNetworkReply::InsecureRedirectError || redirectError == QNetworkReply::TooManyRedirectsError)
+        throw norva::Error(QStringLiteral("Redirecionamento %1 recusado: só é seguido dentro do mesmo endereço.").arg(m_peerName));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Without a status there was no answer at all: refused connection, name, TLS.
     if (!status.isValid())

@@ -17,7 +17,22 @@ struct HttpRequest {
     QUrl url;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+
+    // Replaces a header of the same name (names compared without regard to case).
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    QByteArray header(const QByteArray& name) const;
+    void setJsonBody(const QByteArray& json);
+    // application/x-www-form-urlencoded, names and values percent-encoded, in the order given.
+    void setFormBody(const QList<std::pair<QString, QString>>& fields);
+    void setBasicAuthorization(const QString& user, const QString& password);
+    void setBearerAuthorization(const QString& token);
 };
+
+QByteArray formEncoded(const QList<std::pair<QString, QString>>& fields);
+// A value made safe to stand as one path segment or one query value: only unreserved characters stay.
+QString percentEncoded(const QString& value);
+QByteArray basicAuthorization(const QString& user, const QString& password);
+QByteArray bearerAuthorization(const QString& token);
 
 struct HttpResponse {
     int status = 0;
@@ -32,13 +47,15 @@ struct HttpResponse {
 
 // One outside service reached over Qt Network. The answer is waited for in a local event loop that
 // repaints the windows but takes no user input; the time-out counts for the whole answer, so a peer
-// that drips it cannot stretch it. Redirects are not followed: a redirect would carry credentials
-// elsewhere, so it comes back as its 3xx answer.
+// that drips it cannot stretch it. By default redirects are not followed: a redirect would carry
+// credentials elsewhere, so it comes back as its 3xx answer. A client may follow them within the
+// same scheme, host and port; a redirect elsewhere is then a failure.
 class HttpClient {
 public:
     // Where a peer may be reached: anywhere, or over https with verified certificates and over plain
     // http only on this machine.
     enum class Transport { Any, HttpsOrLoopback };
+    enum class Redirects { Refuse, SameOrigin };
 
     static constexpr qint64 DefaultMaximumBytes = 16LL * 1024 * 1024;
 
@@ -52,6 +69,7 @@ public:
     int timeout() const { return m_timeout; }
     void setMaximumBytes(qint64 bytes) { m_maximumBytes = bytes; }
     void setTransport(Transport transport) { m_transport = transport; }
+    void setRedirects(Redirects redirects) { m_redirects = redirects; }
 
     // The answer, whatever its status; norva::Error when there is none (refused address, connection,
     // TLS, time-out, an answer too large). Messages never carry the request's headers or body.
@@ -67,6 +85,7 @@ private:
     int m_timeout;
     qint64 m_maximumBytes = DefaultMaximumBytes;
     Transport m_transport = Transport::Any;
+    Redirects m_redirects = Redirects::Refuse;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };
 

@@ -1,0 +1,85 @@
+#include "trip_monitoring/CallLog.h"
+
+#include "db/Query.h"
+#include "db/Sequences.h"
+#include "db/Transaction.h"
+#include "trip_monitoring/IntegrationRegistry.h"
+
+#include <cmath>
+
+namespace trip_monitoring {
+
+QString operationWord(OperationKind kind)
+{
+    switch (kind) {
+    case OperationKind::Inclusao: return QStringLiteral("INCLUSÃO");
+    case OperationKind::Alteracao: return QStringLiteral("ALTERAÇÃO");
+    case OperationKind::Consulta: return QStringLiteral("CONSULTA");
+    case OperationKind::Exclusao: return QStringLiteral("EXCLUSÃO");
+    case OperationKind::Patch: return QStringLiteral("PATCH");
+    }
+    return QStringLiteral("INCLUSÃO");
+}
+
+QString situacaoDoStatus(int status, bool failed)
+{
+    if (status >= 200 && status <= 299 && !failed)
+        return QStringLiteral("Integração Concluida");
+    if ((status >= 300 && status <= 414) || status == 999)
+        return QStringLiteral("Integração Pendente (Cliente)");
+    if (status >= 500 && status <= 511)
+        return QStringLiteral("Integração Pendente (Servidor)");
+    return QStringLiteral("ERRO DESCONHECIDO");
+}
+
+int resolveIntegracao(int status, bool failed)
+{
+    return status >= 200 && status <= 299 && !failed ? 0 : 1;
+}
+
+QString identificador(const QString& situation, OperationKind kind)
+{
+    return situation.isEmpty() ? operationWord(kind) : situation + QLatin1Char(' ') + operationWord(kind);
+}
+
+bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry)
+{
+    IntegrationRegistry registry(session);
+    const std::optional<IntegrationResource> resource = registry.Q_ParametrosIntegracao(entry.idApi, entry.resourceName);
+    if (!resource)
+        return false;
+    db::Transaction transaction(session);
+    db::Query insert(session, QStringLiteral(
+        "INSERT INTO norva_mat.integracao_log\n"
+        "  (id_integracao_log, id_integracao_recurso, timestamp_log, identificador, chave, situacao,\n"
+        "   json_envio, json_retorno, mensagem_retorno, resolve_integracao)\n"
+        "VALUES (:id_integracao_log, :id_integracao_recurso,\n"
+        "        TO_CHAR(CLOCK_TIMESTAMP()::timestamp, 'DD/MM/YYYY HH24:MI:SS'), :identificador, :chave,\n"
+        "        :situacao, :json_envio, :json_retorno, :json_retorno, :resolve_integracao)"));
+    insert.bind(QStringLiteral("id_integracao_log"), qint64(Sequence(session, QStringLiteral("norva_mat.sq_integracao_log"))));
+    insert.bind(QStringLiteral("id_integracao_recurso"), resource->idRecurso);
+    insert.bind(QStringLiteral("identificador"), identificador(entry.situation, entry.kind));
+    insert.bind(QStringLiteral("chave"), entry.key);
+    insert.bind(QStringLiteral("situacao"), situacaoDoStatus(entry.status, entry.failed));
+    insert.bind(QStringLiteral("json_envio"), entry.request);
+    insert.bind(QStringLiteral("json_retorno"), entry.reply);
+    insert.bind(QStringLiteral("resolve_integracao"), resolveIntegracao(entry.status, entry.failed));
+    insert.execute();
+    registry.movePointer(resource->idRecurso);
+    transaction.commit();
+    return true;
+}
+
+double Sequence(db::Session& session, const QString& sequenceName)
+{
+    return ProximoSequencial(session, sequenceName);
+}
+
+QString keyText(double key)
+{
+    if (std::isfinite(key) && key == std::floor(key) && std::fabs(key) < 1e15)
+        return QString::number(qint64(key));
+    return QString::number(key, 'g', 15);
+}
+
+} // namespace trip_monitoring

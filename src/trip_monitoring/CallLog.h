@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+class Session;
+}
+
+namespace trip_monitoring {
+
+// The operation word of a call-log row.
+enum class OperationKind { Inclusao = 0, Alteracao = 1, Consulta = 2, Exclusao = 3, Patch = 4 };
+
+// "INCLUSÃO", "ALTERAÇÃO", "CONSULTA", "EXCLUSÃO", "PATCH".
+QString operationWord(OperationKind kind);
+// SITUACAO of a call-log row for an HTTP status (999: refused by the module itself). A failed call
+// that got a 2xx answer (a reply without the expected fields) is no concluded integration.
+QString situacaoDoStatus(int status, bool failed = false);
+// RESOLVE_INTEGRACAO: 0 when the call succeeded (2xx), 1 when it still has to be resolved.
+int resolveIntegracao(int status, bool failed = false);
+// The situation text followed by a blank and the operation word; the word alone for an empty text.
+QString identificador(const QString& situation, OperationKind kind);
+
+// One call of one resource of an API, as the call log keeps it.
+struct CallLogEntry {
+    QString resourceName;
+    OperationKind kind = OperationKind::Inclusao;
+    QString situation;
+    QString reply;
+    QString request;
+    QString key;
+    int status = 0;
+    qint64 idApi = 0;
+    bool failed = false;
+};
+
+// Writes the call-log row and moves the resource's pointer to the server's time, both or neither;
+// false (nothing written) when the API has no resource of that name.
+bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry);
+
+// Next value of a database sequence; "Sequence <name> não existe!" when it cannot be read.
+double Sequence(db::Session& session, const QString& sequenceName);
+
+// A key (load manifest, order) as the log shows it: digits without exponent or decimals when whole.
+QString keyText(double key);
+
+} // namespace trip_monitoring

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace trip_monitoring {
+
+// Text of the first field named value (trimmed name, any case) in a JSON object text, at any depth,
+// searching only the first element of an array; empty when the text is no JSON object, when nothing
+// matched or every match was empty, and when an empty array or one not led by an object is met before
+// a match. Characters outside ASCII are read as "?". Document order decides which field is first.
+QString getCamposJsonString(const QString& json, const QString& value);
+
+// The text parsed as a JSON object in document order; none when it is not one (or nests absurdly deep).
+std::optional<nlohmann::ordered_json> parseJsonObject(const QString& text);
+
+// The JSON text with the values of the named members (any depth, any case) emptied: a token reply or a
+// credentials body as it may be logged. A text that is no JSON comes back as nothing at all.
+QString withoutValues(const QString& json, const QStringList& memberNames);
+
+} // namespace trip_monitoring

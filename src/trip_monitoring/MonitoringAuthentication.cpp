@@ -1,0 +1,126 @@
+// MonitoringSession: the authentication that precedes every monitoring operation.
+#include "trip_monitoring/MonitoringSession.h"
+
+#include "core/Error.h"
+#include "db/Transaction.h"
+#include "trip_monitoring/JsonFields.h"
+
+#include <QUrl>
+
+namespace trip_monitoring {
+
+namespace {
+
+// Members of a token reply that are never logged.
+const QStringList kTokenMembers = {QStringLiteral("token"), QStringLiteral("access_token"), QStringLiteral("refresh_token")};
+
+} // namespace
+
+bool MonitoringSession::Autenticacao(qint64 idApi, const QString& resourceName)
+{
+    bool ready = true;
+    const std::optional<IntegrationResource> resource = IntegrationRegistry(m_session).Q_ParametrosIntegracao(idApi, resourceName);
+    m_loadedResource = resource ? resourceName : QString();
+    if (!resource || !resource->hasCredentials()) {
+        m_fields.vStatusCode = 999;
+        m_fields.vRecurso = QStringLiteral("Authenticate");
+        m_fields.vJsonEnvio.clear();
+        m_fields.vIdentificador = QStringLiteral("Autenticação Pendente");
+        exibirLog(QStringLiteral("Atenção, recurso login não parametrizado no Console de Integração"), LogColour::Red);
+        m_fields.vErro = true;
+        ready = false;
+    }
+    if (!resource) {
+        m_fields.vIdentificador = QStringLiteral("Recurso Pendente");
+        exibirLog(QStringLiteral("Atenção, recurso %1 não parametrizado na API %2, verifique no console de Integração.")
+                      .arg(resourceName)
+                      .arg(idApi),
+                  LogColour::Red);
+    }
+
+    if (m_layout != MonitoringLayout::PathFind && m_layout != MonitoringLayout::Ravex) {
+        m_authorization = net::basicAuthorization(resource ? resource->usuario : QString(), resource ? resource->senha : QString());
+        return ready;
+    }
+
+    const std::optional<StoredToken> stored = IntegrationRegistry(m_session).Q_ValidaToken(idApi, resourceName);
+    if (stored && stored->usable())
+        m_fields.accessToken = stored->token;
+    else if (!requestToken(resource, idApi, resourceName))
+        ready = false;
+    m_authorization = m_fields.accessToken.isEmpty() ? QByteArray() : net::bearerAuthorization(m_fields.accessToken);
+    return ready;
+}
+
+bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& resource, qint64 idApi, const QString& resourceName)
+{
+    const IntegrationResource credentials = resource.value_or(IntegrationResource{});
+    const bool ravex = m_layout == MonitoringLayout::Ravex;
+    const QString tokenField = ravex ? QStringLiteral("access_token") : QStringLiteral("token");
+
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = QUrl(credentials.recurso.trimmed());
+    QString loggedRequest; // the body with the password left out
+    if (ravex) {
+        request.setFormBody({{QStringLiteral("password"), credentials.senha},
+                             {QStringLiteral("username"), credentials.usuario},
+                             {QStringLiteral("grant_type"), QStringLiteral("password")}});
+        loggedRequest = QString::fromLatin1(net::formEncoded({{QStringLiteral("password"), QString()},
+                                                               {QStringLiteral("username"), credentials.usuario},
+                                                               {QStringLiteral("grant_type"), QStringLiteral("password")}}));
+    } else {
+        nlohmann::ordered_json body = {{"operationCode", credentials.operador.toStdString()},
+                                       {"userCode", credentials.usuario.toStdString()},
+                                       {"uuid", credentials.senha.toStdString()}};
+        request.setJsonBody(QByteArray::fromStdString(body.dump()));
+        body["uuid"] = "";
+        loggedRequest = QString::fromStdString(body.dump());
+    }
+
+    // The reason of a failure names the status, never the reply's body: it may echo credentials.
+    int status = 0;
+    QString failure;
+    QString token;
+    QString replyText;
+    try {
+        const net::HttpResponse response = m_client.send(request);
+        status = response.status;
+        replyText = response.text();
+        if (!response.ok())
+            failure = QStringLiteral("resposta HTTP %1").arg(status);
+        else if (!parseJsonObject(replyText))
+            failure = QStringLiteral("resposta HTTP %1 que não é um objeto JSON").arg(status);
+        else if ((token = getCamposJsonString(replyText, tokenField)).isEmpty())
+            failure = QStringLiteral("resposta HTTP %1 sem o campo %2").arg(status).arg(tokenField);
+    } catch (const norva::Error& error) {
+        failure = error.message();
+    }
+
+    IntegrationRegistry registry(m_session);
+    db::Transaction transaction(m_session);
+    if (failure.isEmpty()) {
+        registry.storeToken(idApi, token);
+        GravaLogIntegracao(m_session, {resourceName, OperationKind::Inclusao, QStringLiteral("Atualização Token"),
+                                       withoutValues(replyText, kTokenMembers), loggedRequest,
+                                       keyText(m_fields.vSequencialRomaneio), status, idApi, false});
+        transaction.commit();
+        m_fields.accessToken = token;
+        return true;
+    }
+    registry.forgetToken(idApi);
+    GravaLogIntegracao(m_session, {resourceName, OperationKind::Inclusao, QStringLiteral("Validação Token Pendente"), failure,
+                                   loggedRequest, keyText(m_fields.vSequencialRomaneio), status, idApi, true});
+    transaction.commit();
+    m_fields.accessToken.clear();
+    m_fields.vStatusCode = status;
+    m_fields.vRecurso = QStringLiteral("Authenticate");
+    m_fields.vJsonEnvio = loggedRequest;
+    m_fields.vJsonRetorno = failure;
+    m_fields.vIdentificador = QStringLiteral("Validação Token Pendente");
+    m_fields.vErro = true;
+    exibirLog(QStringLiteral("Erro ao executar ") + failure, LogColour::Red);
+    return false;
+}
+
+} // namespace trip_monitoring

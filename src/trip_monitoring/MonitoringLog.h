@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace trip_monitoring {
+
+// Colours of the monitoring log: progress, refusals and failures, successes, and notices that a
+// record is already integrated or was not found.
+enum class LogColour { Black, Red, Green, Highlight };
+
+// Where an operation reports each step: the monitoring window's coloured log, the command line's
+// "COLOUR: text" lines, or a recording in the tests. A line shows at once (the window repaints).
+class MonitoringLog {
+public:
+    virtual ~MonitoringLog() = default;
+    virtual void line(const QString& text, LogColour colour) = 0;
+};
+
+// The colour's word on the command line: "preto", "vermelho", "verde", "destaque".
+QString colourName(LogColour colour);
+
+} // namespace trip_monitoring

@@ -1,0 +1,130 @@
+#include "trip_monitoring/MonitoringSession.h"
+
+#include "core/Error.h"
+#include "trip_monitoring/JsonFields.h"
+
+#include <QUrl>
+
+namespace trip_monitoring {
+
+MonitoringSession::MonitoringSession(db::Session& session, MonitoringLog& log, MonitoringLayout layout)
+    : m_session(session), m_log(log), m_layout(layout),
+      m_client(QStringLiteral("do sistema de monitoramento"), DefaultTimeoutMilliseconds)
+{
+    // Plain http only on this machine; redirects only within the service, which holds the token.
+    m_client.setTransport(net::HttpClient::Transport::HttpsOrLoopback);
+    m_client.setRedirects(net::HttpClient::Redirects::SameOrigin);
+}
+
+void MonitoringSession::refuse(const QString& recurso, const QString& identificador, const QString& message)
+{
+    m_fields.vStatusCode = 999;
+    m_fields.vRecurso = recurso;
+    m_fields.vIdentificador = identificador;
+    m_fields.vJsonEnvio.clear();
+    exibirLog(message, LogColour::Red);
+    m_fields.vErro = true;
+}
+
+IntegrationResource MonitoringSession::lookUpResource(const QString& resourceName)
+{
+    std::optional<IntegrationResource> resource = IntegrationRegistry(m_session).Q_ParametrosIntegracao(m_fields.vIdApi, resourceName);
+    m_loadedResource = resource ? resourceName : QString();
+    if (resource && resource->hasCredentials())
+        return *resource;
+    m_fields.vStatusCode = 999;
+    m_fields.vRecurso = resourceName;
+    m_fields.vJsonEnvio.clear();
+    m_fields.vIdentificador = QStringLiteral("Autenticação Pendente");
+    exibirLog(QStringLiteral("Atenção, recurso login não parametrizado no Console de Integração"), LogColour::Red);
+    throw norva::Abort();
+}
+
+bool MonitoringSession::call(const MonitoringCall& description)
+{
+    if (!description.progressText.isEmpty())
+        exibirLog(description.progressText, LogColour::Black);
+    const IntegrationResource resource = lookUpResource(description.resource);
+
+    net::HttpRequest request;
+    const QString url = callUrl(resource.recurso, description);
+    request.method = description.method;
+    request.url = QUrl(url);
+    request.setJsonBody(description.body);
+    if (!m_authorization.isEmpty())
+        request.setHeader("Authorization", m_authorization);
+    if (m_layout == MonitoringLayout::Trafegus && !resource.codigoAplicacao.isEmpty())
+        request.setHeader("X-App-Trafegus", resource.codigoAplicacao.toUtf8());
+    const bool urlOnly = description.requestInLog == RequestInLog::Url;
+    const QString requestText = urlOnly ? url : QString::fromUtf8(description.body);
+    const QString failureRequest = urlOnly ? QStringLiteral("Apenas url: ") + url : requestText;
+
+    CallReply reply;
+    reply.url = url;
+    try {
+        const net::HttpResponse response = m_client.send(request);
+        reply.status = response.status;
+        reply.text = response.text();
+    } catch (const norva::Error& error) {
+        failCall(description, 0, failureRequest, error.message());
+    }
+    std::optional<nlohmann::ordered_json> document = parseJsonObject(reply.text);
+    if (!document)
+        failCall(description, reply.status, failureRequest, reply.text);
+    reply.json = std::move(*document);
+
+    if (!description.succeeded || !description.succeeded(reply)) {
+        if (description.onRuleFailed) {
+            if (const std::optional<bool> answer = description.onRuleFailed(reply))
+                return *answer;
+        }
+        failCall(description, reply.status, failureRequest, reply.text);
+    }
+    m_fields.vStatusCode = reply.status;
+    if (description.onSuccess)
+        description.onSuccess(reply);
+    if (!description.successText.isEmpty())
+        exibirLog(description.successText, description.successColour);
+    GravaLogIntegracao(m_session, {description.resource, description.kind, description.situation, reply.text, requestText,
+                                   description.key, reply.status, m_fields.vIdApi, false});
+    return true;
+}
+
+void MonitoringSession::failCall(const MonitoringCall& description, int status, const QString& requestText, const QString& replyText)
+{
+    m_fields.vStatusCode = status;
+    m_fields.vRecurso = description.resource;
+    m_fields.vJsonEnvio = requestText;
+    m_fields.vIdentificador = description.pendingIdentifier;
+    // Kept for the handler's call-log row: the abort itself carries no text.
+    m_fields.vJsonRetorno = replyText;
+    exibirLog(description.failurePrefix + replyText + description.failureSuffix, LogColour::Red);
+    throw norva::Abort();
+}
+
+void MonitoringSession::runOperation(const QString& actionButton, const std::function<void()>& operation)
+{
+    m_fields.actionButton = actionButton;
+    m_fields.clearFailure();
+    try {
+        operation();
+        return;
+    } catch (const norva::Abort&) {
+        // Its red line is written and its text kept in vJsonRetorno.
+    } catch (const std::exception& error) {
+        m_fields.vJsonRetorno = norva::messageOf(error);
+        exibirLog(m_fields.vJsonRetorno, LogColour::Black);
+    }
+    GravaLogIntegracao(m_session, {m_loadedResource, OperationKind::Inclusao, m_fields.vIdentificador, m_fields.vJsonRetorno,
+                                   m_fields.vJsonEnvio, keyText(m_fields.vSequencialRomaneio), m_fields.vStatusCode,
+                                   m_fields.vIdApi, true});
+}
+
+bool MonitoringSession::logCall(const QString& resourceName, OperationKind kind, const QString& situation,
+                                const QString& reply, const QString& request, int status)
+{
+    return GravaLogIntegracao(m_session, {resourceName, kind, situation, reply, request, keyText(m_fields.vSequencialRomaneio),
+                                          status, m_fields.vIdApi, false});
+}
+
+} // namespace trip_monitoring

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/Layouts.h"
+#include "net/HttpClient.h"
+#include "trip_monitoring/IntegrationRegistry.h"
+#include "trip_monitoring/MonitoringCall.h"
+#include "trip_monitoring/MonitoringFields.h"
+#include "trip_monitoring/MonitoringLog.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace db {
+class Session;
+}
+
+namespace trip_monitoring {
+
+// The state one monitoring window (or one command-line run) keeps across its calls: the working
+// fields, the HTTP client shared by every call, the credentials the authentication attached, and the
+// resource looked up last. It reports every step to its log and never shows a dialog.
+class MonitoringSession {
+public:
+    static constexpr int DefaultTimeoutMilliseconds = 30000;
+
+    MonitoringSession(db::Session& session, MonitoringLog& log, MonitoringLayout layout);
+    MonitoringSession(const MonitoringSession&) = delete;
+    MonitoringSession& operator=(const MonitoringSession&) = delete;
+
+    MonitoringFields& fields() { return m_fields; }
+    const MonitoringFields& fields() const { return m_fields; }
+    MonitoringLayout layout() const { return m_layout; }
+    void setLayout(MonitoringLayout layout) { m_layout = layout; }
+    db::Session& database() { return m_session; }
+    MonitoringLog& log() { return m_log; }
+    net::HttpClient& client() { return m_client; }
+
+    void exibirLog(const QString& text, LogColour colour) { m_log.line(text, colour); }
+
+    // Authenticates for the API before an operation: Basic credentials for Trafegus; for PathFind and
+    // Ravex the cached token while its resource's pointer is under 120 minutes old by the server's
+    // clock, else a new one (stored, logged without secrets). False, with red lines and vErro set, when
+    // the client is not ready; a failed token request has then been logged already.
+    bool Autenticacao(qint64 idApi, const QString& resourceName);
+
+    // A refusal by the module itself (configuration, trip state): 999, the call and situation named,
+    // no request text, the message in red and vErro set. Nothing is raised.
+    void refuse(const QString& recurso, const QString& identificador, const QString& message);
+
+    // The resource of a call, or: 999, "Autenticação Pendente", a red line and norva::Abort.
+    IntegrationResource lookUpResource(const QString& resourceName);
+
+    // Runs one described call: true on success (or what onRuleFailed answers); on failure the failure
+    // fields are set, a red line written and norva::Abort raised.
+    bool call(const MonitoringCall& description);
+
+    // A button handler: stores the label, clears the failure fields, runs the operation, and when it
+    // raises keeps the failure text and writes one call-log row for the resource looked up last.
+    void runOperation(const QString& actionButton, const std::function<void()>& operation);
+
+    // GravaLogIntegracao for this session's API and load manifest.
+    bool logCall(const QString& resourceName, OperationKind kind, const QString& situation, const QString& reply,
+                 const QString& request, int status);
+
+    // The Authorization header the next call carries; empty when none.
+    QByteArray authorization() const { return m_authorization; }
+
+private:
+    bool requestToken(const std::optional<IntegrationResource>& resource, qint64 idApi, const QString& resourceName);
+    [[noreturn]] void failCall(const MonitoringCall& description, int status, const QString& requestText,
+                               const QString& replyText);
+
+    db::Session& m_session;
+    MonitoringLog& m_log;
+    MonitoringLayout m_layout;
+    MonitoringFields m_fields;
+    net::HttpClient m_client;
+    QByteArray m_authorization;
+    QString m_loadedResource; // the resource whose row the window's Q_ParametrosIntegracao holds
+};
+
+} // namespace trip_monitoring

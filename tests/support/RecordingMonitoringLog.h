@@ -1,0 +1,23 @@
+#pragma once
+
+#include "trip_monitoring/MonitoringLog.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// The monitoring log's lines as "colour: text", in order.
+class RecordingMonitoringLog : public trip_monitoring::MonitoringLog {
+public:
+    void line(const QString& text, trip_monitoring::LogColour colour) override
+    {
+        lines.append(trip_monitoring::colourName(colour) + QStringLiteral(": ") + text);
+    }
+    QString all() const { return lines.join(QLatin1Char('\n')); }
+
+    QStringList lines;
+};
+
+} // namespace testsupport

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <QString>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+// A monitoring service on 127.0.0.1 (ephemeral port) that answers every method and path with the
+// reply set by the test and records what it was sent.
+class MonitoringServer {
+public:
+    struct Received {
+        std::string method, target, path, body, contentType, authorization, application;
+    };
+
+    MonitoringServer()
+    {
+        const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+            std::string reply, contentType;
+            std::chrono::milliseconds delay{0};
+            {
+                std::lock_guard lock(m_mutex);
+                m_received.push_back({request.method, request.target, request.path, request.body,
+                                      request.get_header_value("Content-Type"), request.get_header_value("Authorization"),
+                                      request.get_header_value("X-App-Trafegus")});
+                response.status = status;
+                reply = this->reply;
+                contentType = this->contentType;
+                delay = this->delay;
+            }
+            std::this_thread::sleep_for(delay);
+            response.set_content(reply, contentType.c_str());
+        };
+        m_server.Get(".*", handler);
+        m_server.Post(".*", handler);
+        m_server.Put(".*", handler);
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~MonitoringServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    MonitoringServer(const MonitoringServer&) = delete;
+    MonitoringServer& operator=(const MonitoringServer&) = delete;
+
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+    int port() const { return m_port; }
+
+    void answer(int newStatus, std::string body, std::string type = "application/json",
+                std::chrono::milliseconds wait = std::chrono::milliseconds(0))
+    {
+        std::lock_guard lock(m_mutex);
+        status = newStatus;
+        reply = std::move(body);
+        contentType = std::move(type);
+        delay = wait;
+    }
+    std::vector<Received> received()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+
+private:
+    int status = 200;
+    std::string reply = "{}";
+    std::string contentType = "application/json";
+    std::chrono::milliseconds delay{0};
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::vector<Received> m_received;
+};
+
+} // namespace testsupport

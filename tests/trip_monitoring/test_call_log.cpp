@@ -1,0 +1,101 @@
+#include "core/Error.h"
+#include "db/Query.h"
+#include "support/TestDatabase.h"
+#include "trip_monitoring/CallLog.h"
+#include "trip_monitoring/IntegrationRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace trip_monitoring;
+
+struct StatusCase {
+    int status;
+    const char* situacao;
+    int resolve;
+};
+
+TEST(CallLogSituation, StatusBands)
+{
+    const StatusCase cases[] = {
+        {200, "Integração Concluida", 0},          {299, "Integração Concluida", 0},
+        {300, "Integração Pendente (Cliente)", 1}, {414, "Integração Pendente (Cliente)", 1},
+        {415, "ERRO DESCONHECIDO", 1},             {499, "ERRO DESCONHECIDO", 1},
+        {500, "Integração Pendente (Servidor)", 1}, {511, "Integração Pendente (Servidor)", 1},
+        {512, "ERRO DESCONHECIDO", 1},             {0, "ERRO DESCONHECIDO", 1},
+        {999, "Integração Pendente (Cliente)", 1}, {199, "ERRO DESCONHECIDO", 1},
+    };
+    for (const StatusCase& c : cases) {
+        EXPECT_EQ(situacaoDoStatus(c.status), QString::fromUtf8(c.situacao)) << c.status;
+        EXPECT_EQ(resolveIntegracao(c.status), c.resolve) << c.status;
+    }
+    EXPECT_EQ(situacaoDoStatus(200, true), QStringLiteral("ERRO DESCONHECIDO"));
+    EXPECT_EQ(resolveIntegracao(200, true), 1);
+    EXPECT_EQ(situacaoDoStatus(500, true), QStringLiteral("Integração Pendente (Servidor)"));
+    EXPECT_EQ(identificador(QString(), OperationKind::Consulta), QStringLiteral("CONSULTA"));
+    EXPECT_EQ(identificador(QStringLiteral("Envio de Viagem Concluído"), OperationKind::Inclusao),
+              QStringLiteral("Envio de Viagem Concluído INCLUSÃO"));
+    EXPECT_EQ(keyText(1234567.0), QStringLiteral("1234567"));
+    EXPECT_EQ(keyText(0), QStringLiteral("0"));
+}
+
+TEST(IntegrationPointer, ReadsOnlyItsOwnForm)
+{
+    EXPECT_EQ(readPointer(QStringLiteral(" 15/12/2026 09:05:00 ")), QDateTime(QDate(2026, 12, 15), QTime(9, 5), Qt::UTC));
+    for (const char* bad : {"", "2026-12-15 09:05:00", "31/02/2026 10:00:00", "15/12/2026", "15/12/2026 25:00:00", "x y"})
+        EXPECT_FALSE(readPointer(QString::fromLatin1(bad)).isValid()) << bad;
+}
+
+class CallLogTest : public testsupport::DatabaseTest {};
+
+TEST_F(CallLogTest, RowCarriesServerTimeSituationAndMovesThePointer)
+{
+    exec(QStringLiteral("UPDATE norva_mat.integracao_recurso SET ponteiro_integracao = '01/01/2020 00:00:00' WHERE id_integracao_recurso = 105"));
+    const CallLogEntry entry{QStringLiteral("CONSULTALIBERACAOVIAGEM"), OperationKind::Consulta, QStringLiteral("Consulta"),
+                             QStringLiteral("{\"status\":\"DONE\"}"), QStringLiteral("http://x"), QStringLiteral("101"), 415, 1, false};
+    ASSERT_TRUE(GravaLogIntegracao(session(), entry));
+
+    db::Query row(session(), QStringLiteral(
+        "SELECT id_integracao_log, id_integracao_recurso, identificador, chave, situacao, json_envio, json_retorno,\n"
+        "       mensagem_retorno, resolve_integracao,\n"
+        "       ABS(EXTRACT(EPOCH FROM TO_TIMESTAMP(timestamp_log, 'DD/MM/YYYY HH24:MI:SS')::timestamp - LOCALTIMESTAMP)) desvio,\n"
+        "       (SELECT ABS(EXTRACT(EPOCH FROM TO_TIMESTAMP(ponteiro_integracao, 'DD/MM/YYYY HH24:MI:SS')::timestamp - LOCALTIMESTAMP))\n"
+        "          FROM norva_mat.integracao_recurso WHERE id_integracao_recurso = 105) desvio_ponteiro\n"
+        "  FROM norva_mat.integracao_log"));
+    row.open();
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_GE(row.value(0, QStringLiteral("id_integracao_log")).toInt(), 1600000);
+    EXPECT_EQ(row.value(0, QStringLiteral("id_integracao_recurso")).toInt(), 105);
+    EXPECT_EQ(row.value(0, QStringLiteral("identificador")).toString(), QStringLiteral("Consulta CONSULTA"));
+    EXPECT_EQ(row.value(0, QStringLiteral("chave")).toString(), QStringLiteral("101"));
+    EXPECT_EQ(row.value(0, QStringLiteral("situacao")).toString(), QStringLiteral("ERRO DESCONHECIDO"));
+    EXPECT_EQ(row.value(0, QStringLiteral("json_envio")).toString(), QStringLiteral("http://x"));
+    EXPECT_EQ(row.value(0, QStringLiteral("mensagem_retorno")).toString(), row.value(0, QStringLiteral("json_retorno")).toString());
+    EXPECT_EQ(row.value(0, QStringLiteral("resolve_integracao")).toInt(), 1);
+    EXPECT_LT(row.value(0, QStringLiteral("desvio")).toDouble(), 60);
+    EXPECT_LT(row.value(0, QStringLiteral("desvio_ponteiro")).toDouble(), 60);
+}
+
+TEST_F(CallLogTest, UnregisteredResourceWritesNothing)
+{
+    for (const auto& [resource, api] : {std::pair{"naoExiste", 1}, std::pair{"Authenticate", 99}, std::pair{"liberarViagem", 2}})
+        EXPECT_FALSE(GravaLogIntegracao(session(), {QString::fromLatin1(resource), OperationKind::Inclusao, {}, {}, {}, {}, 200, api, false}))
+            << resource;
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT COUNT(*) FROM norva_mat.integracao_log")), 0);
+}
+
+TEST_F(CallLogTest, UnknownSequenceNamesItself)
+{
+    for (const char* name : {" norva_mat.sq_nao_existe ", "norva_mat.integracao_log", "dual; drop table x"}) {
+        try {
+            Sequence(session(), QString::fromUtf8(name));
+            ADD_FAILURE() << name;
+        } catch (const norva::Error& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Sequence %1 não existe!").arg(QString::fromUtf8(name).trimmed())) << name;
+        }
+    }
+    EXPECT_GE(Sequence(session(), QStringLiteral("NORVA_MAT.SQ_INTEGRACAO_LOG")), 1600000);
+}
+
+} // namespace

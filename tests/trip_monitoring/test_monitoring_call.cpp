@@ -1,0 +1,210 @@
+#include "MonitoringTest.h"
+#include "core/Error.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace trip_monitoring;
+using testsupport::MonitoringTest;
+
+TEST(MonitoringCallUrl, EveryOutsideValueStaysOneSegmentOrValue)
+{
+    MonitoringCall call;
+    call.placeholders = {{QStringLiteral(":id_viagem"), QStringLiteral("7/../8?x#y")},
+                         {QStringLiteral(":id_viagem_monitoramento"), QStringLiteral("V 1")}};
+    EXPECT_EQ(callUrl(QStringLiteral(" http://h/v/:id_viagem/e/:id_viagem_monitoramento/:id_viagem "), call),
+              QStringLiteral("http://h/v/7%2F..%2F8%3Fx%23y/e/V%201/7%2F..%2F8%3Fx%23y"));
+
+    MonitoringCall search;
+    search.appendedKey = QStringLiteral("ABC 1234/&");
+    EXPECT_EQ(callUrl(QStringLiteral("http://h/veiculo/"), search), QStringLiteral("http://h/veiculo/ABC%201234%2F%26"));
+
+    MonitoringCall routes;
+    routes.appendedQuery = {{QStringLiteral("pDataInicial"), QStringLiteral("2026-12-15T10:00:00.000Z")},
+                            {QStringLiteral("pDataFinal"), QStringLiteral("a&b=c")}};
+    EXPECT_EQ(callUrl(QStringLiteral("http://h/rota?"), routes),
+              QStringLiteral("http://h/rota?pDataInicial=2026-12-15T10%3A00%3A00.000Z&pDataFinal=a%26b%3Dc"));
+}
+
+class MonitoringCallTest : public MonitoringTest {
+protected:
+    MonitoringSession& authenticated(MonitoringLayout layout, qint64 api)
+    {
+        cacheToken(api, QStringLiteral("tk-valido"), 1);
+        MonitoringSession& monitoring = start(layout, api);
+        EXPECT_TRUE(monitoring.Autenticacao(api, QStringLiteral("Authenticate")));
+        return monitoring;
+    }
+
+    // The release request as a service Part describes it.
+    static MonitoringCall release(const QString& route, bool* written = nullptr)
+    {
+        MonitoringCall call;
+        call.resource = QStringLiteral("liberarViagem");
+        call.progressText = QStringLiteral("Enviando Liberação de Viagem");
+        call.placeholders = {{QStringLiteral(":idRoute"), route}};
+        call.requestInLog = RequestInLog::Url;
+        call.succeeded = success::statusIs(202);
+        call.onSuccess = [written](const CallReply&) {
+            if (written)
+                *written = true;
+        };
+        call.successText = QStringLiteral("Liberação de Viagem enviada");
+        call.successColour = LogColour::Highlight;
+        call.situation = QStringLiteral("Liberação de Viagem Concluído");
+        call.key = QStringLiteral("101");
+        call.failurePrefix = QStringLiteral("Atenção! Falha na Liberação da Viagem - ");
+        call.failureSuffix = QStringLiteral(", verique no console de integração");
+        call.pendingIdentifier = QStringLiteral("Liberação de Viagem Pendente");
+        return call;
+    }
+};
+
+TEST_F(MonitoringCallTest, SuccessWritesItsIdsLineAndLogRow)
+{
+    MonitoringSession& monitoring = authenticated(MonitoringLayout::PathFind, 1);
+    server.answer(202, R"({"status":"PENDING"})");
+    bool written = false;
+    EXPECT_TRUE(monitoring.call(release(QStringLiteral("R 1/2?x"), &written)));
+
+    EXPECT_TRUE(written);
+    const auto request = server.received().back();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/api/routes/R%201%2F2%3Fx/release");
+    EXPECT_EQ(request.authorization, "Bearer tk-valido");
+    EXPECT_EQ(request.contentType, "application/json");
+    EXPECT_EQ(request.body, "{}");
+    EXPECT_EQ(log.lines, (QStringList{QStringLiteral("preto: Enviando Liberação de Viagem"),
+                                      QStringLiteral("destaque: Liberação de Viagem enviada")}));
+    EXPECT_EQ(monitoring.fields().vStatusCode, 202);
+    EXPECT_EQ(logText(), QStringLiteral("%1|Liberação de Viagem Concluído INCLUSÃO|101|Integração Concluida|%2|{\"status\":\"PENDING\"}|{\"status\":\"PENDING\"}")
+                             .arg(scalarText(QStringLiteral("SELECT timestamp_log FROM norva_mat.integracao_log")),
+                                  server.url(QStringLiteral("/api/routes/R%201%2F2%3Fx/release"))));
+}
+
+struct FailedCallCase {
+    const char* name;
+    int status;
+    const char* reply;
+    const char* contentType;
+    int vStatusCode;
+    const char* replyText; // in the red line and the log row
+    const char* situacao;
+};
+
+TEST_F(MonitoringCallTest, FailureSetsTheFieldsAbortsAndTheHandlerLogsOnce)
+{
+    const FailedCallCase cases[] = {
+        {"answered 200 instead of 202", 200, R"({"status":"DONE"})", "application/json", 200, R"({"status":"DONE"})", "ERRO DESCONHECIDO"},
+        {"server error page", 500, "<h1>erro</h1>", "text/html", 500, "<h1>erro</h1>", "Integração Pendente (Servidor)"},
+        {"json array", 202, "[1]", "application/json", 202, "[1]", "ERRO DESCONHECIDO"},
+    };
+    for (const FailedCallCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonitoringSession& monitoring = authenticated(MonitoringLayout::PathFind, 1);
+        exec(QStringLiteral("DELETE FROM norva_mat.integracao_log"));
+        log.lines.clear();
+        server.answer(c.status, c.reply, c.contentType);
+        bool written = false;
+        monitoring.runOperation(QStringLiteral("Resolve"), [&] {
+            monitoring.call(release(QStringLiteral("R1"), &written));
+            ADD_FAILURE() << "no abort";
+        });
+
+        EXPECT_FALSE(written);
+        const MonitoringFields& fields = monitoring.fields();
+        const QString url = server.url(QStringLiteral("/api/routes/R1/release"));
+        EXPECT_EQ(fields.actionButton, QStringLiteral("Resolve"));
+        EXPECT_EQ(fields.vStatusCode, c.vStatusCode);
+        EXPECT_EQ(fields.vRecurso, QStringLiteral("liberarViagem"));
+        EXPECT_EQ(fields.vJsonEnvio, QStringLiteral("Apenas url: ") + url);
+        EXPECT_EQ(fields.vIdentificador, QStringLiteral("Liberação de Viagem Pendente"));
+        EXPECT_EQ(log.lines.value(1), QStringLiteral("vermelho: Atenção! Falha na Liberação da Viagem - %1, verique no console de integração")
+                                          .arg(QString::fromUtf8(c.replyText)));
+        EXPECT_EQ(log.lines.size(), 2);
+        EXPECT_EQ(logRows(), 1);
+        EXPECT_TRUE(logText().endsWith(QStringLiteral("|Liberação de Viagem Pendente INCLUSÃO|101|%1|Apenas url: %2|%3|%3")
+                                           .arg(QString::fromUtf8(c.situacao), url, QString::fromUtf8(c.replyText))))
+            << logText().toStdString();
+        EXPECT_FALSE(logText().contains(QStringLiteral("tk-valido")));
+    }
+}
+
+TEST_F(MonitoringCallTest, RuleFailureHandledByTheCallIsNoFailure)
+{
+    MonitoringSession& monitoring = authenticated(MonitoringLayout::PathFind, 1);
+    server.answer(200, R"({"status":"done"})");
+    MonitoringCall query = release(QStringLiteral("R1"));
+    query.succeeded = success::topLevelIs(QStringLiteral("status"), QStringLiteral("DONE"));
+    query.onRuleFailed = [&](const CallReply& reply) -> std::optional<bool> {
+        if (!reply.topLevel(QStringLiteral("status")))
+            return std::nullopt;
+        monitoring.exibirLog(QStringLiteral("Processo de Liberação Viagem pendente no Pathfind"), LogColour::Highlight);
+        return true;
+    };
+    EXPECT_TRUE(monitoring.call(query));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("destaque: Processo de Liberação Viagem pendente no Pathfind"));
+    EXPECT_EQ(logRows(), 0);
+
+    server.answer(200, R"({"estado":"DONE"})");
+    EXPECT_THROW(monitoring.call(query), norva::Abort);
+}
+
+TEST_F(MonitoringCallTest, UnusableResourceIsRefusedBeforeAnyRequest)
+{
+    MonitoringSession& monitoring = authenticated(MonitoringLayout::PathFind, 1);
+    const size_t asked = server.received().size();
+    MonitoringCall unknown = release(QStringLiteral("R1"));
+    unknown.resource = QStringLiteral("naoCadastrado");
+    monitoring.runOperation(QStringLiteral("Envia"), [&] { monitoring.call(unknown); });
+    EXPECT_EQ(monitoring.fields().vStatusCode, 999);
+    EXPECT_EQ(monitoring.fields().vRecurso, QStringLiteral("naoCadastrado"));
+    EXPECT_EQ(monitoring.fields().vIdentificador, QStringLiteral("Autenticação Pendente"));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("vermelho: Atenção, recurso login não parametrizado no Console de Integração"));
+    EXPECT_EQ(logRows(), 0); // no resource to log it under
+
+    exec(QStringLiteral("UPDATE norva_mat.integracao_api SET senha = NULL WHERE id_integracao_api = 1"));
+    monitoring.runOperation(QStringLiteral("Envia"), [&] { monitoring.call(release(QStringLiteral("R1"))); });
+    EXPECT_TRUE(logText().contains(QStringLiteral("|Autenticação Pendente INCLUSÃO|101|Integração Pendente (Cliente)|")))
+        << logText().toStdString();
+    EXPECT_EQ(server.received().size(), asked);
+}
+
+TEST_F(MonitoringCallTest, OtherFailuresAreShownInBlackAndLogged)
+{
+    MonitoringSession& monitoring = authenticated(MonitoringLayout::PathFind, 1);
+    monitoring.runOperation(QStringLiteral("Envia"), [&] {
+        monitoring.lookUpResource(QStringLiteral("confirmarCarregamento"));
+        throw norva::Error(QStringLiteral("Falha ao ler o romaneio"));
+    });
+    EXPECT_EQ(log.lines.last(), QStringLiteral("preto: Falha ao ler o romaneio"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("|INCLUSÃO|101|ERRO DESCONHECIDO||Falha ao ler o romaneio|"))) << logText().toStdString();
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT id_integracao_recurso FROM norva_mat.integracao_log")), 102);
+}
+
+TEST_F(MonitoringCallTest, TrafegusCallsCarryTheApplicationCodeAndBasicCredentials)
+{
+    MonitoringSession& monitoring = start(MonitoringLayout::Trafegus, 2);
+    ASSERT_TRUE(monitoring.Autenticacao(2, QStringLiteral("Authenticate")));
+    server.answer(200, R"({"veiculo":[{"codigo":"55"}]})");
+    MonitoringCall search;
+    search.resource = QStringLiteral("BuscarVeiculo");
+    search.method = "GET";
+    search.appendedKey = QStringLiteral("ABC-1234");
+    search.succeeded = success::fieldNotEmpty(QStringLiteral("codigo"));
+    search.kind = OperationKind::Consulta;
+    QString code;
+    search.onSuccess = [&](const CallReply& reply) { code = reply.field(QStringLiteral("codigo")); };
+    ASSERT_TRUE(monitoring.call(search));
+    EXPECT_EQ(code, QStringLiteral("55"));
+    const auto request = server.received().back();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.target, "/ws_rest/public/api/veiculo/ABC-1234");
+    EXPECT_EQ(request.application, "123");
+    EXPECT_EQ(request.authorization, "Basic " + QByteArray("bomcorte.trafegus:trafegus-demo").toBase64().toStdString());
+    // The empty object goes with the GET too; the test server does not read bodies of GETs.
+    EXPECT_EQ(request.contentType, "application/json");
+}
+
+} // namespace
