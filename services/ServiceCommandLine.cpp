@@ -32,17 +32,21 @@ std::string ServiceCommandLine::usage() const
     std::string faults;
     for (const std::string& name : faultNames())
         faults += (faults.empty() ? "" : ", ") + name;
-    std::string text = "uso: " + m_program + " [opções]\n" + m_summary + "\n"
-                       "  --port N              porta em 127.0.0.1 (padrão " + std::to_string(m_defaultPort) + "; 0 = qualquer livre)\n"
-                       "  --slow-ms N           atraso da resposta lenta (falha slow)\n"
-                       "  --fault NOME          falha ligada: " + faults + "\n"
-                       "  --user U --password P credenciais aceitas (substituem as da demonstração)\n"
-                       "  --credentials ARQUIVO linhas USUARIO:SENHA aceitas\n";
-    for (const ExtraOption& option : m_extra) {
-        std::string left = "--" + option.name + " " + option.valueName;
-        left.resize(std::max<std::size_t>(left.size() + 1, 22), ' ');
-        text += "  " + left + option.help + "\n";
-    }
+    std::vector<std::pair<std::string, std::string>> lines = {
+        {"--port N", "porta em 127.0.0.1 (padrão " + std::to_string(m_defaultPort) + "; 0 = qualquer livre)"},
+        {"--slow-ms N", "atraso da resposta lenta, falha slow (padrão " + std::to_string(ServiceHost::DefaultSlowMs) + ")"},
+        {"--fault NOME", "falha ligada: " + faults},
+        {"--user U --password P", "credenciais aceitas (substituem as da demonstração)"},
+        {"--credentials ARQUIVO", "linhas USUARIO:SENHA aceitas"},
+    };
+    for (const ExtraOption& option : m_extra)
+        lines.emplace_back("--" + option.name + " " + option.valueName, option.help);
+    std::size_t width = 0;
+    for (const auto& line : lines)
+        width = std::max(width, line.first.size());
+    std::string text = "uso: " + m_program + " [opções]\n" + m_summary + "\n";
+    for (auto& [left, help] : lines)
+        text += "  " + left + std::string(width + 2 - left.size(), ' ') + help + "\n";
     return text;
 }
 

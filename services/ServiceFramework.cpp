@@ -70,8 +70,13 @@ int ServiceHost::start(int port)
     auto server = std::make_unique<httplib::Server>();
     // A short keep-alive, so that stop() does not wait long for an idle client connection.
     server->set_keep_alive_timeout(2);
-    server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+    // Headers and body go out in separate writes; without this each answer waits for a delayed ACK.
+    server->set_tcp_nodelay(true);
+    // Recorded once answered: only then has the server read the body.
+    server->set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         m_journal.record(JournalEntry::of(request));
+    });
+    server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
         // This server reads no body of a GET: its bytes would be taken for the next request on the
         // connection, so the client is told not to reuse it.
         if (request.method == "GET" && request.get_header_value<std::uint64_t>("Content-Length") > 0)
@@ -136,7 +141,9 @@ void ServiceHost::stop()
 void ServiceHost::answerJson(httplib::Response& response, int status, const nlohmann::ordered_json& body)
 {
     response.status = status;
-    response.set_content(body.dump(), "application/json; charset=utf-8");
+    // A route id taken from the path may hold any bytes; they must not stop the answer.
+    response.set_content(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+                         "application/json; charset=utf-8");
 }
 
 void ServiceHost::answerError(httplib::Response& response, int status, const std::string& message)

@@ -53,9 +53,12 @@ struct Route {
 
 // The part every substitute service shares: a cpp-httplib server on 127.0.0.1 serving on its own thread,
 // a journal of every request received, credential checks and the fault switches. Each request runs
-// through the same steps: journal, slow delay, server faults, access check, refusal, handler, truncation.
+// through the same steps: slow delay, server faults, access check, refusal, handler, truncation; then
+// it is journalled.
 class ServiceHost {
 public:
+    static constexpr long long DefaultSlowMs = 15000;
+
     explicit ServiceHost(std::string name); // names the service in realms and error pages
     ~ServiceHost();
     ServiceHost(const ServiceHost&) = delete;
@@ -102,7 +105,7 @@ private:
     Journal m_journal;
     AccessControl m_access;
     std::atomic<Fault> m_fault{Fault::None};
-    std::atomic<long long> m_slowDelay{15000};
+    std::atomic<long long> m_slowDelay{DefaultSlowMs};
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopSignal;

@@ -26,7 +26,7 @@ struct JournalEntry {
     std::string header(const std::string& lowerCaseName) const;
 };
 
-// The requests a service received, oldest first, for tests to read. Kept in memory only and never
+// The requests a service answered, in the order answered, for tests to read. Kept in memory only and never
 // printed: entries hold credentials. Bounded, so a service left running does not grow without end.
 class Journal {
 public:

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     const services::ServiceCommandLine commandLine(
         kProgram,
         "Substituto do monitoramento PathFind: token, confirmação de carregamento e liberação de viagem.\n"
-        "Credenciais padrão: operationCode NORVA, userCode norva.monitor, uuid pf-demo-uuid (--user/--password: userCode/uuid).",
+        "--user e --password são o userCode e o uuid do pedido de token; sem eles valem os da demonstração.",
         PathFindMonitoringService::DefaultPort,
         {{"operation-code", "CODIGO", "operationCode aceito (padrão NORVA)"},
          {"release-answer", "RESPOSTA", "status da consulta de liberação: done (DONE), pending (sempre PENDING), lower-done (done)"},
@@ -63,10 +63,10 @@ int main(int argc, char** argv)
     }
     const std::string base = "http://127.0.0.1:" + std::to_string(service.port());
     std::printf("%s: escutando em %s (falha: %s)\n", kProgram, base.c_str(), services::faultName(service.host().fault()).c_str());
-    std::printf("  token:      POST %s%s\n", base.c_str(), PathFindMonitoringService::TokenPath);
-    std::printf("  carregamento: POST %s%s\n", base.c_str(), PathFindMonitoringService::ConfirmLoadPath);
-    std::printf("  liberação:  POST/GET %s%s\n", base.c_str(), PathFindMonitoringService::ReleasePath);
-    std::printf("  reversão:   POST %s%s\n", base.c_str(), PathFindMonitoringService::RevertPath);
+    std::printf("  token:         POST     %s%s\n", base.c_str(), PathFindMonitoringService::TokenPath);
+    std::printf("  carregamento:  POST     %s%s\n", base.c_str(), PathFindMonitoringService::ConfirmLoadPath);
+    std::printf("  liberação:     POST/GET %s%s\n", base.c_str(), PathFindMonitoringService::ReleasePath);
+    std::printf("  reversão:      POST     %s%s\n", base.c_str(), PathFindMonitoringService::RevertPath);
     std::fflush(stdout);
 
     services::waitForStopSignal();

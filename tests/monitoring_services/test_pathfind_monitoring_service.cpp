@@ -1,5 +1,6 @@
 #include "PathFindMonitoringService.h"
 #include "ServiceHttp.h"
+#include "support/Mutations.h"
 #include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,39 @@ TEST_F(PathFindMonitoringServiceTest, FaultsLeaveRoutesAsTheyWere)
     // The token request is refused by the same switch: no token in the answer.
     m_service.host().setFault(Fault::SuccessFalse);
     EXPECT_FALSE(call("POST", PathFindMonitoringService::TokenPath, kDemoLogin, std::nullopt).body.contains("token"));
+}
+
+TEST_F(PathFindMonitoringServiceTest, MutatedRequestsAreAnsweredWithJson)
+{
+    const std::string valid = token();
+    httplib::Client client("127.0.0.1", m_port);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    const httplib::Headers authorised = {{"Authorization", "Bearer " + valid}};
+    testsupport::Mutator mutator(20261215);
+    struct Input {
+        std::string path;
+        QByteArray body;
+    };
+    const Input inputs[] = {
+        {PathFindMonitoringService::ConfirmLoadPath, R"([{"idRoute":"R\u00e7","pois":["1","2"]},{"idRoute":"S","pois":["3"]}])"},
+        {PathFindMonitoringService::TokenPath, kDemoLogin},
+        {releasePath("R%C3%A7"), "{}"},
+    };
+    for (int round = 0; round < 1500; ++round) {
+        for (const Input& input : inputs) {
+            const QByteArray body = mutator.mutate(input.body);
+            const auto result = client.Post(input.path.c_str(), authorised, body.toStdString(), "application/json");
+            ASSERT_TRUE(result) << body.toStdString();
+            ASSERT_LT(result->status, 500) << body.toStdString();
+            ASSERT_TRUE(Json::parse(result->body, nullptr, false).is_object()) << body.toStdString();
+        }
+    }
+    // An id in the path that is not UTF-8 still gets a JSON answer.
+    const auto odd = client.Get(releasePath("%FF%FE").c_str(), authorised);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->status, 404);
+    EXPECT_TRUE(Json::parse(odd->body, nullptr, false).is_object());
 }
 
 TEST(PathFindMonitoringProgram, HelpAndWrongUsage)
