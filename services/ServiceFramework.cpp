@@ -2,6 +2,7 @@
 
 #include "ServiceHttp.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace services {
@@ -67,6 +68,25 @@ int ServiceHost::start(int port)
         std::lock_guard lock(m_stopMutex);
         m_stopping = false;
     }
+    auto server = makeServer();
+    const int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+    m_server = std::move(server);
+    m_port = bound;
+    auto listenEnded = std::make_shared<std::atomic<bool>>(false);
+    m_thread = std::thread([server = m_server.get(), listenEnded] {
+        server->listen_after_bind();
+        *listenEnded = true;
+    });
+    // A stop() that came before the server runs would not reach it, and the thread would never end.
+    while (!m_server->is_running() && !*listenEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return m_port;
+}
+
+std::unique_ptr<httplib::Server> ServiceHost::makeServer()
+{
     auto server = std::make_unique<httplib::Server>();
     // A short keep-alive, so that stop() does not wait long for an idle client connection.
     server->set_keep_alive_timeout(2);
@@ -106,20 +126,7 @@ int ServiceHost::start(int port)
         else
             throw std::invalid_argument("unsupported method " + method);
     }
-    const int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
-    if (bound <= 0)
-        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
-    m_server = std::move(server);
-    m_port = bound;
-    auto listenEnded = std::make_shared<std::atomic<bool>>(false);
-    m_thread = std::thread([server = m_server.get(), listenEnded] {
-        server->listen_after_bind();
-        *listenEnded = true;
-    });
-    // A stop() that came before the server runs would not reach it, and the thread would never end.
-    while (!m_server->is_running() && !*listenEnded)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return m_port;
+    return server;
 }
 
 void ServiceHost::stop()

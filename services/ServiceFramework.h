@@ -92,6 +92,7 @@ private:
         Handler handler;
     };
 
+    std::unique_ptr<httplib::Server> makeServer();
     void serve(const RouteEntry& entry, const httplib::Request& request, httplib::Response& response);
     bool admitted(Access access, const httplib::Request& request, httplib::Response& response) const;
     bool waitSlowDelay();
