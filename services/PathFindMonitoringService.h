@@ -23,6 +23,8 @@ namespace services {
 // Every call but the token's needs "Authorization: Bearer <token>" (401 otherwise). A route never
 // confirmed is 404; a release or revert its state does not allow is 409 with the current "status".
 // Success answers carry "success": true, so the framework's success-false fault applies to each call.
+// Release, query and revert read no body. Demo log-in: operationCode NORVA, userCode norva.monitor.
+// Tokens live eight hours and only in this process: after a restart a stored token is refused.
 class PathFindMonitoringService {
 public:
     enum class RouteState { Confirmed, ReleaseRequested, Done, Reverted };
