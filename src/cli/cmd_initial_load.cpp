@@ -103,6 +103,8 @@ int runInitialLoad(cli::Context& context)
     const bool allVehicles = context.flag(QStringLiteral("all")) || vehiclesOption == QLatin1String("--all");
     const bool vehicles = allVehicles || context.options.contains(QStringLiteral("vehicles"));
     const bool customers = context.flag(QStringLiteral("customers"));
+    if (context.flag(QStringLiteral("all")) && context.options.contains(QStringLiteral("vehicles")))
+        throw cli::UsageError{QStringLiteral("informe --vehicles com placas ou --all, não os dois")};
     if (!products && !vehicles && !customers)
         throw cli::UsageError{QStringLiteral("informe --products, --vehicles (ou --all) ou --customers")};
     const QList<FamilyGroup> pairs = products ? namedPairs(context.option(QStringLiteral("products"))) : QList<FamilyGroup>();

@@ -71,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         InitialLoadCliCase{"NotOfferedForTheLayout", {"--company", "5", "--all", "--yes"}, false, 1,
                            "^erro: A carga inicial pedida não está disponível", 0},
         InitialLoadCliCase{"NothingNamed", {"--company", "3", "--yes"}, false, 2, "^erro: informe --products", 0},
+        InitialLoadCliCase{"PlatesAndAll", {"--company", "3", "--vehicles", "ZZZ-0000", "--all", "--yes"}, false, 2,
+                           "^erro: informe --vehicles com placas ou --all", 0},
         InitialLoadCliCase{"MalformedPair", {"--company", "3", "--products", "1-2", "--yes"}, false, 2,
                            "^erro: --products deve listar pares", 0},
         InitialLoadCliCase{"CustomersWithoutPeriod", {"--company", "3", "--customers", "--yes"}, false, 2,
