@@ -19,7 +19,8 @@ void printUsage(QTextStream& out)
 // Splits "--name value" options, bare flags and positional arguments.
 void parseArguments(const QStringList& arguments, QMap<QString, QString>& options, QStringList& positional)
 {
-    static const QStringList flags = {QStringLiteral("yes"), QStringLiteral("all"), QStringLiteral("help")};
+    static const QStringList flags = {QStringLiteral("yes"), QStringLiteral("all"), QStringLiteral("help"),
+                                     QStringLiteral("customers")};
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (!argument.startsWith(QStringLiteral("--"))) {

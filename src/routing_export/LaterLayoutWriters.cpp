@@ -14,3 +14,8 @@ void LaterLayoutWriters::EnviarPedidosRavex(RoutingContext& console)
 {
     indisponivel(console, QStringLiteral("Ravex 2.0"));
 }
+
+void LaterLayoutWriters::EnviarCargaRavex(RoutingContext& console, db::Dataset&)
+{
+    indisponivel(console, QStringLiteral("Ravex 2.0"));
+}

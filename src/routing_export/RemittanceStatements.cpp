@@ -10,12 +10,6 @@ namespace {
 const QString kPedidosDaLista = QStringLiteral(
     "P.SEQUENCIAL_PEDIDO IN (SELECT CI.NUMERO::bigint FROM NORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 1)");
 
-// Delivery place when the order names one, else the customer (P order, L place, C customer).
-QString efetivo(const QString& column)
-{
-    return QStringLiteral("CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN C.%1 ELSE L.%1 END").arg(column);
-}
-
 // Ç, Ã and Õ as the planners' files want them.
 QString semCedilhaTil(const QString& expression)
 {
@@ -89,7 +83,12 @@ QString oracleNumberText(const QString& expression, int decimals)
         .arg(expression, zeros);
 }
 
-QString qryRemessaCliente()
+QString efetivo(const QString& column)
+{
+    return QStringLiteral("CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN C.%1 ELSE L.%1 END").arg(column);
+}
+
+QString colunasCliente(const QString& latitude, const QString& longitude, const QString& cep)
 {
     // Street and number: the street is shortened so that "street,number" fits in 50 characters.
     const QString endereco = QStringLiteral(
@@ -98,34 +97,60 @@ QString qryRemessaCliente()
         "            ELSE COALESCE(EN.RUA, '') END\n"
         "       || CASE WHEN EN.NUM IS NULL THEN '' ELSE ',' || EN.NUM END");
     return QStringLiteral(
-               "SELECT DISTINCT\n"
                "       C.CODIGO_CLIENTE,\n"
                "       SUBSTR(%1, 1, 30) RAZAO_SOCIAL,\n"
                "       %2 ENDERECO,\n"
                "       SUBSTR(%3, 1, 30) MUNICIPIO,\n"
                "       SUBSTR(%4, 1, 30) BAIRRO,\n"
                "       %5 ESTADO,\n"
-               "       NORVA.SO_NUMERO(%6) CEP,\n"
+               "       %6 CEP,\n"
                "       SUBSTR(TCA.CODIGO, 1, 5) CANAL,\n"
                "       CASE WHEN C.SITUACAO = 'A' THEN '0' ELSE '1' END SITUACAO,\n"
-               "       SUBSTR(%7, 1, 10) LATITUDE,\n"
-               "       SUBSTR(%8, 1, 10) LONGITUDE,\n"
+               "       %7 LATITUDE,\n"
+               "       %8 LONGITUDE,\n"
                "       '0000' HORA_INICIAL,\n"
                "       '0000' HORA_FINAL,\n"
-               "       SUBSTR(REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', ''), 1, 14) CNPJ\n"
+               "       SUBSTR(REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', ''), 1, 14) CNPJ\n")
+        .arg(semCedilhaTil(QStringLiteral("C.RAZAO_SOCIAL")), endereco, efetivo(QStringLiteral("CIDADE")),
+             efetivo(QStringLiteral("BAIRRO")), efetivo(QStringLiteral("UF")), cep, latitude, longitude);
+}
+
+QString juncoesCliente()
+{
+    return QStringLiteral(
+               "  LEFT JOIN NORVA_FIN.TIPO_CADASTRO TCA ON TCA.ID_TIPO_CADASTRO = C.ID_TIPO_CADASTRO\n"
+               " CROSS JOIN LATERAL (SELECT NULLIF(BTRIM(%1), '') RUA, NULLIF(BTRIM(%2), '') NUM) EN\n")
+        .arg(semCedilhaTil(efetivo(QStringLiteral("ENDERECO"))), efetivo(QStringLiteral("NUMERO")));
+}
+
+QString clienteNoPais()
+{
+    // A null state fails the comparison too: neither reaches the planner.
+    return QStringLiteral("UPPER(%1) <> 'EX'").arg(efetivo(QStringLiteral("UF")));
+}
+
+QString ordemClientes()
+{
+    return QStringLiteral(" ORDER BY RAZAO_SOCIAL, CODIGO_CLIENTE, ENDERECO, MUNICIPIO, BAIRRO, ESTADO, CEP, LATITUDE, LONGITUDE");
+}
+
+QString qryRemessaCliente()
+{
+    return QStringLiteral(
+               "SELECT DISTINCT\n"
+               "%1"
                "  FROM NORVA_VEN.PEDIDO P\n"
                "  JOIN NORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)\n"
                "  LEFT JOIN NORVA_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
-               "  LEFT JOIN NORVA_FIN.TIPO_CADASTRO TCA ON TCA.ID_TIPO_CADASTRO = C.ID_TIPO_CADASTRO\n"
-               " CROSS JOIN LATERAL (SELECT NULLIF(BTRIM(%9), '') RUA, NULLIF(BTRIM(%10), '') NUM) EN\n"
+               "%2"
                " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-               "   AND %11\n"
-               "   AND UPPER(%5) <> 'EX'\n"
-               " ORDER BY RAZAO_SOCIAL, CODIGO_CLIENTE, ENDERECO, MUNICIPIO, BAIRRO, ESTADO, CEP, LATITUDE, LONGITUDE")
-        .arg(semCedilhaTil(QStringLiteral("C.RAZAO_SOCIAL")), endereco, efetivo(QStringLiteral("CIDADE")),
-             efetivo(QStringLiteral("BAIRRO")), efetivo(QStringLiteral("UF")), efetivo(QStringLiteral("CEP")),
-             efetivo(QStringLiteral("LATITUDE")), efetivo(QStringLiteral("LONGITUDE")),
-             semCedilhaTil(efetivo(QStringLiteral("ENDERECO"))), efetivo(QStringLiteral("NUMERO")), kPedidosDaLista);
+               "   AND %3\n"
+               "   AND %4\n"
+               "%5")
+        .arg(colunasCliente(QStringLiteral("SUBSTR(%1, 1, 10)").arg(efetivo(QStringLiteral("LATITUDE"))),
+                            QStringLiteral("SUBSTR(%1, 1, 10)").arg(efetivo(QStringLiteral("LONGITUDE"))),
+                            QStringLiteral("NORVA.SO_NUMERO(%1)").arg(efetivo(QStringLiteral("CEP")))),
+             juncoesCliente(), kPedidosDaLista, clienteNoPais(), ordemClientes());
 }
 
 QString qryRemessaProduto()
@@ -210,7 +235,9 @@ QString qryCargaInicialProduto()
                "  FROM NORVA_VEN.PRODUTO PR\n"
                "  JOIN NORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = PR.CODIGO_MATERIAL\n"
                " WHERE PR.SITUACAO = 0\n"
-               "   AND M.CODIGO_FAMILIA IN (SELECT CI.NUMERO::bigint FROM NORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 3)\n"
+               // Group codes repeat across families: the family and its group are matched as a pair.
+               "   AND EXISTS (SELECT 1 FROM NORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 3\n"
+               "                  AND CI.NUMERO = M.CODIGO_FAMILIA AND CI.CARACTER = CAST(M.CODIGO_GRUPO AS VARCHAR))\n"
                "   AND M.CODIGO_GRUPO IN (SELECT CI.NUMERO::bigint FROM NORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 4)\n"
                " ORDER BY DESCRICAO, CODIGO_PRODUTO, SEQUENCIAL_LINHA, QUANTIDADE_CAIXA, PESO_BRUTO, PESO_LIQUIDO, SITUACAO")
         .arg(colunasProduto());

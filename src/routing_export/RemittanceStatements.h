@@ -4,13 +4,23 @@
 
 // Statements feeding the remittance files. Orders are those of key list 1 (NORVA.CLAUSULA_IN,
 // CHAVE = 1) that belong to the company bound as CODIGO_EMPRESA; vehicles those of key list 2;
-// initial-load products those whose family is in key list 3 and whose group is in key list 4.
+// initial-load products those whose family and group pair is in key list 3.
 // Numbers come out as text shaped like Oracle's "FM9999999999999D00" with a '.' decimal point.
 namespace RemittanceStatements {
 
 // SQL text of a number with `decimals` decimals: no thousands separator, no leading zero before the
 // point for values other than 0 below 1 (0.5 gives ".50", 0 gives "0.00"), null for null.
 QString oracleNumberText(const QString& expression, int decimals);
+
+// Pieces of the customer statements over C (customer), L (delivery place, absent when null) and
+// EN (trimmed street and number): an address column of the place when there is one, else of the
+// customer; the record's columns with the coordinates and CEP given; the joins of TCA and EN; the
+// condition leaving out customers abroad ('EX') or without state; the order of the rows.
+QString efetivo(const QString& column);
+QString colunasCliente(const QString& latitude, const QString& longitude, const QString& cep);
+QString juncoesCliente();
+QString clienteNoPais();
+QString ordemClientes();
 
 // Customers of the orders (qryRemessaCliente): CODIGO_CLIENTE, RAZAO_SOCIAL, ENDERECO, MUNICIPIO,
 // BAIRRO, ESTADO, CEP, CANAL, SITUACAO, LATITUDE, LONGITUDE, HORA_INICIAL, HORA_FINAL, CNPJ.
@@ -31,7 +41,8 @@ QString qryRemessaItensPedidos();
 // CAPACIDADE_CARGA, CAPACIDADE_M3 (two implied decimals); ordered by plate.
 QString qryRemessaVeiculo();
 // Initial-load products (qryCargaInicialProduto; no binds): the product columns of qryRemessaProduto
-// without the item value; distinct rows ordered by description.
+// without the item value; distinct rows ordered by description. Key list 3 holds (family, group) pairs,
+// the family in NUMERO and the group's code as text in CARACTER; key list 4 the same groups.
 QString qryCargaInicialProduto();
 
 } // namespace RemittanceStatements

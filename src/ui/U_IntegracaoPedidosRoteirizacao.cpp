@@ -7,6 +7,7 @@
 #include "ui/QtDialogs.h"
 #include "routing_export/OrderDispatch.h"
 #include "ui/OperationGuard.h"
+#include "ui/InitialLoadConsole.h"
 #include "ui/RouteReturns.h"
 #include "ui/WindowCustomerCheck.h"
 #include "ui/CommandIcons.h"
@@ -23,9 +24,7 @@
 
 #include <utility>
 
-namespace {
-
-QDateEdit* dateEditor(QWidget* parent, const QString& name)
+QDateEdit* TF_IntegracaoPedidosRoteirizacao::dateEditor(QWidget* parent, const QString& name)
 {
     auto* editor = new QDateEdit(parent);
     editor->setObjectName(name);
@@ -34,8 +33,6 @@ QDateEdit* dateEditor(QWidget* parent, const QString& name)
     editor->setMinimumWidth(110);
     return editor;
 }
-
-} // namespace
 
 TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Session& session, platform::Dialogs* dialogs,
                                                                    QWidget* parent)
@@ -51,6 +48,8 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Session& 
     }
     pnlProgressBar = new TProgressPanel(contentArea());
     m_console = std::make_unique<RoutingConsole>(session, *pnlProgressBar);
+    m_initialLoad = std::make_unique<InitialLoadConsole>(*m_console);
+    m_console->setInitialLoadRefresh([this] { m_initialLoad->LocalizarClientesCarga(); });
 
     buildToolbar();
     PageControl = new QTabWidget(contentArea());
@@ -158,48 +157,6 @@ void TF_IntegracaoPedidosRoteirizacao::buildOrderPages()
     PageControl->addTab(tsPedidos, QStringLiteral("Pedidos"));
 }
 
-void TF_IntegracaoPedidosRoteirizacao::buildCargaInicialPage()
-{
-    tsCargaInicial = new QWidget(PageControl);
-    tsCargaInicial->setObjectName(QStringLiteral("tsCargaInicial"));
-    pcCargaInicial = new QTabWidget(tsCargaInicial);
-    pcCargaInicial->setObjectName(QStringLiteral("pcCargaInicial"));
-
-    tsProdutos = new QWidget(pcCargaInicial);
-    tsProdutos->setObjectName(QStringLiteral("tsProdutos"));
-    tsVeiculos = new QWidget(pcCargaInicial);
-    tsVeiculos->setObjectName(QStringLiteral("tsVeiculos"));
-    tsClientes = new QWidget(pcCargaInicial);
-    tsClientes->setObjectName(QStringLiteral("tsClientes"));
-
-    // The customers' period bar; the lists and their exports belong to the initial load.
-    auto* bar = new QFrame(tsClientes);
-    bar->setObjectName(QStringLiteral("pnlClientesPeriodo"));
-    bar->setFrameShape(QFrame::StyledPanel);
-    edtDataFaturamentoInicial = dateEditor(bar, QStringLiteral("edtDataFaturamentoInicial"));
-    edtDataFaturamentoFinal = dateEditor(bar, QStringLiteral("edtDataFaturamentoFinal"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 8, 6);
-    row->addWidget(new QLabel(QStringLiteral("Clientes com Fatramento entre"), bar));
-    row->addWidget(edtDataFaturamentoInicial);
-    row->addWidget(new QLabel(QStringLiteral("e"), bar));
-    row->addWidget(edtDataFaturamentoFinal);
-    row->addStretch(1);
-    auto* clientes = new QVBoxLayout(tsClientes);
-    clientes->setContentsMargins(4, 4, 4, 4);
-    clientes->addWidget(bar);
-    clientes->addStretch(1);
-
-    pcCargaInicial->addTab(tsProdutos, QStringLiteral("Produtos"));
-    pcCargaInicial->addTab(tsVeiculos, QStringLiteral("Veículos"));
-    pcCargaInicial->addTab(tsClientes, QStringLiteral("Clientes"));
-
-    auto* layout = new QVBoxLayout(tsCargaInicial);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(pcCargaInicial);
-    PageControl->addTab(tsCargaInicial, QStringLiteral("Carga Inicial"));
-}
-
 void TF_IntegracaoPedidosRoteirizacao::connectCommands()
 {
     connect(B_Localizar, &QToolButton::clicked, this,
@@ -218,6 +175,12 @@ void TF_IntegracaoPedidosRoteirizacao::connectCommands()
     connect(edtDataFaturamentoFinal, &QDateEdit::dateChanged, this, initialLoadChanged);
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { norva::runCommand([this] { pageChanged(true); }); });
     connect(pcPedidos, &QTabWidget::currentChanged, this, [this] { norva::runCommand([this] { pageChanged(false); }); });
+    connect(pcCargaInicial, &QTabWidget::currentChanged, this, [this] {
+        norva::runCommand([this] {
+            if (PageControl->currentWidget() == tsCargaInicial)
+                openCargaInicialList();
+        });
+    });
     connect(&qryRetorno(), &db::Dataset::currentRowChanged, this, [this] { returnRowChanged(); });
 }
 
@@ -243,10 +206,7 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow()
         B_Gerar->setText(m_showSettings.gerarCaption);
         if (m_showSettings.showCargaInicial)
             PageControl->setTabVisible(PageControl->indexOf(tsCargaInicial), true);
-        if (m_showSettings.hideProdutosAndClientes) {
-            pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsProdutos), false);
-            pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsClientes), false);
-        }
+        applyCargaInicialSettings();
         PageControl->setCurrentWidget(tsPedidos);
         pcPedidos->setCurrentWidget(tsPendentes);
         m_console->setActivePage(Page::Pendentes);
@@ -295,6 +255,7 @@ void TF_IntegracaoPedidosRoteirizacao::pageChanged(bool mainPage)
             pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsVeiculos), tabs.veiculos);
             pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsClientes), tabs.clientes);
         }
+        openCargaInicialList();
         return;
     }
     if (mainPage && pcPedidos->currentWidget() != tsPendentes) {

@@ -4,6 +4,7 @@
 #include "ui/RoutingConsole.h"
 
 #include "routing_export/OrderDispatch.h"
+#include "ui/DatasetGrid.h"
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@ class QDateEdit;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class InitialLoadConsole;
 class RouteReturns;
 class TProgressPanel;
 namespace db {
@@ -63,6 +65,14 @@ public:
     QDateEdit* edtDataFaturamentoInicial = nullptr;
     QDateEdit* edtDataFaturamentoFinal = nullptr;
 
+    // Grids and commands of "Carga Inicial".
+    platform::DatasetGrid* grdProdutos = nullptr;
+    platform::DatasetGrid* grdVeiculos = nullptr;
+    platform::DatasetGrid* grdClientes = nullptr;
+    QToolButton* btnGerarCargaProdutos = nullptr;
+    QToolButton* btnGerarCargaVeiculos = nullptr;
+    QToolButton* btnGerarCargaClientes = nullptr;
+
     // Grids of the order lists and of the return register list.
     platform::DatasetGrid* grdPendentes = nullptr;
     platform::DatasetGrid* grdInconsistentes = nullptr;
@@ -74,6 +84,7 @@ public:
 
     RoutingConsole& console() { return *m_console; }
     RouteReturns& routeReturns() { return *m_routeReturns; }
+    InitialLoadConsole& initialLoad() { return *m_initialLoad; }
     // What the window was shown with (the initial load reads the vehicles' captions from it).
     const routing_layout::ShowSettings& showSettings() const { return m_showSettings; }
     platform::DatasetGrid* grid(Page page) const;
@@ -95,6 +106,11 @@ public:
     // "Gerar arquivo de Conferência no Excel" and "Imprimir".
     void ExportarExcel(Page page);
     void ImprimirInconsistentes();
+    // "Carga Inicial": the selection buttons of a list's grid, and "Gerar Carga" ("Enviar") of each tab.
+    void AlterarSelecaoCarga(platform::DatasetGrid* grid, platform::DatasetGrid::SelectionChange mode);
+    void GerarCargaProdutos();
+    void GerarCargaVeiculos();
+    void GerarCargaClientes();
 
     platform::Dialogs& dialogs() { return *m_dialogs; }
     platform::Progress& progress();
@@ -112,6 +128,7 @@ public:
     bool operationRunning() const { return m_operationRunning; }
 
 private:
+    static QDateEdit* dateEditor(QWidget* parent, const QString& name);
     void buildToolbar();
     QWidget* buildFilterPanel();
     void buildOrderPages();
@@ -119,6 +136,10 @@ private:
     QWidget* buildOrderPage(QWidget* page, platform::DatasetGrid*& grid, db::Dataset& dataset, Page kind);
     QWidget* buildReturnPage(QWidget* page);
     QWidget* selectionBar(Page page);
+    QWidget* buildCargaInicialTab(QWidget* tab, platform::DatasetGrid* grid, QWidget* topBar, bool selection);
+    void applyCargaInicialSettings();
+    // Opens the list of the active "Carga Inicial" tab when it is closed.
+    void openCargaInicialList();
     void connectCommands();
 
     void fillCompanies();
@@ -137,6 +158,7 @@ private:
     platform::Dialogs* m_dialogs = nullptr;
     std::unique_ptr<RoutingConsole> m_console;
     std::unique_ptr<RouteReturns> m_routeReturns;
+    std::unique_ptr<InitialLoadConsole> m_initialLoad;
     routing_layout::ShowSettings m_showSettings;
     bool m_operationRunning = false;
     bool m_focusCompanyAfterwards = false;

@@ -8,6 +8,7 @@
 #include "core/Dialogs.h"
 #include "ui/GridPrinter.h"
 #include "ui/RouteReturns.h"
+#include "ui/CommandBars.h"
 #include "ui/CommandIcons.h"
 
 #include <QHBoxLayout>
@@ -22,6 +23,8 @@ namespace {
 
 using platform::GridColumn;
 using Page = RoutingConsole::Page;
+using command_bars::barButton;
+using command_bars::bottomBar;
 
 const QString kPeso = QStringLiteral("##,##0.00");
 const QString kVolumes = QStringLiteral("##,##0");
@@ -94,33 +97,6 @@ QString pageName(Page page)
     case Page::Enviados: return QStringLiteral("Enviados");
     default: return QStringLiteral("Roteirizados");
     }
-}
-
-QFrame* bottomBar(QWidget* parent, const QString& name)
-{
-    auto* bar = new QFrame(parent);
-    bar->setObjectName(name);
-    bar->setFrameShape(QFrame::StyledPanel);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(2);
-    row->addStretch(1);
-    return bar;
-}
-
-QToolButton* barButton(QFrame* bar, const QString& name, const QString& hint, const QIcon& icon)
-{
-    auto* button = new QToolButton(bar);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    button->setIcon(icon);
-    button->setIconSize(QSize(20, 20));
-    button->setFixedSize(30, 28);
-    button->setAutoRaise(true);
-    auto* row = static_cast<QHBoxLayout*>(bar->layout());
-    row->insertWidget(row->count() - 1, button);
-    return button;
 }
 
 } // namespace

@@ -202,6 +202,16 @@ protected:
         return path;
     }
 
+    // One (family, group) pair of the initial-load products: key list 3 holds the pair, key list 4 the group.
+    void addGroupPair(int family, int group)
+    {
+        db::Query pair(session(), QStringLiteral("INSERT INTO norva.clausula_in (chave, numero, caracter) VALUES (3, :familia, :grupo)"));
+        pair.bind(QStringLiteral("familia"), family);
+        pair.bind(QStringLiteral("grupo"), QString::number(group));
+        pair.execute();
+        InsereClausulaIn(session(), 4, group);
+    }
+
     QStringList files() const
     {
         return QDir(m_folder).entryList(QDir::Files, QDir::Name);

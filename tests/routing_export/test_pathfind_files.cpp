@@ -111,9 +111,8 @@ TEST_F(DispatchTest, InitialLoadProductsAreDistinctAndAnnounced)
     ApagaClausulaIn(session(), 3);
     ApagaClausulaIn(session(), 4);
     for (int family : {1, 3})
-        InsereClausulaIn(session(), 3, family);
-    for (int group : {2, 5})
-        InsereClausulaIn(session(), 4, group);
+        for (int group : {2, 5})
+            addGroupPair(family, group);
     db::Query produtos(session(), RemittanceStatements::qryCargaInicialProduto());
     const QString path = ExportarProdutosPathFind({session(), m_dialogs, m_progress}, m_folder, 3,
                                                   ModoProdutos::CargaInicial, produtos);

@@ -162,8 +162,7 @@ TEST_F(DispatchTest, RoadnetInitialLoadProductsEndEachLineWithTheSeparator)
     ApagaClausulaIn(session(), 3);
     ApagaClausulaIn(session(), 4);
     exec(QStringLiteral("UPDATE norva_ven.produto SET descricao = 'ALCATRA; BOVINA' WHERE sequencial_produto = 2"));
-    InsereClausulaIn(session(), 3, 1);
-    InsereClausulaIn(session(), 4, 1);
+    addGroupPair(1, 1);
     db::Query produtos(session(), RemittanceStatements::qryCargaInicialProduto());
     const QString path = ExportarProdutosRoadnet({session(), m_dialogs, m_progress}, m_folder, 3,
                                                  ModoProdutos::CargaInicial, produtos);

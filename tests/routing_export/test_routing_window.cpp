@@ -3,6 +3,7 @@
 #include "db/U_Datamodule_Library.h"
 #include "ui/DatasetGrid.h"
 #include "ui/GridFilterProxy.h"
+#include "ui/InitialLoadConsole.h"
 #include "core/ScriptedDialogs.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
@@ -409,7 +410,9 @@ TEST_F(RoutingWindowTest, GerarPressedAgainDuringARunStartsNothing)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    exec(QStringLiteral("UPDATE norva_ven.parametros SET caminho_gravacao_arquivo_exp = '%1'").arg(folder.path()));
+    db::Query update(session(), QStringLiteral("UPDATE norva_ven.parametros SET caminho_gravacao_arquivo_exp = :pasta"));
+    update.bind(QStringLiteral("pasta"), folder.path());
+    update.execute();
     dataModule().SetEmpresa(1);
     ReclickingDialogs dialogs;
     m_window = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(session(), &dialogs);
@@ -445,4 +448,117 @@ TEST_F(RoutingWindowTest, ReturnWithoutACompanyPutsTheFocusOnTheCompanyList)
               QStringList{QStringLiteral("Atenção! Selecione a empresa que deseja fazer a importação.")});
     EXPECT_EQ(window.focusWidget(), window.cmbEmpresa);
     EXPECT_TRUE(window.B_Gerar->isEnabled());
+}
+
+// "Carga Inicial" per layout: the tabs it offers, each with its grid, and its list opened when shown.
+TEST_F(RoutingWindowTest, InitialLoadPageOfEachLayout)
+{
+    struct Case {
+        double company;
+        QStringList tabs; // visible tabs
+        bool ravexId;
+        const char* vehiclesCommand;
+    };
+    const Case cases[] = {
+        {3, {"tsProdutos", "tsVeiculos", "tsClientes"}, false, "Gerar Carga"},
+        {4, {"tsVeiculos"}, true, "Enviar"},
+        {5, {"tsProdutos", "tsClientes"}, false, "Gerar Carga"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.company);
+        TF_IntegracaoPedidosRoteirizacao& window = show(c.company);
+        window.PageControl->setCurrentWidget(window.tsCargaInicial);
+        QApplication::processEvents();
+        EXPECT_EQ(window.btnGerarCargaVeiculos->text(), QString::fromUtf8(c.vehiclesCommand));
+        EXPECT_EQ(platform::visibleViewColumns(window.grdVeiculos->view())
+                      .contains(window.grdVeiculos->model().columnOf("ID_INTEGRACAO_RAVEX")),
+                  c.ravexId);
+        for (QWidget* tab : {window.tsProdutos, window.tsVeiculos, window.tsClientes}) {
+            const bool offered = c.tabs.contains(tab->objectName());
+            EXPECT_EQ(tabShown(window.pcCargaInicial, tab), offered) << tab->objectName().toStdString();
+            if (!offered)
+                continue;
+            window.pcCargaInicial->setCurrentWidget(tab);
+            QApplication::processEvents();
+            if (tab == window.tsProdutos) {
+                EXPECT_TRUE(window.initialLoad().qryProdutos().isOpen());
+            } else if (tab == window.tsVeiculos) {
+                EXPECT_TRUE(window.initialLoad().qryVeiculos().isOpen());
+            }
+            saveScreenshot(window, QStringLiteral("initial-load-layout-%1-%2.png").arg(c.company).arg(tab->objectName().mid(2)));
+        }
+        EXPECT_EQ(window.initialLoad().qryProdutos().isOpen(), tabShown(window.pcCargaInicial, window.tsProdutos));
+        EXPECT_EQ(window.initialLoad().qryVeiculos().isOpen(), tabShown(window.pcCargaInicial, window.tsVeiculos));
+    }
+}
+
+TEST_F(RoutingWindowTest, InitialLoadListsKeepTheirTicksAndLocalizarReopensTheCustomers)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.PageControl->setCurrentWidget(window.tsCargaInicial);
+    window.pcCargaInicial->setCurrentWidget(window.tsProdutos);
+    db::Query& groups = window.initialLoad().qryProdutos();
+    ASSERT_GT(groups.rowCount(), 0);
+    groups.setValue(0, "SELECIONADO", 1);
+    window.pcCargaInicial->setCurrentWidget(window.tsVeiculos);
+    window.PageControl->setCurrentWidget(window.tsPedidos);
+    window.PageControl->setCurrentWidget(window.tsCargaInicial);
+    window.pcCargaInicial->setCurrentWidget(window.tsProdutos);
+    EXPECT_EQ(groups.value(0, "SELECIONADO").toInt(), 1);
+
+    window.pcCargaInicial->setCurrentWidget(window.tsClientes);
+    EXPECT_FALSE(window.initialLoad().Q_CargaIinicialCliente().isOpen());
+    window.B_Localizar->click();
+    EXPECT_TRUE(window.initialLoad().Q_CargaIinicialCliente().isOpen());
+    EXPECT_GT(window.initialLoad().Q_CargaIinicialCliente().rowCount(), 0);
+    EXPECT_FALSE(window.Q_Pedidos().isOpen());
+    saveScreenshot(window, QStringLiteral("initial-load-layout-3-Clientes-listed.png"));
+}
+
+TEST_F(RoutingWindowTest, InvertingAFilteredVehicleGridChangesOnlyTheVisibleVehicles)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.PageControl->setCurrentWidget(window.tsCargaInicial);
+    window.pcCargaInicial->setCurrentWidget(window.tsVeiculos);
+    db::Query& vehicles = window.initialLoad().qryVeiculos();
+    ASSERT_GE(vehicles.rowCount(), 3);
+    window.grdVeiculos->filterEdit().setText("ABC-1234");
+    QApplication::processEvents();
+    const QList<int> shown = window.grdVeiculos->proxy().viewDatasetRows();
+    ASSERT_EQ(shown.size(), 1);
+    const int outside = shown.first() == 0 ? 1 : 0;
+    vehicles.setValue(outside, "SELECIONADO", 1);
+
+    EXPECT_EQ(child<QToolButton>("btnInverterSelecaoVeiculos").toolTip(), "Inverter Seleção");
+    child<QToolButton>("btnInverterSelecaoVeiculos").click();
+    for (int row = 0; row < vehicles.rowCount(); ++row)
+        EXPECT_EQ(vehicles.value(row, "SELECIONADO").toInt(), row == outside || row == shown.first() ? 1 : 0) << row;
+    child<QToolButton>("btnDesmarcarTodosVeiculos").click();
+    EXPECT_EQ(vehicles.value(shown.first(), "SELECIONADO").toInt(), 0);
+    EXPECT_EQ(vehicles.value(outside, "SELECIONADO").toInt(), 1);
+    EXPECT_FALSE(window.pnlProgressBar->isVisible());
+}
+
+// "Gerar Carga" on "Clientes" before any search writes the customers of the editors' period and lists them.
+TEST_F(RoutingWindowTest, CustomerLoadBeforeAnySearch)
+{
+    QTemporaryDir folder;
+    db::Query update(session(), QStringLiteral("UPDATE norva_ven.parametros SET caminho_gravacao_arquivo_exp = :pasta"));
+    update.bind(QStringLiteral("pasta"), folder.path());
+    update.execute();
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.PageControl->setCurrentWidget(window.tsCargaInicial);
+    window.pcCargaInicial->setCurrentWidget(window.tsClientes);
+    window.edtDataFaturamentoInicial->setDate(QDate::currentDate().addDays(-7));
+    window.btnGerarCargaClientes->click();
+    EXPECT_TRUE(m_dialogs.texts(platform::ScriptedDialogs::Kind::Error).isEmpty()) << m_dialogs.last().toStdString();
+    const QStringList written = QDir(folder.path()).entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written.first().startsWith("REMESSA_CLIENTE-"));
+    QFile file(folder.filePath(written.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int records = int(file.readAll().count('\n'));
+    EXPECT_GT(records, 0);
+    EXPECT_EQ(window.grdClientes->proxy().rowCount(), records);
+    EXPECT_FALSE(window.pnlProgressBar->isVisible());
 }

@@ -1,0 +1,161 @@
+#include "cli/CliCommand.h"
+#include "core/ConsoleDialogs.h"
+#include "core/Error.h"
+#include "core/Progress.h"
+#include "db/Query.h"
+#include "db/U_Datamodule_Library.h"
+#include "routing_export/CompanyParameters.h"
+#include "routing_export/InitialLoad.h"
+#include "routing_export/RoutingContext.h"
+#include "routing_export/RoutingLayouts.h"
+
+#include <QPair>
+
+namespace {
+
+using FamilyGroup = QPair<qint64, qint64>;
+
+const QString kProductsUsage = QStringLiteral("--products deve listar pares FAMÍLIA:GRUPO separados por vírgula");
+const QString kVehiclesUsage = QStringLiteral("--vehicles deve listar placas separadas por vírgula");
+
+QList<FamilyGroup> namedPairs(const QString& text)
+{
+    QList<FamilyGroup> pairs;
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList codes = part.trimmed().split(u':');
+        bool familyOk = false;
+        bool groupOk = false;
+        const FamilyGroup pair{codes.value(0).trimmed().toLongLong(&familyOk), codes.value(1).trimmed().toLongLong(&groupOk)};
+        if (codes.size() != 2 || !familyOk || !groupOk)
+            throw cli::UsageError{kProductsUsage};
+        if (!pairs.contains(pair))
+            pairs.append(pair);
+    }
+    if (pairs.isEmpty())
+        throw cli::UsageError{kProductsUsage};
+    return pairs;
+}
+
+QStringList namedPlates(const QString& text)
+{
+    QStringList plates;
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            plates.append(part.trimmed());
+    if (plates.isEmpty())
+        throw cli::UsageError{kVehiclesUsage};
+    return plates;
+}
+
+[[noreturn]] void refuse(cli::Context& context, const QString& message)
+{
+    context.dialogs.error(message);
+    throw norva::Abort();
+}
+
+// Ticks the product groups of the pairs; a pair the list does not hold stops the command.
+void selectGroups(cli::Context& context, db::Query& grupos, const QList<FamilyGroup>& pairs)
+{
+    for (const FamilyGroup& pair : pairs) {
+        int found = -1;
+        for (int row = 0; row < grupos.rowCount() && found < 0; ++row)
+            if (grupos.value(row, QStringLiteral("CODIGO_FAMILIA")).toInt() == pair.first
+                && grupos.value(row, QStringLiteral("CODIGO_GRUPO")).toInt() == pair.second)
+                found = row;
+        if (found < 0)
+            refuse(context, QStringLiteral("O grupo %1 da família %2 não está na lista de grupos ativos.")
+                                .arg(pair.second).arg(pair.first));
+        grupos.setValue(found, QStringLiteral("SELECIONADO"), 1);
+    }
+}
+
+// Ticks the vehicles of the plates (every vehicle with --all); an unknown plate stops the command.
+void selectVehicles(cli::Context& context, db::Query& veiculos, const QStringList& plates, bool all)
+{
+    for (int row = 0; row < veiculos.rowCount(); ++row)
+        if (all)
+            veiculos.setValue(row, QStringLiteral("SELECIONADO"), 1);
+    for (const QString& plate : plates) {
+        bool found = false;
+        for (int row = 0; row < veiculos.rowCount(); ++row) {
+            if (veiculos.value(row, QStringLiteral("NUMERO_PLACA")).toString().trimmed().compare(plate, Qt::CaseInsensitive) == 0) {
+                veiculos.setValue(row, QStringLiteral("SELECIONADO"), 1);
+                found = true;
+            }
+        }
+        if (!found)
+            refuse(context, QStringLiteral("A placa %1 não está na lista de veículos ativos.").arg(plate));
+    }
+}
+
+void printFiles(cli::Context& context, const InitialLoadResult& result)
+{
+    for (const QString& path : result.files)
+        context.out << "arquivo: " << path << Qt::endl;
+}
+
+int runInitialLoad(cli::Context& context)
+{
+    const qint64 company = context.listedCompany();
+    const bool products = context.options.contains(QStringLiteral("products"));
+    // "--vehicles --all" reads --all as the value of --vehicles.
+    const QString vehiclesOption = context.option(QStringLiteral("vehicles"));
+    const bool allVehicles = context.flag(QStringLiteral("all")) || vehiclesOption == QLatin1String("--all");
+    const bool vehicles = allVehicles || context.options.contains(QStringLiteral("vehicles"));
+    const bool customers = context.flag(QStringLiteral("customers"));
+    if (context.flag(QStringLiteral("all")) && context.options.contains(QStringLiteral("vehicles")))
+        throw cli::UsageError{QStringLiteral("informe --vehicles com placas ou --all, não os dois")};
+    if (!products && !vehicles && !customers)
+        throw cli::UsageError{QStringLiteral("informe --products, --vehicles (ou --all) ou --customers")};
+    const QList<FamilyGroup> pairs = products ? namedPairs(context.option(QStringLiteral("products"))) : QList<FamilyGroup>();
+    const QStringList plates = vehicles && !allVehicles ? namedPlates(vehiclesOption) : QStringList();
+    QDate from;
+    QDate to;
+    if (customers) {
+        from = context.date(QStringLiteral("from"));
+        to = context.date(QStringLiteral("to"));
+    }
+
+    DataModule_Library()->SetEmpresa(double(company));
+    CompanyParameters parameters(context.session);
+    parameters.load(company);
+    // Only what the "Carga Inicial" page of the company's layout offers.
+    const RoutingLayout layout = parameters.layout();
+    const routing_layout::CargaInicialTabs tabs = routing_layout::cargaInicialTabs(layout);
+    const bool ravex = routing_layout::showSettings(layout).hideProdutosAndClientes;
+    if (!routing_layout::commandVisibility(layout).cargaInicial || ((products || customers) && ravex)
+        || (vehicles && !tabs.veiculos))
+        refuse(context, QStringLiteral("A carga inicial pedida não está disponível para o layout de exportação da empresa %1.")
+                            .arg(company));
+
+    // Every named pair and plate is checked before anything is written.
+    db::Query grupos(context.session, InitialLoadStatements::qryProdutos());
+    db::Query veiculos(context.session, InitialLoadStatements::qryVeiculos());
+    if (products) {
+        grupos.open();
+        selectGroups(context, grupos, pairs);
+    }
+    if (vehicles) {
+        veiculos.open();
+        selectVehicles(context, veiculos, plates, allVehicles);
+    }
+
+    const QString title = routing_layout::windowCaption(layout);
+    platform::Progress progress;
+    RoutingContext operation(context.session, context.dialogs, progress, parameters);
+    if (products)
+        printFiles(context, exportInitialProducts(operation, {company, &grupos, title}));
+    if (vehicles)
+        printFiles(context, exportInitialVehicles(operation, {company, &veiculos, title}));
+    if (customers)
+        printFiles(context, exportInitialCustomers(operation, {company, from, to}));
+    return 0;
+}
+
+const cli::Registrar registrar(
+    QStringLiteral("initial-load"),
+    QStringLiteral("initial-load --company N [--products F:G[,F:G...]] [--vehicles PLACA[,PLACA...] | --all] "
+                   "[--customers --from DD/MM/AAAA --to DD/MM/AAAA] [--yes]"),
+    runInitialLoad);
+
+} // namespace
