@@ -37,7 +37,7 @@ std::string readConfirmation(const std::string& body, std::vector<std::pair<std:
 
 PathFindMonitoringService::PathFindMonitoringService()
 {
-    m_host.access().setCredentials({{"norva.monitor", "pf-demo-uuid"}});
+    m_host.access().setCredentials({{"valeverde.pathfind", "pathfind-demo"}});
     const auto bind = [this](void (PathFindMonitoringService::*handler)(const httplib::Request&, httplib::Response&)) {
         return [this, handler](const httplib::Request& request, httplib::Response& response) { (this->*handler)(request, response); };
     };

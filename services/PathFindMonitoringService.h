@@ -23,7 +23,7 @@ namespace services {
 // Every call but the token's needs "Authorization: Bearer <token>" (401 otherwise). A route never
 // confirmed is 404; a release or revert its state does not allow is 409 with the current "status".
 // Success answers carry "success": true, so the framework's success-false fault applies to each call.
-// Release, query and revert read no body. Demo log-in: operationCode NORVA, userCode norva.monitor.
+// Release, query and revert read no body. Demo log-in: operationCode VALEVERDE, userCode valeverde.pathfind.
 // Tokens live eight hours and only in this process: after a restart a stored token is refused.
 class PathFindMonitoringService {
 public:
@@ -73,7 +73,7 @@ private:
 
     ServiceHost m_host{"PathFind"};
     mutable std::mutex m_mutex;
-    std::string m_operationCode = "NORVA";
+    std::string m_operationCode = "VALEVERDE";
     std::map<std::string, RouteRecord> m_routes;
     std::atomic<ReleaseAnswer> m_releaseAnswer{ReleaseAnswer::Done};
     std::atomic<int> m_pendingQueries{0};

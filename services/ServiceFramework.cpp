@@ -3,6 +3,7 @@
 #include "ServiceHttp.h"
 
 #include <cstdint>
+#include <set>
 #include <stdexcept>
 
 namespace services {
@@ -94,7 +95,11 @@ std::unique_ptr<httplib::Server> ServiceHost::makeServer()
     server->set_tcp_nodelay(true);
     // Recorded once answered: only then has the server read the body.
     server->set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
-        m_journal.record(JournalEntry::of(request));
+        // The unread body of a GET may be parsed as a request of its own before the connection
+        // closes; that is no request a client sent.
+        static const std::set<std::string> methods{"GET", "POST", "PUT", "PATCH", "DELETE", "HEAD", "OPTIONS"};
+        if (methods.count(request.method))
+            m_journal.record(JournalEntry::of(request));
     });
     server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
         // This server reads no body of a GET: its bytes would be taken for the next request on the

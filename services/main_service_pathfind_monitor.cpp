@@ -42,7 +42,7 @@ int main(int argc, char** argv)
         "Substituto do monitoramento PathFind: token, confirmação de carregamento e liberação de viagem.\n"
         "--user e --password são o userCode e o uuid do pedido de token; sem eles valem os da demonstração.",
         PathFindMonitoringService::DefaultPort,
-        {{"operation-code", "CODIGO", "operationCode aceito (padrão NORVA)"},
+        {{"operation-code", "CODIGO", "operationCode aceito (padrão VALEVERDE)"},
          {"release-answer", "RESPOSTA", "status da consulta de liberação: done (DONE), pending (sempre PENDING), lower-done (done)"},
          {"pending-queries", "N", "consultas respondidas PENDING antes de DONE (padrão 0)"}});
     services::ServiceOptions options;

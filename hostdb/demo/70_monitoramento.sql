@@ -9,12 +9,12 @@ INSERT INTO norva_mat.integracao_api (id_integracao_api, nome, dominio, usuario,
 
 -- The PathFind release request is registered twice, as the Envia and the Resolve paths name it.
 INSERT INTO norva_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure) VALUES
-  (101, 1, 'Authenticate',             'http://127.0.0.1:18086/api/auth/token'),
-  (102, 1, 'confirmarCarregamento',    'http://127.0.0.1:18086/api/routes/loading-confirmation'),
-  (103, 1, 'consultarliberacaoViagem', 'http://127.0.0.1:18086/api/routes/:idRoute/release'),
-  (104, 1, 'liberarViagem',            'http://127.0.0.1:18086/api/routes/:idRoute/release'),
-  (105, 1, 'consultaliberacaoViagem',  'http://127.0.0.1:18086/api/routes/:idRoute/release-status'),
-  (106, 1, 'reverterliberacaoViagem',  'http://127.0.0.1:18086/api/routes/:idRoute/release-revert'),
+  (101, 1, 'Authenticate',             'http://127.0.0.1:18086/api/v1/auth/token'),
+  (102, 1, 'confirmarCarregamento',    'http://127.0.0.1:18086/api/v1/routes/load-confirmation'),
+  (103, 1, 'consultarliberacaoViagem', 'http://127.0.0.1:18086/api/v1/routes/:idRoute/release'),
+  (104, 1, 'liberarViagem',            'http://127.0.0.1:18086/api/v1/routes/:idRoute/release'),
+  (105, 1, 'consultaliberacaoViagem',  'http://127.0.0.1:18086/api/v1/routes/:idRoute/release'),
+  (106, 1, 'reverterliberacaoViagem',  'http://127.0.0.1:18086/api/v1/routes/:idRoute/revert'),
 
   (201, 2, 'Authenticate',         'http://127.0.0.1:18087/ws_rest/public/api/login'),
   (202, 2, 'BuscarVeiculo',        'http://127.0.0.1:18087/ws_rest/public/api/veiculo/'),

@@ -16,7 +16,7 @@ using services::PathFindMonitoringService;
 using State = PathFindMonitoringService::RouteState;
 using Json = nlohmann::ordered_json;
 
-const char* const kDemoLogin = R"({"operationCode":"NORVA","userCode":"norva.monitor","uuid":"pf-demo-uuid"})";
+const char* const kDemoLogin = R"({"operationCode":"VALEVERDE","userCode":"valeverde.pathfind","uuid":"pathfind-demo"})";
 
 std::string releasePath(const std::string& route) { return "/api/v1/routes/" + route + "/release"; }
 std::string revertPath(const std::string& route) { return "/api/v1/routes/" + route + "/revert"; }
@@ -69,12 +69,12 @@ TEST_F(PathFindMonitoringServiceTest, TokenNeedsOperationUserAndUuidTogether)
     };
     const Case cases[] = {
         {"demo login", kDemoLogin, 200},
-        {"other operation", R"({"operationCode":"OUTRA","userCode":"norva.monitor","uuid":"pf-demo-uuid"})", 401},
-        {"other user", R"({"operationCode":"NORVA","userCode":"outro","uuid":"pf-demo-uuid"})", 401},
-        {"uuid of another", R"({"operationCode":"NORVA","userCode":"norva.monitor","uuid":"pf-demo-uuid2"})", 401},
-        {"uuid missing", R"({"operationCode":"NORVA","userCode":"norva.monitor"})", 401},
-        {"uuid a number", R"({"operationCode":"NORVA","userCode":"norva.monitor","uuid":1})", 401},
-        {"form fields", "userCode=norva.monitor&uuid=pf-demo-uuid", 400},
+        {"other operation", R"({"operationCode":"OUTRA","userCode":"valeverde.pathfind","uuid":"pathfind-demo"})", 401},
+        {"other user", R"({"operationCode":"VALEVERDE","userCode":"outro","uuid":"pathfind-demo"})", 401},
+        {"uuid of another", R"({"operationCode":"VALEVERDE","userCode":"valeverde.pathfind","uuid":"pathfind-demo2"})", 401},
+        {"uuid missing", R"({"operationCode":"VALEVERDE","userCode":"valeverde.pathfind"})", 401},
+        {"uuid a number", R"({"operationCode":"VALEVERDE","userCode":"valeverde.pathfind","uuid":1})", 401},
+        {"form fields", "userCode=valeverde.pathfind&uuid=pathfind-demo", 400},
         {"an array", "[]", 400},
     };
     for (const Case& c : cases) {
