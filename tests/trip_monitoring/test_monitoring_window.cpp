@@ -88,6 +88,23 @@ TEST_F(MonitoringWindowTest, OnePressRunsOneChainWhileTheLogRepaints)
     EXPECT_TRUE(window.pnlOperacoes->isEnabled());
 }
 
+TEST_F(MonitoringWindowTest, BatchModeHidesThePanelsAndRunsTheHandlerItIsGiven)
+{
+    // The routing window's batch uses are for a Ravex company.
+    TF_IntegracaoMonitoramentoViagens window(session());
+    window.vCodigoEmpresa = 4;
+    window.hidePanels();
+    window.show();
+    QApplication::processEvents();
+    window.B_EnviaCargaClick();
+
+    EXPECT_FALSE(window.Panel1->isVisible());
+    EXPECT_FALSE(window.pnlOperacoes->isVisible());
+    EXPECT_FALSE(window.lastResult().completed);
+    EXPECT_EQ(window.RichEditLog->toPlainText().trimmed(), QStringLiteral("Operação Envia Carga ainda não disponível."));
+    EXPECT_TRUE(server.received().empty());
+}
+
 TEST_F(MonitoringWindowTest, RoutedDetailsOpensTheMonitoringOfItsManifest)
 {
     db::Query list(session(), QStringLiteral("SELECT * FROM norva_ven.retorno_roteirizador ORDER BY id_retorno_roteirizador"));
