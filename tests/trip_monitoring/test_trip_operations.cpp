@@ -1,5 +1,9 @@
 #include "MonitoringTest.h"
+#include "core/Error.h"
+#include "support/Mutations.h"
 #include "support/ProgramRun.h"
+#include "trip_monitoring/JsonFields.h"
+#include "trip_monitoring/PathFindTrip.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +280,37 @@ TEST_F(TripOperationTest, FaultsLeaveTheStatusAndAreLoggedOnce)
         EXPECT_TRUE(rows.first().startsWith(QString::fromUtf8(c.identificador) + QStringLiteral("|105|"))) << rows.first().toStdString();
         EXPECT_EQ(scalarNumber(QStringLiteral("SELECT resolve_integracao FROM norva_mat.integracao_log")), 1);
     }
+}
+
+TEST_F(TripOperationTest, FuzzedReleaseAnswersAreDoneRevertedPendingOrFailed)
+{
+    MonitoringSession& monitoring = start(MonitoringLayout::PathFind, 1);
+    TripQueries queries(session(), 7, 105);
+    const MonitoringCall query = pathfind::consultarLiberacaoViagem(monitoring, queries, QStringLiteral("RT-7105"), QStringLiteral("105"));
+    const MonitoringCall revert = pathfind::reverterLiberacaoViagem(monitoring, queries, QStringLiteral("RT-7105"), QStringLiteral("105"));
+    testsupport::Mutator mutator(4707);
+    const QByteArray seeds[] = {R"({"status":"DONE","rota":{"status":"DONE"}})", R"({"status":"REVERTED","itens":[{"status":"x"}]})"};
+    int replies = 0;
+    for (int i = 0; i < 4000; ++i) {
+        CallReply reply;
+        reply.text = QString::fromUtf8(mutator.mutate(seeds[i % 2]));
+        std::optional<nlohmann::ordered_json> document = parseJsonObject(reply.text);
+        if (!document)
+            continue; // the call fails such a reply before any rule reads it
+        ++replies;
+        reply.json = std::move(*document);
+        const std::optional<QString> word = reply.topLevel(QStringLiteral("status"));
+        EXPECT_EQ(query.succeeded(reply), word == QStringLiteral("DONE")) << reply.text.toStdString();
+        EXPECT_EQ(revert.succeeded(reply), word == QStringLiteral("REVERTED")) << reply.text.toStdString();
+        // Without the word both take the failure path; with another word the query waits and the revert fails.
+        EXPECT_EQ(query.onRuleFailed(reply), word ? std::optional<bool>(true) : std::nullopt);
+        if (word)
+            EXPECT_THROW(revert.onRuleFailed(reply), norva::Abort);
+        else
+            EXPECT_EQ(revert.onRuleFailed(reply), std::nullopt);
+    }
+    EXPECT_GT(replies, 100);
+    EXPECT_EQ(status(), 0); // rules alone never write the trip's state
 }
 
 TEST_F(TripOperationTest, CommandLinePrintsTheLogAndEndsByTheResult)
