@@ -102,13 +102,13 @@ void MonitoringSession::failCall(const MonitoringCall& description, int status, 
     throw norva::Abort();
 }
 
-void MonitoringSession::runOperation(const QString& actionButton, const std::function<void()>& operation)
+bool MonitoringSession::runOperation(const QString& actionButton, const std::function<void()>& operation)
 {
     m_fields.actionButton = actionButton;
     m_fields.clearFailure();
     try {
         operation();
-        return;
+        return true;
     } catch (const norva::Abort&) {
         // Its red line is written and its text kept in vJsonRetorno.
     } catch (const std::exception& error) {
@@ -118,6 +118,7 @@ void MonitoringSession::runOperation(const QString& actionButton, const std::fun
     GravaLogIntegracao(m_session, {m_loadedResource, OperationKind::Inclusao, m_fields.vIdentificador, m_fields.vJsonRetorno,
                                    m_fields.vJsonEnvio, keyText(m_fields.vSequencialRomaneio), m_fields.vStatusCode,
                                    m_fields.vIdApi, true});
+    return false;
 }
 
 bool MonitoringSession::logCall(const QString& resourceName, OperationKind kind, const QString& situation,

@@ -59,7 +59,8 @@ public:
 
     // A button handler: stores the label, clears the failure fields, runs the operation, and when it
     // raises keeps the failure text and writes one call-log row for the resource looked up last.
-    void runOperation(const QString& actionButton, const std::function<void()>& operation);
+    // True when the operation ran to its end.
+    bool runOperation(const QString& actionButton, const std::function<void()>& operation);
 
     // GravaLogIntegracao for this session's API and load manifest.
     bool logCall(const QString& resourceName, OperationKind kind, const QString& situation, const QString& reply,

@@ -3,18 +3,21 @@
 #include "db/Dataset.h"
 #include "ui/DatasetGrid.h"
 #include "route_import/RoutedDetails.h"
+#include "ui/CommandRunner.h"
+#include "ui/U_IntegracaoMonitoramentoViagens.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
 TF_RoteirizadosDetalhes::TF_RoteirizadosDetalhes(db::Session& session, QWidget* parent)
-    : TF_Single_Form5(parent), m_details(std::make_unique<RoutedDetails>(session))
+    : TF_Single_Form5(parent), m_session(session), m_details(std::make_unique<RoutedDetails>(session))
 {
     setObjectName(QStringLiteral("F_RoteirizadosDetalhes"));
     setWindowTitle(QStringLiteral("Pedidos Detalhes"));
@@ -36,6 +39,12 @@ TF_RoteirizadosDetalhes::TF_RoteirizadosDetalhes(db::Session& session, QWidget* 
     topLayout->addWidget(caption);
     topLayout->addWidget(lblRetorno);
     topLayout->addStretch(1);
+    btnMonitoramento = new QPushButton(QStringLiteral("Monitoramento de Viagem"), top);
+    btnMonitoramento->setObjectName(QStringLiteral("btnMonitoramento"));
+    btnMonitoramento->setToolTip(QStringLiteral("Envia, libera ou cancela a viagem do romaneio selecionado no sistema de monitoramento"));
+    btnMonitoramento->setEnabled(false);
+    topLayout->addWidget(btnMonitoramento);
+    connect(btnMonitoramento, &QPushButton::clicked, this, [this] { norva::runCommand([this] { btnMonitoramentoClick(); }); });
 
     const QList<platform::GridColumn> manifestColumns = {
         {QStringLiteral("SEQUENCIAL_ROMANEIO"), QStringLiteral("Romaneio")},
@@ -94,8 +103,24 @@ void TF_RoteirizadosDetalhes::FormShow()
     m_detailGrid->fitColumnsToContents();
 }
 
+void TF_RoteirizadosDetalhes::btnMonitoramentoClick()
+{
+    const db::Dataset& manifests = m_details->manifests();
+    if (!m_masterSource || m_masterSource->currentRow() < 0 || manifests.currentRow() < 0)
+        return;
+    TF_IntegracaoMonitoramentoViagens monitoring(m_session, this);
+    monitoring.setManifest(m_masterSource->current(QStringLiteral("CODIGO_EMPRESA")).toInt(),
+                           manifests.current(QStringLiteral("SEQUENCIAL_ROMANEIO")).toDouble(),
+                           QStringLiteral("RoteirizadosDetalhes"));
+    if (m_showMonitoring)
+        m_showMonitoring(monitoring);
+    else
+        monitoring.exec();
+}
+
 void TF_RoteirizadosDetalhes::masterRowChanged(int row)
 {
+    btnMonitoramento->setEnabled(row >= 0);
     m_details->showOrdersOf(row < 0 ? db::Value() : m_details->manifests().value(row, QStringLiteral("SEQUENCIAL_ROMANEIO")));
     m_detailGrid->fitColumnsToContents();
 }

@@ -4,6 +4,7 @@
 #include "ui/C_Form5.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -14,7 +15,9 @@ namespace platform {
 class DatasetGrid;
 }
 class QLabel;
+class QPushButton;
 class RoutedDetails;
+class TF_IntegracaoMonitoramentoViagens;
 
 // "Pedidos Detalhes": the manifests holding the orders of one imported return and, under the
 // manifest chosen, its orders. Only reads.
@@ -31,14 +34,22 @@ public:
 
     void FormShow() override;
 
+    // Opens the trip-monitoring window on the manifest under the cursor, for the return's company.
+    void btnMonitoramentoClick();
+    // Shows the monitoring window modally; the default runs its own event loop.
+    void setShowMonitoring(std::function<void(TF_IntegracaoMonitoramentoViagens&)> hook) { m_showMonitoring = std::move(hook); }
+
     RoutedDetails& details() { return *m_details; }
     platform::DatasetGrid* masterGrid() const { return m_masterGrid; }
     platform::DatasetGrid* detailGrid() const { return m_detailGrid; }
     QLabel* lblRetorno = nullptr;
+    QPushButton* btnMonitoramento = nullptr;
 
 private:
     void masterRowChanged(int row);
 
+    db::Session& m_session;
+    std::function<void(TF_IntegracaoMonitoramentoViagens&)> m_showMonitoring;
     std::unique_ptr<RoutedDetails> m_details;
     QPointer<db::Dataset> m_masterSource;
     RoutingLayout m_layout = RoutingLayout::Nenhum;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,7 +14,7 @@
 namespace testsupport {
 
 // A monitoring service on 127.0.0.1 (ephemeral port) that answers every method and path with the
-// reply set by the test and records what it was sent.
+// reply set by the test (or the one set for that path) and records what it was sent.
 class MonitoringServer {
 public:
     struct Received {
@@ -30,10 +31,12 @@ public:
                 m_received.push_back({request.method, request.target, request.path, request.body,
                                       request.get_header_value("Content-Type"), request.get_header_value("Authorization"),
                                       request.get_header_value("X-App-Trafegus")});
-                response.status = status;
-                reply = this->reply;
-                contentType = this->contentType;
-                delay = this->delay;
+                const auto byPath = m_byPath.find(request.path);
+                const Reply& chosen = byPath != m_byPath.end() ? byPath->second : Reply{status, this->reply, this->contentType, this->delay};
+                response.status = chosen.status;
+                reply = chosen.body;
+                contentType = chosen.contentType;
+                delay = chosen.delay;
             }
             std::this_thread::sleep_for(delay);
             response.set_content(reply, contentType.c_str());
@@ -64,6 +67,13 @@ public:
         contentType = std::move(type);
         delay = wait;
     }
+    // The reply for one path only, whatever the method.
+    void answerPath(const std::string& path, int newStatus, std::string body, std::string type = "application/json",
+                    std::chrono::milliseconds wait = std::chrono::milliseconds(0))
+    {
+        std::lock_guard lock(m_mutex);
+        m_byPath[path] = {newStatus, std::move(body), std::move(type), wait};
+    }
     std::vector<Received> received()
     {
         std::lock_guard lock(m_mutex);
@@ -71,6 +81,12 @@ public:
     }
 
 private:
+    struct Reply {
+        int status;
+        std::string body, contentType;
+        std::chrono::milliseconds delay;
+    };
+
     int status = 200;
     std::string reply = "{}";
     std::string contentType = "application/json";
@@ -80,6 +96,7 @@ private:
     int m_port = 0;
     std::mutex m_mutex;
     std::vector<Received> m_received;
+    std::map<std::string, Reply> m_byPath;
 };
 
 } // namespace testsupport

@@ -1,0 +1,153 @@
+#include "trip_monitoring/TripOperations.h"
+
+#include "trip_monitoring/PathFindTrip.h"
+
+namespace trip_monitoring {
+
+namespace {
+
+QString layoutName(MonitoringLayout layout)
+{
+    switch (layout) {
+    case MonitoringLayout::PathFind: return QStringLiteral("PathFind");
+    case MonitoringLayout::Trafegus: return QStringLiteral("Trafegus");
+    case MonitoringLayout::Ravex: return QStringLiteral("Ravex");
+    case MonitoringLayout::Nenhum: break;
+    }
+    return {};
+}
+
+bool isTripAction(TripAction action)
+{
+    return action == TripAction::Envia || action == TripAction::Resolve || action == TripAction::Cancela;
+}
+
+} // namespace
+
+QString actionLabel(TripAction action)
+{
+    switch (action) {
+    case TripAction::Envia: return QStringLiteral("Envia");
+    case TripAction::Resolve: return QStringLiteral("Resolve");
+    case TripAction::Cancela: return QStringLiteral("Cancela");
+    case TripAction::EnviaPedido: return QStringLiteral("Envia Pedido");
+    case TripAction::EnviaCarga: return QStringLiteral("Envia Carga");
+    case TripAction::ProcessaRetorno: return QStringLiteral("Processa Retorno");
+    case TripAction::CancelaRota: return QStringLiteral("Cancela Rota");
+    }
+    return {};
+}
+
+MonitoringConsole::MonitoringConsole(db::Session& session, MonitoringLog& log)
+    : m_session(session), m_monitoring(session, log, MonitoringLayout::Nenhum)
+{
+}
+
+void MonitoringConsole::open(const TripRequest& request)
+{
+    m_request = request;
+    m_monitoring.fields().vSequencialRomaneio = request.romaneio;
+    TripQueries queries(m_session, request.company, request.romaneio);
+    m_parameters = queries.Q_Parametros();
+    m_monitoring.setLayout(m_parameters.layout());
+    m_monitoring.fields().vIdApi = m_parameters.idApiOfLayout();
+    m_orders.clear();
+    m_crew = {};
+    if (m_parameters.layout() != MonitoringLayout::Ravex || request.form == QLatin1String("Faturamento"))
+        m_orders = queries.Q_Romaneio();
+    if (m_parameters.layout() != MonitoringLayout::Ravex)
+        m_crew = queries.Q_BuscaAjudanteRomaneio();
+}
+
+TripResult MonitoringConsole::run(TripAction action)
+{
+    bool completed = false;
+    const bool ranToEnd = m_monitoring.runOperation(actionLabel(action), [&] { completed = operate(action); });
+    return {ranToEnd && completed};
+}
+
+bool MonitoringConsole::operate(TripAction action)
+{
+    MonitoringFields& fields = m_monitoring.fields();
+    if (action == TripAction::Envia)
+        fields.vErro = false;
+    TripQueries queries(m_session, m_request.company, m_request.romaneio);
+    // The layout as it stands now; the API stays the one chosen when the window showed.
+    m_parameters = queries.Q_Parametros();
+    const MonitoringLayout layout = m_parameters.layout();
+    m_monitoring.setLayout(layout);
+    const TripValidation validation = ValidaParametrizacao(m_monitoring, queries, m_parameters, m_parameters.layoutIntegracao);
+    if (!validation.allowed)
+        return false;
+
+    if (!isTripAction(action) && layout != MonitoringLayout::Nenhum) {
+        m_monitoring.refuse(actionLabel(action), QStringLiteral("Operação não disponível"),
+                            QStringLiteral("Operação %1 ainda não disponível.").arg(actionLabel(action)));
+        return false;
+    }
+    if (layout == MonitoringLayout::Trafegus || layout == MonitoringLayout::Ravex) {
+        m_monitoring.refuse(actionLabel(action), QStringLiteral("Operação não disponível"),
+                            QStringLiteral("Operação ainda não disponível para o layout %1.").arg(layoutName(layout)));
+        return false;
+    }
+    if (!m_monitoring.Autenticacao(fields.vIdApi, QStringLiteral("Authenticate")))
+        return false;
+    if (layout != MonitoringLayout::PathFind)
+        return true;
+
+    // The route of the URLs comes from the manifest's rows as they are now.
+    loadManifest();
+    switch (action) {
+    case TripAction::Envia: return OperacaoEnvia(queries, validation);
+    case TripAction::Resolve: return OperacaoResolve(queries, validation);
+    case TripAction::Cancela: return OperacaoCancela(queries);
+    default: return true;
+    }
+}
+
+bool MonitoringConsole::OperacaoEnvia(TripQueries& queries, const TripValidation& validation)
+{
+    m_monitoring.exibirLog(QStringLiteral("Integração Monitoramento de Viagens.."), LogColour::Black);
+    if (!m_monitoring.call(pathfind::confirmarCarregamento(queries, validation.points, key())))
+        return false;
+    return m_monitoring.call(pathfind::liberarViagem(queries, QStringLiteral("consultarliberacaoViagem"), routeId(), key()));
+}
+
+bool MonitoringConsole::OperacaoResolve(TripQueries& queries, const TripValidation& validation)
+{
+    // One press does at most one step, by the state the validation read.
+    if (validation.status == 1)
+        return m_monitoring.call(pathfind::liberarViagem(queries, QStringLiteral("liberarViagem"), routeId(), key()));
+    if (validation.status == 2)
+        return m_monitoring.call(pathfind::consultarLiberacaoViagem(m_monitoring, queries, routeId(), key()));
+    return true;
+}
+
+bool MonitoringConsole::OperacaoCancela(TripQueries& queries)
+{
+    return m_monitoring.call(pathfind::reverterLiberacaoViagem(m_monitoring, queries, routeId(), key()));
+}
+
+void MonitoringConsole::loadManifest()
+{
+    m_orders = TripQueries(m_session, m_request.company, m_request.romaneio).Q_Romaneio();
+}
+
+QString MonitoringConsole::routeId() const
+{
+    return m_orders.isEmpty() ? QStringLiteral("0") : m_orders.first().rotaMonitoramentoId;
+}
+
+QString MonitoringConsole::key() const
+{
+    return keyText(m_request.romaneio);
+}
+
+TripResult runTripOperation(db::Session& session, MonitoringLog& log, const TripRequest& request, TripAction action)
+{
+    MonitoringConsole console(session, log);
+    console.open(request);
+    return console.run(action);
+}
+
+} // namespace trip_monitoring

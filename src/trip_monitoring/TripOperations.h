@@ -1,0 +1,71 @@
+#pragma once
+
+#include "trip_monitoring/MonitoringSession.h"
+#include "trip_monitoring/TripQueries.h"
+#include "trip_monitoring/TripValidation.h"
+
+#include <QString>
+
+namespace db {
+class Session;
+}
+
+namespace trip_monitoring {
+
+// The operations of the monitoring window; the label of each is its actionButton.
+enum class TripAction { Envia, Resolve, Cancela, EnviaPedido, EnviaCarga, ProcessaRetorno, CancelaRota };
+
+// "Envia", "Resolve", "Cancela", "Envia Pedido", "Envia Carga", "Processa Retorno", "Cancela Rota".
+QString actionLabel(TripAction action);
+
+// What an opener hands the monitoring window before it shows.
+struct TripRequest {
+    qint64 company = 0;          // vCodigoEmpresa
+    double romaneio = 0;         // vSequencialRomaneio
+    QString form;                // vForm: the opener's name
+    double sequencialPedido = 0; // vSequencialPedido, for the order registration
+};
+
+struct TripResult {
+    // The operation ended without a refusal and without a failed call.
+    bool completed = false;
+};
+
+// The monitoring console behind the window and the command line: open() does what showing the window
+// does (parameters, API of the layout, the manifest's rows), run() what a button does. Every step goes
+// to the log; nothing is asked.
+class MonitoringConsole {
+public:
+    MonitoringConsole(db::Session& session, MonitoringLog& log);
+
+    void open(const TripRequest& request);
+    TripResult run(TripAction action);
+
+    const TripRequest& request() const { return m_request; }
+    const MonitoringParameters& parameters() const { return m_parameters; }
+    const QList<ManifestOrder>& manifestOrders() const { return m_orders; }
+    const ManifestCrew& crew() const { return m_crew; }
+    MonitoringSession& monitoring() { return m_monitoring; }
+
+private:
+    bool operate(TripAction action);
+    // After validation and authentication, for the PathFind layout.
+    bool OperacaoEnvia(TripQueries& queries, const TripValidation& validation);
+    bool OperacaoResolve(TripQueries& queries, const TripValidation& validation);
+    bool OperacaoCancela(TripQueries& queries);
+    void loadManifest();
+    QString routeId() const;
+    QString key() const;
+
+    db::Session& m_session;
+    MonitoringSession m_monitoring;
+    TripRequest m_request;
+    MonitoringParameters m_parameters;
+    QList<ManifestOrder> m_orders;
+    ManifestCrew m_crew;
+};
+
+// One operation for one load manifest, as the window runs it after showing.
+TripResult runTripOperation(db::Session& session, MonitoringLog& log, const TripRequest& request, TripAction action);
+
+} // namespace trip_monitoring

@@ -1,0 +1,196 @@
+#include "trip_monitoring/TripQueries.h"
+
+#include "db/Query.h"
+
+namespace trip_monitoring {
+
+namespace {
+
+std::optional<qint64> optionalKey(const db::Value& value)
+{
+    return value.isNull() ? std::nullopt : std::optional<qint64>(value.toInt());
+}
+
+// A route id or point of interest counts only when it has more than blanks, as an empty text is no
+// value at all in the host's other database.
+const QString kRouteIdMissing = QStringLiteral("NULLIF(TRIM(p.rota_monitoramento_id), '') IS NULL");
+
+} // namespace
+
+qint64 MonitoringParameters::idApiOfLayout() const
+{
+    switch (layout()) {
+    case MonitoringLayout::PathFind: return idApiCargaPathfind.value_or(0);
+    case MonitoringLayout::Trafegus: return idApiCargaTrafegus.value_or(0);
+    case MonitoringLayout::Ravex: return idApiRavex.value_or(0);
+    case MonitoringLayout::Nenhum: break;
+    }
+    return 0;
+}
+
+MonitoringParameters TripQueries::Q_Parametros()
+{
+    db::Query query(m_session, QStringLiteral(
+        "SELECT layout_integracao, id_api_carga_pathfind, id_api_carga_trafegus, id_api_ravex,\n"
+        "       codigo_pgr_padrao, id_empresa_ravex, id_embarcador_ravex\n"
+        "  FROM norva_ven.parametros\n"
+        " WHERE codigo_empresa = :codigo_empresa"));
+    query.bind(QStringLiteral("codigo_empresa"), m_company);
+    query.open();
+    MonitoringParameters parameters;
+    if (query.isEmpty())
+        return parameters;
+    parameters.layoutIntegracao = query.value(0, QStringLiteral("layout_integracao")).toString().trimmed();
+    parameters.idApiCargaPathfind = optionalKey(query.value(0, QStringLiteral("id_api_carga_pathfind")));
+    parameters.idApiCargaTrafegus = optionalKey(query.value(0, QStringLiteral("id_api_carga_trafegus")));
+    parameters.idApiRavex = optionalKey(query.value(0, QStringLiteral("id_api_ravex")));
+    parameters.codigoPgrPadrao = query.value(0, QStringLiteral("codigo_pgr_padrao")).toString();
+    parameters.idEmpresaRavex = query.value(0, QStringLiteral("id_empresa_ravex")).toString();
+    parameters.idEmbarcadorRavex = query.value(0, QStringLiteral("id_embarcador_ravex")).toString();
+    return parameters;
+}
+
+QList<ManifestOrder> TripQueries::Q_Romaneio()
+{
+    // The manifest carries no driver yet in this host database: the driver columns come back empty.
+    // The vehicle is outer-joined so that a manifest whose plate was not found still lists its orders.
+    db::Query query(m_session, QStringLiteral(
+        "SELECT COALESCE(r.id_viagem_trafegus, '0') id_viagem_trafegus,\n"
+        "       COALESCE(NULLIF(TRIM(p.rota_monitoramento_id), ''), '0') rota_monitoramento_id,\n"
+        "       LPAD(CAST(p.sequencial_pedido AS varchar), 15, '0') numero_pedido,\n"
+        "       COALESCE(r.status_monitoramento, 0) status_monitoramento,\n"
+        "       r.sequencial_romaneio,\n"
+        "       CASE WHEN ") + kRouteIdMissing + QStringLiteral(" THEN 1 ELSE 0 END rota_monitoramento_pendente,\n"
+        "       r.codigo_veiculo,\n"
+        "       REPLACE(COALESCE(r.placa_veiculo, e.numero_placa), ' ', '') placa_veiculo,\n"
+        "       CAST(NULL AS varchar) tipo_rodado,\n"
+        "       CAST(NULL AS bigint) codigo_motorista,\n"
+        "       CAST(NULL AS varchar) cpf_cnpj_motorista,\n"
+        "       CAST(NULL AS varchar) nome_motorista,\n"
+        "       CAST(NULL AS bigint) id_entidade_motorista,\n"
+        "       CAST(NULL AS varchar) id_motorista_trafegus,\n"
+        "       r.polyline_roteirizador\n"
+        "  FROM norva_ven.romaneio r\n"
+        "  JOIN norva_ven.pedido p ON p.sequencial_romaneio = r.sequencial_romaneio\n"
+        "  LEFT JOIN norva_fro.equipamento e ON e.codigo_equipamento = r.codigo_veiculo\n"
+        " WHERE r.codigo_empresa = :codigo_empresa\n"
+        "   AND r.sequencial_romaneio = :sequencial_romaneio\n"
+        " ORDER BY p.sequencial_pedido"));
+    query.bind(QStringLiteral("codigo_empresa"), m_company);
+    query.bind(QStringLiteral("sequencial_romaneio"), m_romaneio);
+    query.open();
+    QList<ManifestOrder> orders;
+    for (int row = 0; row < query.rowCount(); ++row) {
+        const auto text = [&](const char* name) { return query.value(row, QString::fromLatin1(name)).toString(); };
+        const auto key = [&](const char* name) { return query.value(row, QString::fromLatin1(name)).toInt(); };
+        ManifestOrder order;
+        order.idViagemTrafegus = text("id_viagem_trafegus");
+        order.rotaMonitoramentoId = text("rota_monitoramento_id");
+        order.numeroPedido = text("numero_pedido");
+        order.statusMonitoramento = int(key("status_monitoramento"));
+        order.sequencialRomaneio = query.value(row, QStringLiteral("sequencial_romaneio")).toDouble();
+        order.rotaMonitoramentoPendente = key("rota_monitoramento_pendente") == 1;
+        order.codigoVeiculo = key("codigo_veiculo");
+        order.placaVeiculo = text("placa_veiculo");
+        order.tipoRodado = text("tipo_rodado");
+        order.codigoMotorista = key("codigo_motorista");
+        order.cpfCnpjMotorista = text("cpf_cnpj_motorista");
+        order.nomeMotorista = text("nome_motorista");
+        order.idEntidadeMotorista = key("id_entidade_motorista");
+        order.idMotoristaTrafegus = text("id_motorista_trafegus");
+        order.polylineRoteirizador = text("polyline_roteirizador");
+        orders.append(order);
+    }
+    return orders;
+}
+
+int TripQueries::Q_ValidaStatusRomaneio()
+{
+    db::Query query(m_session, QStringLiteral(
+        "SELECT COALESCE(status_monitoramento, 0) status_monitoramento\n"
+        "  FROM norva_ven.romaneio\n"
+        " WHERE codigo_empresa = :codigo_empresa\n"
+        "   AND sequencial_romaneio = :sequencial_romaneio"));
+    query.bind(QStringLiteral("codigo_empresa"), m_company);
+    query.bind(QStringLiteral("sequencial_romaneio"), m_romaneio);
+    query.open();
+    return query.isEmpty() ? 0 : int(query.value(0, 0).toInt());
+}
+
+QList<OrderWithoutRoute> TripQueries::Q_ValidaRotaIdRomaneio()
+{
+    db::Query query(m_session, QStringLiteral(
+        "SELECT p.rota_monitoramento_id, p.sequencial_pedido\n"
+        "  FROM norva_ven.pedido p\n"
+        "  JOIN norva_ven.romaneio r ON r.sequencial_romaneio = p.sequencial_romaneio\n"
+        " WHERE r.codigo_empresa = :codigo_empresa\n"
+        "   AND r.sequencial_romaneio = :sequencial_romaneio\n"
+        "   AND ") + kRouteIdMissing + QStringLiteral("\n"
+        " ORDER BY p.sequencial_pedido"));
+    query.bind(QStringLiteral("codigo_empresa"), m_company);
+    query.bind(QStringLiteral("sequencial_romaneio"), m_romaneio);
+    query.open();
+    QList<OrderWithoutRoute> orders;
+    for (int row = 0; row < query.rowCount(); ++row)
+        orders.append(OrderWithoutRoute{query.value(row, QStringLiteral("sequencial_pedido")).toDouble()});
+    return orders;
+}
+
+QList<RoutePoint> TripQueries::Q_ValidaRotaMonitoramentoPOI()
+{
+    // The first row is the point of the manifest's first order: its route names the confirmation.
+    db::Query query(m_session, QStringLiteral(
+        "SELECT p.rota_monitoramento_poi, p.rota_monitoramento_id\n"
+        "  FROM norva_ven.pedido p\n"
+        "  JOIN norva_ven.romaneio r ON r.sequencial_romaneio = p.sequencial_romaneio\n"
+        " WHERE r.codigo_empresa = :codigo_empresa\n"
+        "   AND r.sequencial_romaneio = :sequencial_romaneio\n"
+        "   AND NULLIF(TRIM(p.rota_monitoramento_poi), '') IS NOT NULL\n"
+        " GROUP BY p.rota_monitoramento_poi, p.rota_monitoramento_id\n"
+        " ORDER BY MIN(p.sequencial_pedido)"));
+    query.bind(QStringLiteral("codigo_empresa"), m_company);
+    query.bind(QStringLiteral("sequencial_romaneio"), m_romaneio);
+    query.open();
+    QList<RoutePoint> points;
+    for (int row = 0; row < query.rowCount(); ++row)
+        points.append(RoutePoint{query.value(row, QStringLiteral("rota_monitoramento_poi")).toString(),
+                       query.value(row, QStringLiteral("rota_monitoramento_id")).toString()});
+    return points;
+}
+
+ManifestCrew TripQueries::Q_BuscaAjudanteRomaneio()
+{
+    // Neither driver nor delivery helpers are kept on the manifest in this host database yet.
+    db::Query query(m_session, QStringLiteral(
+        "SELECT t.razao_social,\n"
+        "       CAST(NULL AS varchar) nome_motorista,\n"
+        "       SUBSTR(norva_fro.descricao_equipamento(r.codigo_veiculo), 1, 100) descricao_veiculo,\n"
+        "       0 possui_entregador\n"
+        "  FROM norva_ven.romaneio r\n"
+        "  LEFT JOIN norva_ven.transportadora t ON t.sequencial_transportadora = r.sequencial_transportadora\n"
+        " WHERE r.codigo_empresa = :codigo_empresa\n"
+        "   AND r.sequencial_romaneio = :sequencial_romaneio"));
+    query.bind(QStringLiteral("codigo_empresa"), m_company);
+    query.bind(QStringLiteral("sequencial_romaneio"), m_romaneio);
+    query.open();
+    ManifestCrew crew;
+    if (query.isEmpty())
+        return crew;
+    crew.razaoSocialTransportadora = query.value(0, QStringLiteral("razao_social")).toString();
+    crew.nomeMotorista = query.value(0, QStringLiteral("nome_motorista")).toString();
+    crew.descricaoVeiculo = query.value(0, QStringLiteral("descricao_veiculo")).toString();
+    crew.possuiEntregador = query.value(0, QStringLiteral("possui_entregador")).toInt() == 1;
+    return crew;
+}
+
+void TripQueries::setStatus(int status)
+{
+    db::Query update(m_session, QStringLiteral(
+        "UPDATE norva_ven.romaneio SET status_monitoramento = :status_monitoramento\n"
+        " WHERE sequencial_romaneio = :sequencial_romaneio"));
+    update.bind(QStringLiteral("status_monitoramento"), status);
+    update.bind(QStringLiteral("sequencial_romaneio"), m_romaneio);
+    update.execute();
+}
+
+} // namespace trip_monitoring

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "trip_monitoring/TripOperations.h"
+#include "ui/C_Form5.h"
+
+#include <memory>
+
+namespace db {
+class Session;
+}
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+// "Integração Monitoramento de Viagens": the trip operations of one load manifest ("Envia", "Resolve",
+// "Cancela") with their coloured log. An opener sets the company, the manifest and optionally its own
+// name, then shows the window; a batch caller hides both panels and calls a handler itself. One
+// operation at a time: the commands stay off while one runs.
+class TF_IntegracaoMonitoramentoViagens : public TF_Single_Form5 {
+    Q_OBJECT
+public:
+    explicit TF_IntegracaoMonitoramentoViagens(db::Session& session, QWidget* parent = nullptr);
+    ~TF_IntegracaoMonitoramentoViagens() override;
+
+    qint64 vCodigoEmpresa = 0;
+    double vSequencialRomaneio = 0;
+    double vSequencialPedido = 0;
+    QString vForm;
+
+    // Load-manifest mode.
+    void setManifest(qint64 company, double romaneio, const QString& form = {});
+    // Batch mode: neither the manifest panel nor the operations panel shows.
+    void hidePanels();
+
+    void FormShow() override;
+
+    void B_EnviaClick();
+    void B_ResolveClick();
+    void B_CancelaClick();
+    void B_EnviaPedidosClick();
+    void B_EnviaCargaClick();
+    void B_ProcessaRetornoClick();
+    void B_CancelarRotasClick();
+
+    // The result of the last operation the window ran.
+    trip_monitoring::TripResult lastResult() const { return m_lastResult; }
+    bool operationRunning() const { return m_operationRunning; }
+    trip_monitoring::MonitoringConsole& console() { return *m_console; }
+
+    // A line of the log: bold except black, the highlight colour of the palette for notices.
+    void exibirLog(const QString& text, trip_monitoring::LogColour colour);
+
+    QWidget* Panel1 = nullptr;
+    QLabel* lblRomaneio = nullptr;
+    QLabel* lblTransportador = nullptr;
+    QLabel* lblPlaca = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QTextEdit* RichEditLog = nullptr;
+    QGroupBox* pnlOperacoes = nullptr;
+    QPushButton* B_Envia = nullptr;
+    QPushButton* B_Resolve = nullptr;
+    QPushButton* B_Cancela = nullptr;
+    QPushButton* B_EnviaCarga = nullptr;
+    QPushButton* B_ProcessaRetorno = nullptr;
+    QPushButton* B_CancelarRotas = nullptr;
+    QPushButton* B_EnviaPedidos = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    class WindowLog;
+
+    void run(trip_monitoring::TripAction action);
+    void showManifest();
+
+    std::unique_ptr<WindowLog> m_log;
+    std::unique_ptr<trip_monitoring::MonitoringConsole> m_console;
+    trip_monitoring::TripResult m_lastResult;
+    bool m_operationRunning = false;
+};

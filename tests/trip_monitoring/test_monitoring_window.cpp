@@ -1,0 +1,129 @@
+#include "MonitoringTest.h"
+#include "db/Query.h"
+#include "ui/U_IntegracaoMonitoramentoViagens.h"
+#include "ui/U_RoteirizadosDetalhes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::MonitoringTest;
+using trip_monitoring::TripAction;
+
+class MonitoringWindowTest : public MonitoringTest {
+protected:
+    void SetUp() override
+    {
+        MonitoringTest::SetUp();
+        cacheToken(1, QStringLiteral("tk-valido"), 1);
+    }
+    int status() { return int(scalarNumber(QStringLiteral("SELECT status_monitoramento FROM norva_ven.romaneio WHERE sequencial_romaneio = 105"))); }
+};
+
+TEST_F(MonitoringWindowTest, LoadManifestModeShowsTheManifestAndColouredLog)
+{
+    TF_IntegracaoMonitoramentoViagens window(session());
+    window.setManifest(7, 105);
+    window.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Integração Monitoramento de Viagens"));
+    EXPECT_EQ(window.GroupBox1->title(), QStringLiteral(" Progresso "));
+    EXPECT_EQ(window.lblRomaneio->text(), QStringLiteral("105"));
+    EXPECT_EQ(window.lblPlaca->text(), scalarText(QStringLiteral(
+                                           "SELECT REPLACE(numero_placa, ' ', '') FROM norva_fro.equipamento WHERE codigo_equipamento = 5")));
+    for (QPushButton* shown : {window.B_Envia, window.B_Resolve, window.B_Cancela})
+        EXPECT_TRUE(shown->isVisible()) << shown->text().toStdString();
+    for (QPushButton* hidden : {window.B_EnviaCarga, window.B_ProcessaRetorno, window.B_CancelarRotas, window.B_EnviaPedidos})
+        EXPECT_FALSE(hidden->isVisible()) << hidden->text().toStdString();
+
+    window.B_Cancela->click();
+    EXPECT_FALSE(window.lastResult().completed);
+    window.exibirLog(QStringLiteral("Linha de progresso"), trip_monitoring::LogColour::Black);
+    const QTextBlock refused = window.RichEditLog->document()->firstBlock();
+    EXPECT_EQ(refused.text(), QStringLiteral("Atenção viagem não liberada!"));
+    const QTextCharFormat red = refused.begin().fragment().charFormat();
+    EXPECT_EQ(red.foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(red.fontWeight(), QFont::Bold);
+    EXPECT_EQ(refused.next().begin().fragment().charFormat().fontWeight(), QFont::Normal);
+
+    const QString folder = QStringLiteral(NORVA_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/integracao_monitoramento_viagens.png");
+    window.grab().save(path);
+    EXPECT_GT(QFileInfo(path).size(), 0);
+}
+
+TEST_F(MonitoringWindowTest, OnePressRunsOneChainWhileTheLogRepaints)
+{
+    server.answerPath("/api/routes/loading-confirmation", 200, "{}");
+    server.answerPath("/api/routes/RT-7105/release", 202, "{}");
+    TF_IntegracaoMonitoramentoViagens window(session());
+    window.setManifest(7, 105);
+    window.show();
+    QApplication::processEvents();
+
+    // A press that reaches the window between two log lines.
+    bool commandsWereOff = true;
+    QObject::connect(window.RichEditLog, &QTextEdit::textChanged, &window, [&] {
+        commandsWereOff = commandsWereOff && !window.pnlOperacoes->isEnabled() && !window.B_Sair->isEnabled();
+        window.B_EnviaClick();
+    });
+    window.B_Envia->click();
+
+    EXPECT_TRUE(commandsWereOff);
+    EXPECT_TRUE(window.lastResult().completed);
+    EXPECT_EQ(server.received().size(), 2u);
+    EXPECT_EQ(status(), 2);
+    EXPECT_TRUE(window.pnlOperacoes->isEnabled());
+}
+
+TEST_F(MonitoringWindowTest, BatchModeHidesThePanelsAndRunsTheHandlerItIsGiven)
+{
+    // The routing window's batch uses are for a Ravex company.
+    TF_IntegracaoMonitoramentoViagens window(session());
+    window.vCodigoEmpresa = 4;
+    window.hidePanels();
+    window.show();
+    QApplication::processEvents();
+    window.B_EnviaCargaClick();
+
+    EXPECT_FALSE(window.Panel1->isVisible());
+    EXPECT_FALSE(window.pnlOperacoes->isVisible());
+    EXPECT_FALSE(window.lastResult().completed);
+    EXPECT_EQ(window.RichEditLog->toPlainText().trimmed(), QStringLiteral("Operação Envia Carga ainda não disponível."));
+    EXPECT_TRUE(server.received().empty());
+}
+
+TEST_F(MonitoringWindowTest, RoutedDetailsOpensTheMonitoringOfItsManifest)
+{
+    db::Query list(session(), QStringLiteral("SELECT * FROM norva_ven.retorno_roteirizador ORDER BY id_retorno_roteirizador"));
+    list.open();
+    list.setCurrentRow(list.locate(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), db::Value(qint64(14))));
+    TF_RoteirizadosDetalhes details(session());
+    details.setMasterSource(&list);
+    QString shown;
+    details.setShowMonitoring([&](TF_IntegracaoMonitoramentoViagens& monitoring) {
+        monitoring.show();
+        QApplication::processEvents();
+        shown = QStringLiteral("%1/%2/%3").arg(monitoring.vCodigoEmpresa).arg(monitoring.lblRomaneio->text(), monitoring.vForm);
+        monitoring.close();
+    });
+    details.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(details.btnMonitoramento->isEnabled());
+    details.btnMonitoramento->click();
+    EXPECT_EQ(shown, QStringLiteral("7/105/RoteirizadosDetalhes"));
+}
+
+} // namespace
