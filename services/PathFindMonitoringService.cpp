@@ -10,7 +10,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const char* const kRoutePattern = "/api/v1/routes/([^/]+)";
+const char* const kRoutePattern = "/api/routes/([^/]+)";
 
 std::string routeId(const httplib::Request& request) { return request.matches[1].str(); }
 
@@ -45,8 +45,8 @@ PathFindMonitoringService::PathFindMonitoringService()
     m_host.addRoute({"POST", TokenPath, Access::Open, 200}, bind(&PathFindMonitoringService::token));
     m_host.addRoute({"POST", ConfirmLoadPath, Access::Bearer, 200}, bind(&PathFindMonitoringService::confirmLoad));
     m_host.addRoute({"POST", routePath + "/release", Access::Bearer, 202}, bind(&PathFindMonitoringService::requestRelease));
-    m_host.addRoute({"GET", routePath + "/release", Access::Bearer, 200}, bind(&PathFindMonitoringService::queryRelease));
-    m_host.addRoute({"POST", routePath + "/revert", Access::Bearer, 200}, bind(&PathFindMonitoringService::revertRelease));
+    m_host.addRoute({"GET", routePath + "/release-status", Access::Bearer, 200}, bind(&PathFindMonitoringService::queryRelease));
+    m_host.addRoute({"POST", routePath + "/release-revert", Access::Bearer, 200}, bind(&PathFindMonitoringService::revertRelease));
 }
 
 void PathFindMonitoringService::setOperationCode(std::string code)

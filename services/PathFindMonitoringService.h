@@ -14,11 +14,11 @@ namespace services {
 // Stand-in for PathFind's trip monitoring: a token, the load confirmation of a route and the release of
 // its trip (request, query, revert). Listens on 127.0.0.1 only; every answer is a JSON object.
 //
-//   POST /api/v1/auth/token                  {"operationCode", "userCode", "uuid"} -> 200 {"token", ...}; 401 when wrong
-//   POST /api/v1/routes/load-confirmation    [{"idRoute": "R", "pois": ["P", ...]}] -> 200 {"status": "CONFIRMED", ...}
-//   POST /api/v1/routes/{idRoute}/release    -> 202 {"status": "PENDING"}   (confirmed or already requested routes)
-//   GET  /api/v1/routes/{idRoute}/release    -> 200 {"status": "CONFIRMED" | "PENDING" | "DONE" | "REVERTED"}
-//   POST /api/v1/routes/{idRoute}/revert     -> 200 {"status": "REVERTED"}  (requested or done releases)
+//   POST /api/auth/token                        {"operationCode", "userCode", "uuid"} -> 200 {"token", ...}; 401 when wrong
+//   POST /api/routes/loading-confirmation       [{"idRoute": "R", "pois": ["P", ...]}] -> 200 {"status": "CONFIRMED", ...}
+//   POST /api/routes/{idRoute}/release          -> 202 {"status": "PENDING"}   (confirmed or already requested routes)
+//   GET  /api/routes/{idRoute}/release-status   -> 200 {"status": "CONFIRMED" | "PENDING" | "DONE" | "REVERTED"}
+//   POST /api/routes/{idRoute}/release-revert   -> 200 {"status": "REVERTED"}  (requested or done releases)
 //
 // Every call but the token's needs "Authorization: Bearer <token>" (401 otherwise). A route never
 // confirmed is 404; a release or revert its state does not allow is 409 with the current "status".
@@ -32,11 +32,11 @@ public:
     enum class ReleaseAnswer { Done, Pending, LowerCaseDone };
 
     static constexpr int DefaultPort = 18086;
-    static constexpr const char* TokenPath = "/api/v1/auth/token";
-    static constexpr const char* ConfirmLoadPath = "/api/v1/routes/load-confirmation";
+    static constexpr const char* TokenPath = "/api/auth/token";
+    static constexpr const char* ConfirmLoadPath = "/api/routes/loading-confirmation";
     // As the integration console stores them, with the route id's placeholder.
-    static constexpr const char* ReleasePath = "/api/v1/routes/:idRoute/release";
-    static constexpr const char* RevertPath = "/api/v1/routes/:idRoute/revert";
+    static constexpr const char* ReleasePath = "/api/routes/:idRoute/release";
+    static constexpr const char* RevertPath = "/api/routes/:idRoute/release-revert";
 
     PathFindMonitoringService();
 

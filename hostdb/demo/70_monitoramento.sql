@@ -9,12 +9,12 @@ INSERT INTO norva_mat.integracao_api (id_integracao_api, nome, dominio, usuario,
 
 -- The PathFind release request is registered twice, as the Envia and the Resolve paths name it.
 INSERT INTO norva_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure) VALUES
-  (101, 1, 'Authenticate',             'http://127.0.0.1:18086/api/v1/auth/token'),
-  (102, 1, 'confirmarCarregamento',    'http://127.0.0.1:18086/api/v1/routes/load-confirmation'),
-  (103, 1, 'consultarliberacaoViagem', 'http://127.0.0.1:18086/api/v1/routes/:idRoute/release'),
-  (104, 1, 'liberarViagem',            'http://127.0.0.1:18086/api/v1/routes/:idRoute/release'),
-  (105, 1, 'consultaliberacaoViagem',  'http://127.0.0.1:18086/api/v1/routes/:idRoute/release'),
-  (106, 1, 'reverterliberacaoViagem',  'http://127.0.0.1:18086/api/v1/routes/:idRoute/revert'),
+  (101, 1, 'Authenticate',             'http://127.0.0.1:18086/api/auth/token'),
+  (102, 1, 'confirmarCarregamento',    'http://127.0.0.1:18086/api/routes/loading-confirmation'),
+  (103, 1, 'consultarliberacaoViagem', 'http://127.0.0.1:18086/api/routes/:idRoute/release'),
+  (104, 1, 'liberarViagem',            'http://127.0.0.1:18086/api/routes/:idRoute/release'),
+  (105, 1, 'consultaliberacaoViagem',  'http://127.0.0.1:18086/api/routes/:idRoute/release-status'),
+  (106, 1, 'reverterliberacaoViagem',  'http://127.0.0.1:18086/api/routes/:idRoute/release-revert'),
 
   (201, 2, 'Authenticate',         'http://127.0.0.1:18087/ws_rest/public/api/login'),
   (202, 2, 'BuscarVeiculo',        'http://127.0.0.1:18087/ws_rest/public/api/veiculo/'),
@@ -53,3 +53,10 @@ INSERT INTO norva_mat.integracao_recurso (id_integracao_recurso, id_integracao_a
 UPDATE norva_ven.parametros SET id_api_carga_pathfind = 1 WHERE codigo_empresa = 7;
 UPDATE norva_ven.parametros SET id_api_carga_trafegus = 2, codigo_pgr_padrao = '1001' WHERE codigo_empresa = 3;
 UPDATE norva_ven.parametros SET id_api_ravex = 3, id_empresa_ravex = '4001', id_embarcador_ravex = '9004' WHERE codigo_empresa = 4;
+
+-- Crews of the Trafegus company's manifests (101 with a delivery helper) and the vehicles' wheel types.
+UPDATE norva_ven.romaneio SET codigo_motorista = 1, codigo_ajudante1 = 2 WHERE sequencial_romaneio = 101;
+UPDATE norva_ven.romaneio SET codigo_motorista = 2 WHERE sequencial_romaneio = 102;
+UPDATE norva_fro.equipamento
+   SET tipo_rodado = CASE codigo_equipamento WHEN 1 THEN '01' WHEN 2 THEN '02' WHEN 3 THEN '04' WHEN 4 THEN '03'
+                                             WHEN 5 THEN '02' WHEN 6 THEN '01' WHEN 7 THEN '04' ELSE '05' END;

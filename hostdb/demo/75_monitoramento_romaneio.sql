@@ -36,3 +36,6 @@ INSERT INTO norva_ven.retorno_roteirizador_pedido (id_retorno_roteirizador_pedid
   (7, 14, 7, (SELECT numero_placa FROM norva_fro.equipamento WHERE codigo_equipamento = 5), 1, 90025),
   (8, 14, 7, (SELECT numero_placa FROM norva_fro.equipamento WHERE codigo_equipamento = 5), 2, 90026),
   (9, 14, 7, (SELECT numero_placa FROM norva_fro.equipamento WHERE codigo_equipamento = 5), 3, 90027);
+
+-- Its driver, shown on the monitoring window.
+UPDATE norva_ven.romaneio SET codigo_motorista = 2 WHERE sequencial_romaneio = 105;

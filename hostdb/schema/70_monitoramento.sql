@@ -57,11 +57,23 @@ ALTER TABLE norva_ven.romaneio
     ADD COLUMN id_viagem_trafegus       varchar(50),
     ADD COLUMN id_viagem_monitoramento  varchar(50);
 
+-- The crew of a manifest, as the trip is reported to the monitoring service: the driver and up to two
+-- delivery helpers, all employees.
+ALTER TABLE norva_ven.romaneio
+    ADD COLUMN codigo_motorista  bigint REFERENCES norva_rh.funcionario,
+    ADD COLUMN codigo_ajudante1  bigint REFERENCES norva_rh.funcionario,
+    ADD COLUMN codigo_ajudante2  bigint REFERENCES norva_rh.funcionario;
+
 ALTER TABLE norva_ven.pedido
     ADD COLUMN id_entrega_monitoramento  varchar(50);
 
 ALTER TABLE norva_fro.equipamento
     ADD COLUMN id_integracao_trafegus  varchar(50);
+
+-- Wheel type of a vehicle: 00 trailer, 01 truck, 02 "toco", 03 tractor, 04 cargo utility,
+-- 05 passenger utility.
+ALTER TABLE norva_fro.equipamento
+    ADD COLUMN tipo_rodado  varchar(2);
 
 -- A driver's or a delivery helper's code at Trafegus.
 ALTER TABLE norva_rh.funcionario

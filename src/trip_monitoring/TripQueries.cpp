@@ -52,8 +52,8 @@ MonitoringParameters TripQueries::Q_Parametros()
 
 QList<ManifestOrder> TripQueries::Q_Romaneio()
 {
-    // The manifest carries no driver yet in this host database: the driver columns come back empty.
-    // The vehicle is outer-joined so that a manifest whose plate was not found still lists its orders.
+    // The vehicle and the driver are outer-joined so that a manifest whose plate or driver was not found
+    // still lists its orders.
     db::Query query(m_session, QStringLiteral(
         "SELECT COALESCE(r.id_viagem_trafegus, '0') id_viagem_trafegus,\n"
         "       COALESCE(NULLIF(TRIM(p.rota_monitoramento_id), ''), '0') rota_monitoramento_id,\n"
@@ -63,16 +63,19 @@ QList<ManifestOrder> TripQueries::Q_Romaneio()
         "       CASE WHEN ") + kRouteIdMissing + QStringLiteral(" THEN 1 ELSE 0 END rota_monitoramento_pendente,\n"
         "       r.codigo_veiculo,\n"
         "       REPLACE(COALESCE(r.placa_veiculo, e.numero_placa), ' ', '') placa_veiculo,\n"
-        "       CAST(NULL AS varchar) tipo_rodado,\n"
-        "       CAST(NULL AS bigint) codigo_motorista,\n"
-        "       CAST(NULL AS varchar) cpf_cnpj_motorista,\n"
-        "       CAST(NULL AS varchar) nome_motorista,\n"
-        "       CAST(NULL AS bigint) id_entidade_motorista,\n"
-        "       CAST(NULL AS varchar) id_motorista_trafegus,\n"
+        "       CASE e.tipo_rodado WHEN '00' THEN '1' WHEN '03' THEN '2' WHEN '01' THEN '3'\n"
+        "                          WHEN '04' THEN '5' WHEN '05' THEN '6' WHEN '02' THEN '7' END tipo_rodado,\n"
+        "       r.codigo_motorista,\n"
+        "       en.cpf_cnpj cpf_cnpj_motorista,\n"
+        "       f.nome nome_motorista,\n"
+        "       f.id_entidade id_entidade_motorista,\n"
+        "       f.id_motorista_trafegus,\n"
         "       r.polyline_roteirizador\n"
         "  FROM norva_ven.romaneio r\n"
         "  JOIN norva_ven.pedido p ON p.sequencial_romaneio = r.sequencial_romaneio\n"
         "  LEFT JOIN norva_fro.equipamento e ON e.codigo_equipamento = r.codigo_veiculo\n"
+        "  LEFT JOIN norva_rh.funcionario f ON f.codigo_funcionario = r.codigo_motorista\n"
+        "  LEFT JOIN norva_ven.entidade en ON en.id_entidade = f.id_entidade\n"
         " WHERE r.codigo_empresa = :codigo_empresa\n"
         "   AND r.sequencial_romaneio = :sequencial_romaneio\n"
         " ORDER BY p.sequencial_pedido"));
@@ -160,14 +163,20 @@ QList<RoutePoint> TripQueries::Q_ValidaRotaMonitoramentoPOI()
 
 ManifestCrew TripQueries::Q_BuscaAjudanteRomaneio()
 {
-    // Neither driver nor delivery helpers are kept on the manifest in this host database yet.
     db::Query query(m_session, QStringLiteral(
         "SELECT t.razao_social,\n"
-        "       CAST(NULL AS varchar) nome_motorista,\n"
+        "       f.nome nome_motorista,\n"
+        "       a1.id_entidade id_entidade_ajudante1, e1.cpf_cnpj cpf_cnpj_ajudante1, a1.nome nome_ajudante1,\n"
+        "       a2.id_entidade id_entidade_ajudante2, e2.cpf_cnpj cpf_cnpj_ajudante2, a2.nome nome_ajudante2,\n"
         "       SUBSTR(norva_fro.descricao_equipamento(r.codigo_veiculo), 1, 100) descricao_veiculo,\n"
-        "       0 possui_entregador\n"
+        "       CASE WHEN r.codigo_ajudante1 IS NULL AND r.codigo_ajudante2 IS NULL THEN 0 ELSE 1 END possui_entregador\n"
         "  FROM norva_ven.romaneio r\n"
         "  LEFT JOIN norva_ven.transportadora t ON t.sequencial_transportadora = r.sequencial_transportadora\n"
+        "  LEFT JOIN norva_rh.funcionario f ON f.codigo_funcionario = r.codigo_motorista\n"
+        "  LEFT JOIN norva_rh.funcionario a1 ON a1.codigo_funcionario = r.codigo_ajudante1\n"
+        "  LEFT JOIN norva_ven.entidade e1 ON e1.id_entidade = a1.id_entidade\n"
+        "  LEFT JOIN norva_rh.funcionario a2 ON a2.codigo_funcionario = r.codigo_ajudante2\n"
+        "  LEFT JOIN norva_ven.entidade e2 ON e2.id_entidade = a2.id_entidade\n"
         " WHERE r.codigo_empresa = :codigo_empresa\n"
         "   AND r.sequencial_romaneio = :sequencial_romaneio"));
     query.bind(QStringLiteral("codigo_empresa"), m_company);
@@ -176,9 +185,14 @@ ManifestCrew TripQueries::Q_BuscaAjudanteRomaneio()
     ManifestCrew crew;
     if (query.isEmpty())
         return crew;
-    crew.razaoSocialTransportadora = query.value(0, QStringLiteral("razao_social")).toString();
-    crew.nomeMotorista = query.value(0, QStringLiteral("nome_motorista")).toString();
-    crew.descricaoVeiculo = query.value(0, QStringLiteral("descricao_veiculo")).toString();
+    const auto text = [&](const char* name) { return query.value(0, QString::fromLatin1(name)).toString(); };
+    crew.razaoSocialTransportadora = text("razao_social");
+    crew.nomeMotorista = text("nome_motorista");
+    crew.ajudante1 = {qint64(query.value(0, QStringLiteral("id_entidade_ajudante1")).toDouble()), text("cpf_cnpj_ajudante1"),
+                      text("nome_ajudante1")};
+    crew.ajudante2 = {qint64(query.value(0, QStringLiteral("id_entidade_ajudante2")).toDouble()), text("cpf_cnpj_ajudante2"),
+                      text("nome_ajudante2")};
+    crew.descricaoVeiculo = text("descricao_veiculo");
     crew.possuiEntregador = query.value(0, QStringLiteral("possui_entregador")).toInt() == 1;
     return crew;
 }

@@ -18,8 +18,9 @@ using Json = nlohmann::ordered_json;
 
 const char* const kDemoLogin = R"({"operationCode":"VALEVERDE","userCode":"valeverde.pathfind","uuid":"pathfind-demo"})";
 
-std::string releasePath(const std::string& route) { return "/api/v1/routes/" + route + "/release"; }
-std::string revertPath(const std::string& route) { return "/api/v1/routes/" + route + "/revert"; }
+std::string releasePath(const std::string& route) { return "/api/routes/" + route + "/release"; }
+std::string queryPath(const std::string& route) { return "/api/routes/" + route + "/release-status"; }
+std::string revertPath(const std::string& route) { return "/api/routes/" + route + "/release-revert"; }
 std::string confirmation(const std::string& route) { return R"([{"idRoute":")" + route + R"(","pois":["P1","P2"]}])"; }
 
 struct Answer {
@@ -107,7 +108,7 @@ TEST_F(PathFindMonitoringServiceTest, EveryTripCallNeedsAnIssuedBearerToken)
     const Call calls[] = {
         {"POST", PathFindMonitoringService::ConfirmLoadPath, confirmation("R9"), 200, State::Confirmed},
         {"POST", releasePath("R9"), "{}", 202, State::ReleaseRequested},
-        {"GET", releasePath("R9"), "{}", 200, State::Done},
+        {"GET", queryPath("R9"), "{}", 200, State::Done},
         {"POST", revertPath("R9"), "{}", 200, State::Reverted},
     };
     for (const Call& c : calls) {
@@ -134,17 +135,17 @@ TEST_F(PathFindMonitoringServiceTest, RouteWalksFromConfirmationToReversalAndBac
         const char* answered; // the answer's "status", empty when it has none
     };
     const Step steps[] = {
-        {"query before confirmation", "GET", releasePath("R1"), "{}", 404, ""},
+        {"query before confirmation", "GET", queryPath("R1"), "{}", 404, ""},
         {"release before confirmation", "POST", releasePath("R1"), "{}", 404, ""},
         {"revert before confirmation", "POST", revertPath("R1"), "{}", 404, ""},
         {"confirm", "POST", PathFindMonitoringService::ConfirmLoadPath, confirmation("R1"), 200, "CONFIRMED"},
         {"revert of a confirmed route", "POST", revertPath("R1"), "{}", 409, "CONFIRMED"},
-        {"query of a confirmed route", "GET", releasePath("R1"), "{}", 200, "CONFIRMED"},
+        {"query of a confirmed route", "GET", queryPath("R1"), "{}", 200, "CONFIRMED"},
         {"release", "POST", releasePath("R1"), "{}", 202, "PENDING"},
         {"release again", "POST", releasePath("R1"), "{}", 202, "PENDING"},
-        {"other route untouched", "GET", releasePath("R2"), "{}", 404, ""},
-        {"query", "GET", releasePath("R1"), "{}", 200, "DONE"},
-        {"query again", "GET", releasePath("R1"), "{}", 200, "DONE"},
+        {"other route untouched", "GET", queryPath("R2"), "{}", 404, ""},
+        {"query", "GET", queryPath("R1"), "{}", 200, "DONE"},
+        {"query again", "GET", queryPath("R1"), "{}", 200, "DONE"},
         {"release of a done route", "POST", releasePath("R1"), "{}", 409, "DONE"},
         {"revert", "POST", revertPath("R1"), "{}", 200, "REVERTED"},
         {"revert again", "POST", revertPath("R1"), "{}", 409, "REVERTED"},
@@ -187,7 +188,7 @@ TEST_F(PathFindMonitoringServiceTest, ReleaseQueryAnswersAsSwitched)
         ASSERT_EQ(call("POST", releasePath(id), "{}", valid).status, 202);
         std::vector<std::string> answered;
         for (std::size_t i = 0; i < c.queries.size(); ++i)
-            answered.push_back(call("GET", releasePath(id), "{}", valid).body.value("status", ""));
+            answered.push_back(call("GET", queryPath(id), "{}", valid).body.value("status", ""));
         EXPECT_EQ(answered, c.queries);
         EXPECT_EQ(m_service.routeState(id), c.after);
     }
@@ -279,7 +280,7 @@ TEST_F(PathFindMonitoringServiceTest, MutatedRequestsAreAnsweredWithJson)
         }
     }
     // An id in the path that is not UTF-8 still gets a JSON answer.
-    const auto odd = client.Get(releasePath("%FF%FE").c_str(), authorised);
+    const auto odd = client.Get(queryPath("%FF%FE").c_str(), authorised);
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->status, 404);
     EXPECT_TRUE(Json::parse(odd->body, nullptr, false).is_object());

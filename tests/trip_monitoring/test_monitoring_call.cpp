@@ -71,7 +71,7 @@ TEST_F(MonitoringCallTest, SuccessWritesItsIdsLineAndLogRow)
     EXPECT_TRUE(written);
     const auto request = server.received().back();
     EXPECT_EQ(request.method, "POST");
-    EXPECT_EQ(request.target, "/api/v1/routes/R%201%2F2%3Fx/release");
+    EXPECT_EQ(request.target, "/api/routes/R%201%2F2%3Fx/release");
     EXPECT_EQ(request.authorization, "Bearer tk-valido");
     EXPECT_EQ(request.contentType, "application/json");
     EXPECT_EQ(request.body, "{}");
@@ -80,7 +80,7 @@ TEST_F(MonitoringCallTest, SuccessWritesItsIdsLineAndLogRow)
     EXPECT_EQ(monitoring.fields().vStatusCode, 202);
     EXPECT_EQ(logText(), QStringLiteral("%1|Liberação de Viagem Concluído INCLUSÃO|101|Integração Concluida|%2|{\"status\":\"PENDING\"}|{\"status\":\"PENDING\"}")
                              .arg(scalarText(QStringLiteral("SELECT timestamp_log FROM norva_mat.integracao_log")),
-                                  server.url(QStringLiteral("/api/v1/routes/R%201%2F2%3Fx/release"))));
+                                  server.url(QStringLiteral("/api/routes/R%201%2F2%3Fx/release"))));
 }
 
 struct FailedCallCase {
@@ -114,7 +114,7 @@ TEST_F(MonitoringCallTest, FailureSetsTheFieldsAbortsAndTheHandlerLogsOnce)
 
         EXPECT_FALSE(written);
         const MonitoringFields& fields = monitoring.fields();
-        const QString url = server.url(QStringLiteral("/api/v1/routes/R1/release"));
+        const QString url = server.url(QStringLiteral("/api/routes/R1/release"));
         EXPECT_EQ(fields.actionButton, QStringLiteral("Resolve"));
         EXPECT_EQ(fields.vStatusCode, c.vStatusCode);
         EXPECT_EQ(fields.vRecurso, QStringLiteral("liberarViagem"));

@@ -345,3 +345,27 @@ TEST_F(TripOperationTest, CommandLinePrintsTheLogAndEndsByTheResult)
 }
 
 } // namespace
+
+namespace {
+
+using namespace trip_monitoring;
+
+// Manifest 101 of company 3 carries driver 1 and helper 2; vehicle 1 is a truck (wheel type 01).
+TEST_F(TripOperationTest, ManifestRowsCarryTheCrewAndTheMappedWheelType)
+{
+    TripQueries queries(session(), 3, 101);
+    const QList<ManifestOrder> orders = queries.Q_Romaneio();
+    ASSERT_FALSE(orders.isEmpty());
+    EXPECT_EQ(orders.first().codigoMotorista, 1);
+    EXPECT_EQ(orders.first().nomeMotorista, QStringLiteral("PAULO ROBERTO DA SILVA"));
+    EXPECT_EQ(orders.first().cpfCnpjMotorista, QStringLiteral("11122233344"));
+    EXPECT_EQ(orders.first().tipoRodado, QStringLiteral("3"));
+    const ManifestCrew crew = queries.Q_BuscaAjudanteRomaneio();
+    EXPECT_TRUE(crew.possuiEntregador);
+    EXPECT_EQ(crew.ajudante1.nome, QStringLiteral("MARCOS ANTÔNIO PEREIRA"));
+    EXPECT_EQ(crew.ajudante1.cpfCnpj, QStringLiteral("22233344455"));
+    EXPECT_TRUE(crew.ajudante2.nome.isEmpty());
+    EXPECT_FALSE(TripQueries(session(), 3, 102).Q_BuscaAjudanteRomaneio().possuiEntregador);
+}
+
+} // namespace

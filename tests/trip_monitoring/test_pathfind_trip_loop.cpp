@@ -1,0 +1,69 @@
+#include "PathFindMonitoringService.h"
+#include "db/Query.h"
+#include "support/RecordingMonitoringLog.h"
+#include "support/TestDatabase.h"
+#include "trip_monitoring/TripOperations.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace trip_monitoring;
+
+// The module's trip chain against the substitute PathFind service, as the demo runs it: demo
+// credentials, demo resource paths, manifest 105 of company 7 on route RT-7105.
+class PathFindTripLoopTest : public testsupport::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        const int port = m_service.start(0);
+        ASSERT_GT(port, 0);
+        db::Query point(session(), QStringLiteral(
+            "UPDATE norva_mat.integracao_recurso\n"
+            "   SET stored_procedure = REPLACE(stored_procedure, 'http://127.0.0.1:18086', :servidor)"));
+        point.bind(QStringLiteral("servidor"), QStringLiteral("http://127.0.0.1:%1").arg(port));
+        point.execute();
+    }
+
+    void TearDown() override
+    {
+        m_service.stop();
+        DatabaseTest::TearDown();
+    }
+
+    bool run(TripAction action)
+    {
+        m_log.lines.clear();
+        return runTripOperation(session(), m_log, {7, 105, {}, 0}, action).completed;
+    }
+
+    int status() { return int(scalarNumber(QStringLiteral("SELECT COALESCE(status_monitoramento, 0) FROM norva_ven.romaneio WHERE sequencial_romaneio = 105"))); }
+
+    services::PathFindMonitoringService m_service;
+    testsupport::RecordingMonitoringLog m_log;
+};
+
+TEST_F(PathFindTripLoopTest, EnviaResolveCancelaWalkTheTripThroughItsStates)
+{
+    ASSERT_TRUE(run(TripAction::Envia)) << m_log.all().toStdString();
+    EXPECT_EQ(status(), 2);
+    EXPECT_TRUE(m_log.lines.contains(QStringLiteral("verde: Carregamento de Pedidos confirmado"))) << m_log.all().toStdString();
+
+    ASSERT_TRUE(run(TripAction::Resolve)) << m_log.all().toStdString();
+    EXPECT_EQ(status(), 3);
+    EXPECT_TRUE(m_log.lines.contains(QStringLiteral("verde: Processo de Liberação de Viagem Concluído"))) << m_log.all().toStdString();
+
+    ASSERT_TRUE(run(TripAction::Cancela)) << m_log.all().toStdString();
+    EXPECT_EQ(status(), 0);
+    EXPECT_TRUE(m_log.lines.contains(QStringLiteral("verde: Liberação de Viagem Cancelada"))) << m_log.all().toStdString();
+
+    // The token asked for once is reused by the later operations.
+    int tokenRequests = 0;
+    for (const auto& entry : m_service.host().journal().entries())
+        tokenRequests += entry.path == services::PathFindMonitoringService::TokenPath;
+    EXPECT_EQ(tokenRequests, 1);
+    EXPECT_FALSE(m_log.all().contains(QStringLiteral("pathfind-demo")));
+}
+
+} // namespace
