@@ -1,4 +1,6 @@
 #include "cli/CliCommand.h"
+#include "core/Error.h"
+#include "db/Query.h"
 #include "trip_monitoring/TripOperations.h"
 
 namespace {
@@ -40,19 +42,95 @@ double romaneioOf(const cli::Context& context)
     return double(romaneio);
 }
 
+QList<qint64> keysOf(const QString& list, const QString& option)
+{
+    QList<qint64> keys;
+    for (const QString& part : list.split(QLatin1Char(','))) {
+        bool ok = false;
+        const qint64 key = part.trimmed().toLongLong(&ok);
+        if (!ok || key <= 0)
+            throw cli::UsageError{QStringLiteral("--%1 deve ser uma lista de números separados por vírgula").arg(option)};
+        keys.append(key);
+    }
+    return keys;
+}
+
+// The vehicles of --vehicles (codes or plates, a plate matched without blanks and hyphens) or, with
+// --all, every active vehicle. An unknown one stops the command before anything is sent.
+QList<qint64> vehiclesOf(cli::Context& context)
+{
+    if (context.flag(QStringLiteral("all"))) {
+        db::Query active(context.session, QStringLiteral("SELECT codigo_equipamento FROM norva_fro.equipamento\n"
+                                                         " WHERE ativo_inativo = 'A' ORDER BY codigo_equipamento"));
+        active.open();
+        QList<qint64> codes;
+        for (int row = 0; row < active.rowCount(); ++row)
+            codes.append(active.value(row, 0).toInt());
+        return codes;
+    }
+    QList<qint64> codes;
+    for (const QString& part : context.required(QStringLiteral("vehicles")).split(QLatin1Char(','))) {
+        const QString wanted = part.trimmed();
+        if (wanted.isEmpty())
+            throw cli::UsageError{QStringLiteral("--vehicles deve ser uma lista de códigos ou placas separados por vírgula")};
+        db::Query vehicle(context.session, QStringLiteral(
+            "SELECT codigo_equipamento FROM norva_fro.equipamento\n"
+            " WHERE CAST(codigo_equipamento AS varchar) = :veiculo\n"
+            "    OR UPPER(REPLACE(REPLACE(numero_placa, ' ', ''), '-', '')) = UPPER(REPLACE(REPLACE(:veiculo, ' ', ''), '-', ''))\n"
+            " ORDER BY codigo_equipamento"));
+        vehicle.bind(QStringLiteral("veiculo"), wanted);
+        vehicle.open();
+        if (vehicle.isEmpty()) {
+            context.out << "erro: Veículo " << wanted << " não encontrado." << Qt::endl;
+            throw norva::Abort();
+        }
+        codes.append(vehicle.value(0, 0).toInt());
+    }
+    return codes;
+}
+
+// Registers orders ("Envia Pedidos" per order) or vehicles ("Envia Carga" per vehicle) at Ravex.
+int registerAtRavex(cli::Context& context, qint64 company)
+{
+    if (context.options.contains(QStringLiteral("romaneio")) || !context.positional.isEmpty()
+        || (context.options.contains(QStringLiteral("orders"))
+            && (context.options.contains(QStringLiteral("vehicles")) || context.flag(QStringLiteral("all"))))
+        || (context.options.contains(QStringLiteral("vehicles")) && context.flag(QStringLiteral("all"))))
+        throw cli::UsageError{QStringLiteral("use --orders, --vehicles ou --all, sem --romaneio nem operação")};
+    const bool orders = context.options.contains(QStringLiteral("orders"));
+    const QList<qint64> keys = orders ? keysOf(context.required(QStringLiteral("orders")), QStringLiteral("orders"))
+                                      : QList<qint64>();
+    cli::requireListedCompany(context, company);
+    const QList<qint64> vehicles = orders ? QList<qint64>() : vehiclesOf(context);
+    ConsoleMonitoringLog log(context.out);
+    trip_monitoring::MonitoringConsole console(context.session, log);
+    console.open({company, 0, {}, 0, 0});
+    bool allDone = true;
+    for (const qint64 key : orders ? keys : vehicles) {
+        console.positionOn(orders ? double(key) : 0, orders ? 0 : key);
+        allDone = console.run(orders ? TripAction::EnviaPedido : TripAction::EnviaCarga).completed && allDone;
+    }
+    return allDone ? 0 : 1;
+}
+
 int monitor(cli::Context& context)
 {
     const qint64 company = context.company();
+    if (context.options.contains(QStringLiteral("orders")) || context.options.contains(QStringLiteral("vehicles"))
+        || context.flag(QStringLiteral("all")))
+        return registerAtRavex(context, company);
     const double romaneio = romaneioOf(context);
     const TripAction action = actionOf(context);
     cli::requireListedCompany(context, company);
     ConsoleMonitoringLog log(context.out);
     const trip_monitoring::TripResult result =
-        trip_monitoring::runTripOperation(context.session, log, {company, romaneio, {}, 0}, action);
+        trip_monitoring::runTripOperation(context.session, log, {company, romaneio, {}, 0, 0}, action);
     return result.completed ? 0 : 1;
 }
 
 const cli::Registrar registrar(QStringLiteral("monitor"),
-                               QStringLiteral("monitor --company N --romaneio M envia|resolve|cancela"), monitor);
+                               QStringLiteral("monitor --company N --romaneio M envia|resolve|cancela\n"
+                                              "  monitor --company N --orders A[,B...] | --vehicles V1[,V2...] | --all"),
+                               monitor);
 
 } // namespace

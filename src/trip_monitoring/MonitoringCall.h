@@ -59,6 +59,9 @@ struct MonitoringCall {
     QString situation;
     OperationKind kind = OperationKind::Inclusao;
     QString key;
+    // Where the log row's situation or key is a field of the reply (an id the service returned): its name.
+    QString situationField;
+    QString keyField;
 
     // When the rule fails and this is set, its answer is the call's result; nullopt takes the failure path.
     std::function<std::optional<bool>(const CallReply&)> onRuleFailed;

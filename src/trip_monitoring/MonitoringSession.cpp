@@ -85,8 +85,10 @@ bool MonitoringSession::call(const MonitoringCall& description)
         description.onSuccess(reply);
     if (!description.successText.isEmpty())
         exibirLog(description.successText, description.successColour);
-    GravaLogIntegracao(m_session, {description.resource, description.kind, description.situation, reply.text, requestText,
-                                   description.key, reply.status, m_fields.vIdApi, false});
+    const QString situation = description.situationField.isEmpty() ? description.situation : reply.field(description.situationField);
+    const QString key = description.keyField.isEmpty() ? description.key : reply.field(description.keyField);
+    GravaLogIntegracao(m_session, {description.resource, description.kind, situation, reply.text, requestText, key,
+                                   reply.status, m_fields.vIdApi, false});
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "trip_monitoring/TripOperations.h"
 
 #include "trip_monitoring/PathFindTrip.h"
+#include "trip_monitoring/RavexRegistration.h"
 
 namespace trip_monitoring {
 
@@ -80,6 +81,14 @@ bool MonitoringConsole::operate(TripAction action)
     if (!validation.allowed)
         return false;
 
+    if (layout == MonitoringLayout::Ravex && (action == TripAction::EnviaPedido || action == TripAction::EnviaCarga)) {
+        if (!m_monitoring.Autenticacao(fields.vIdApi, QStringLiteral("Authenticate")))
+            return false;
+        if (action == TripAction::EnviaPedido)
+            return ravex::OperacaoEnviaPedido(m_monitoring, m_request.company, m_request.sequencialPedido,
+                                              m_parameters.idEmpresaRavex);
+        return ravex::OperacaoEnviaCarga(m_monitoring, m_request.codigoEquipamento);
+    }
     if (!isTripAction(action) && layout != MonitoringLayout::Nenhum) {
         m_monitoring.refuse(actionLabel(action), QStringLiteral("Operação não disponível"),
                             QStringLiteral("Operação %1 ainda não disponível.").arg(actionLabel(action)));

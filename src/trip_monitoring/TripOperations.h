@@ -24,6 +24,7 @@ struct TripRequest {
     double romaneio = 0;         // vSequencialRomaneio
     QString form;                // vForm: the opener's name
     double sequencialPedido = 0; // vSequencialPedido, for the order registration
+    qint64 codigoEquipamento = 0; // the routing window's current vehicle, for the vehicle registration
 };
 
 struct TripResult {
@@ -40,6 +41,12 @@ public:
 
     void open(const TripRequest& request);
     TripResult run(TripAction action);
+    // The order and vehicle the batch operations work on, as the opener positions its lists between runs.
+    void positionOn(double sequencialPedido, qint64 codigoEquipamento)
+    {
+        m_request.sequencialPedido = sequencialPedido;
+        m_request.codigoEquipamento = codigoEquipamento;
+    }
 
     const TripRequest& request() const { return m_request; }
     const MonitoringParameters& parameters() const { return m_parameters; }

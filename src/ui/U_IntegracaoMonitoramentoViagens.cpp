@@ -126,7 +126,7 @@ void TF_IntegracaoMonitoramentoViagens::FormShow()
 {
     TF_Single_Form5::FormShow();
     norva::runCommand([this] {
-        m_console->open({vCodigoEmpresa, vSequencialRomaneio, vForm, vSequencialPedido});
+        m_console->open({vCodigoEmpresa, vSequencialRomaneio, vForm, vSequencialPedido, vCodigoEquipamento});
         showManifest();
     });
 }
@@ -161,6 +161,7 @@ void TF_IntegracaoMonitoramentoViagens::run(TripAction action)
     const OperationGuard guard(m_operationRunning, {pnlOperacoes, B_Sair});
     if (!guard.acquired())
         return;
+    m_console->positionOn(vSequencialPedido, vCodigoEquipamento);
     m_lastResult = m_console->run(action);
     if (Panel1->isVisible())
         showManifest();

@@ -26,6 +26,7 @@ public:
     qint64 vCodigoEmpresa = 0;
     double vSequencialRomaneio = 0;
     double vSequencialPedido = 0;
+    qint64 vCodigoEquipamento = 0; // the vehicle of "Envia Carga"
     QString vForm;
 
     // Load-manifest mode.

@@ -90,19 +90,23 @@ TEST_F(MonitoringWindowTest, OnePressRunsOneChainWhileTheLogRepaints)
 
 TEST_F(MonitoringWindowTest, BatchModeHidesThePanelsAndRunsTheHandlerItIsGiven)
 {
-    // The routing window's batch uses are for a Ravex company.
+    // The routing window's batch uses are for a Ravex company; vehicle 5 and its type are at Ravex already.
+    cacheToken(3, QStringLiteral("tk-ravex"), 1);
+    server.answerPath("/api/transportadora/documento/45987654000110", 200, R"({"success":true,"id":"RVX-TRP-2"})");
     TF_IntegracaoMonitoramentoViagens window(session());
     window.vCodigoEmpresa = 4;
     window.hidePanels();
     window.show();
     QApplication::processEvents();
+    window.vCodigoEquipamento = 5;
     window.B_EnviaCargaClick();
 
     EXPECT_FALSE(window.Panel1->isVisible());
     EXPECT_FALSE(window.pnlOperacoes->isVisible());
-    EXPECT_FALSE(window.lastResult().completed);
-    EXPECT_EQ(window.RichEditLog->toPlainText().trimmed(), QStringLiteral("Operação Envia Carga ainda não disponível."));
-    EXPECT_TRUE(server.received().empty());
+    EXPECT_TRUE(window.lastResult().completed);
+    EXPECT_EQ(window.RichEditLog->toPlainText().trimmed(),
+              QStringLiteral("Localizando Transportadora...\nAtualização Transportadora enviado com sucesso..."));
+    EXPECT_EQ(server.received().size(), 1u);
 }
 
 TEST_F(MonitoringWindowTest, RoutedDetailsOpensTheMonitoringOfItsManifest)

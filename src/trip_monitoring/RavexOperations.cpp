@@ -1,0 +1,128 @@
+#include "trip_monitoring/RavexRegistration.h"
+
+#include "db/Query.h"
+#include "trip_monitoring/CallLog.h"
+#include "trip_monitoring/MonitoringSession.h"
+
+#include <QSet>
+
+namespace trip_monitoring::ravex {
+
+namespace {
+
+// The order is in the order-integration register as sent ('E'), as a dispatched order would be.
+void registerIntegratedOrder(db::Session& session, double sequencialPedido)
+{
+    db::Query existing(session, QStringLiteral("SELECT id_pedido_integracao, situacao_integracao\n"
+                                               "  FROM norva_ven.pedido_integracao\n"
+                                               " WHERE sequencial_pedido = :sequencial_pedido"));
+    existing.bind(QStringLiteral("sequencial_pedido"), qint64(sequencialPedido));
+    existing.open();
+    if (!existing.isEmpty()) {
+        if (existing.value(0, QStringLiteral("situacao_integracao")).toString() == QLatin1String("E"))
+            return;
+        db::Query update(session, QStringLiteral("UPDATE norva_ven.pedido_integracao SET situacao_integracao = 'E'\n"
+                                                 " WHERE id_pedido_integracao = :id_pedido_integracao"));
+        update.bind(QStringLiteral("id_pedido_integracao"), existing.value(0, QStringLiteral("id_pedido_integracao")).toInt());
+        update.execute();
+        return;
+    }
+    db::Query insert(session, QStringLiteral(
+        "INSERT INTO norva_ven.pedido_integracao\n"
+        "       (id_pedido_integracao, sequencial_pedido, situacao_pedido, situacao_integracao, nome_arquivo)\n"
+        "VALUES (:id_pedido_integracao, :sequencial_pedido, 'F', 'E', 'API')"));
+    insert.bind(QStringLiteral("id_pedido_integracao"), qint64(Sequence(session, QStringLiteral("norva_ven.sq_pedido_integracao"))));
+    insert.bind(QStringLiteral("sequencial_pedido"), qint64(sequencialPedido));
+    insert.execute();
+}
+
+} // namespace
+
+bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double sequencialPedido, const QString& idEmpresaRavex)
+{
+    db::Session& session = monitoring.database();
+    const auto openOrder = [&] {
+        std::optional<OrderToRegister> order = Q_Pedido(session, company, sequencialPedido);
+        if (!order)
+            monitoring.refuse(QStringLiteral("enviarPedido"), QStringLiteral("Pedido não encontrado"),
+                              QStringLiteral("Atenção, pedido %1 não encontrado na empresa %2.").arg(keyText(sequencialPedido)).arg(company));
+        return order;
+    };
+    std::optional<OrderToRegister> order = openOrder();
+    if (!order)
+        return false;
+    // A customer without a type has no reference group to send.
+    if (order->grupoReferenciaId.isEmpty() && order->sequencialTipoCliente != 0) {
+        monitoring.call(enviarGrupoReferencia(session, *order));
+        order = openOrder();
+        if (!order)
+            return false;
+    }
+    if (order->pontoReferenciaId.isEmpty())
+        monitoring.call(enviarPontoReferencia(session, *order));
+
+    // An item list may name a product twice; it goes once.
+    QSet<qint64> productsSent;
+    for (const ItemToRegister& item : Q_ItemPedido(session, company, sequencialPedido)) {
+        if (!item.prodIntegracaoRavex.isEmpty() || productsSent.contains(item.sequencialProduto))
+            continue;
+        monitoring.call(enviarProdutos(session, item));
+        productsSent.insert(item.sequencialProduto);
+    }
+
+    order = openOrder();
+    if (!order)
+        return false;
+    if (order->pedIntegracaoRavex.isEmpty()) {
+        monitoring.call(enviarPedido(session, *order, idEmpresaRavex));
+        order = openOrder();
+        if (!order)
+            return false;
+    }
+    const QList<ItemToRegister> items = Q_ItemPedido(session, company, sequencialPedido);
+    for (const ItemToRegister& item : items) {
+        if (item.itemIntegracaoRavex.isEmpty())
+            monitoring.call(enviarItensPedido(session, item, order->pedIntegracaoRavex));
+    }
+    registerIntegratedOrder(session, sequencialPedido);
+    monitoring.exibirLog(QStringLiteral("Pedido integrado com sucesso..."), LogColour::Green);
+    return true;
+}
+
+bool OperacaoEnviaCarga(MonitoringSession& monitoring, qint64 codigoEquipamento)
+{
+    db::Session& session = monitoring.database();
+    std::optional<VehicleToRegister> vehicle = Q_Veiculo(session, codigoEquipamento);
+    if (!vehicle) {
+        monitoring.refuse(QStringLiteral("enviarVeiculo"), QStringLiteral("Veículo não encontrado"),
+                          QStringLiteral("Atenção, veículo %1 não encontrado.").arg(codigoEquipamento));
+        return false;
+    }
+    if (vehicle->codigoTipo == 0) {
+        monitoring.refuse(QStringLiteral("enviarTipoVeiculo"), QStringLiteral("Tipo de frota não informado"),
+                          QStringLiteral("Atenção, veículo %1 sem tipo de frota informado.").arg(codigoEquipamento));
+        return false;
+    }
+    if (vehicle->tipoVeiculoId.isEmpty())
+        monitoring.call(enviarTipoVeiculo(session, *vehicle));
+
+    bool found = false;
+    if (!vehicle->cnpjCpf.isEmpty()) {
+        monitoring.call(localizarTransportadora(session, *vehicle, found));
+        if (!found)
+            monitoring.exibirLog(QStringLiteral("Transportadora não localizada"), LogColour::Highlight);
+    }
+    // Read again: the fleet type's and the carrier's ids are the ones just stored.
+    vehicle = Q_Veiculo(session, codigoEquipamento);
+    if (!vehicle->equipamentoId.isEmpty())
+        return true;
+    if (vehicle->transportadorId.isEmpty()) {
+        if (vehicle->cnpjCpf.isEmpty())
+            monitoring.exibirLog(QStringLiteral("Transportadora não localizada"), LogColour::Highlight);
+        return false;
+    }
+    monitoring.call(enviarVeiculo(session, *vehicle));
+    return true;
+}
+
+} // namespace trip_monitoring::ravex
