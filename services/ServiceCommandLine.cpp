@@ -125,6 +125,38 @@ void applyOptions(const ServiceOptions& options, ServiceHost& host)
         host.access().setCredentials(options.credentials);
 }
 
+bool extraNumber(const ServiceOptions& options, const std::string& name, long long maximum, int& value)
+{
+    const auto found = options.extra.find(name);
+    if (found == options.extra.end())
+        return true;
+    const std::optional<long long> parsed = number(found->second, maximum);
+    if (!parsed)
+        return false;
+    value = int(*parsed);
+    return true;
+}
+
+int serveUntilStopped(const std::string& program, ServiceHost& host, int port,
+                      const std::function<void(const std::string& base)>& describe)
+{
+    try {
+        host.start(port);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), error.what());
+        return 1;
+    }
+    const std::string base = "http://127.0.0.1:" + std::to_string(host.port());
+    std::printf("%s: escutando em %s (falha: %s)\n", program.c_str(), base.c_str(), faultName(host.fault()).c_str());
+    describe(base);
+    std::fflush(stdout);
+
+    waitForStopSignal();
+    host.stop();
+    std::printf("%s: encerrado\n", program.c_str());
+    return 0;
+}
+
 void blockStopSignals()
 {
     sigset_t signals;

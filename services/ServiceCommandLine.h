@@ -2,6 +2,7 @@
 
 #include "ServiceFramework.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,6 +48,15 @@ private:
 
 // Slow delay, fault and credentials the options name, onto the host.
 void applyOptions(const ServiceOptions& options, ServiceHost& host);
+
+// The program's own option `name` as a whole number from 0 to maximum: true when it is absent (value
+// untouched) or well formed, false when it is malformed.
+bool extraNumber(const ServiceOptions& options, const std::string& name, long long maximum, int& value);
+
+// Starts the host on the chosen port, prints where it listens and what describe(base address) adds,
+// waits for SIGINT or SIGTERM and stops it; the program's exit status (1 when it cannot listen).
+int serveUntilStopped(const std::string& program, ServiceHost& host, int port,
+                      const std::function<void(const std::string& base)>& describe);
 
 // SIGINT and SIGTERM held back from this thread and every thread it starts later (call before start()),
 // so that waitForStopSignal() receives them.

@@ -23,13 +23,11 @@ bool configure(const services::ServiceOptions& options, PathFindMonitoringServic
             return false;
         service.setReleaseAnswer(*answer);
     }
-    if (const auto count = options.extra.find("pending-queries"); count != options.extra.end()) {
-        char* end = nullptr;
-        const long pending = std::strtol(count->second.c_str(), &end, 10);
-        if (count->second.empty() || *end != '\0' || pending < 0 || pending > 1000)
-            return false;
-        service.setPendingQueries(int(pending));
-    }
+    int pending = 0;
+    if (!services::extraNumber(options, "pending-queries", 1000, pending))
+        return false;
+    if (options.extra.count("pending-queries"))
+        service.setPendingQueries(pending);
     return true;
 }
 
@@ -55,22 +53,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: valor inválido em --release-answer ou --pending-queries\n%s", kProgram, commandLine.usage().c_str());
         return 2;
     }
-    try {
-        service.start(options.port);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
-        return 1;
-    }
-    const std::string base = "http://127.0.0.1:" + std::to_string(service.port());
-    std::printf("%s: escutando em %s (falha: %s)\n", kProgram, base.c_str(), services::faultName(service.host().fault()).c_str());
-    std::printf("  token:         POST     %s%s\n", base.c_str(), PathFindMonitoringService::TokenPath);
-    std::printf("  carregamento:  POST     %s%s\n", base.c_str(), PathFindMonitoringService::ConfirmLoadPath);
-    std::printf("  liberação:     POST/GET %s%s\n", base.c_str(), PathFindMonitoringService::ReleasePath);
-    std::printf("  reversão:      POST     %s%s\n", base.c_str(), PathFindMonitoringService::RevertPath);
-    std::fflush(stdout);
-
-    services::waitForStopSignal();
-    service.stop();
-    std::printf("%s: encerrado\n", kProgram);
-    return 0;
+    return services::serveUntilStopped(kProgram, service.host(), options.port, [](const std::string& base) {
+        std::printf("  token:         POST     %s%s\n", base.c_str(), PathFindMonitoringService::TokenPath);
+        std::printf("  carregamento:  POST     %s%s\n", base.c_str(), PathFindMonitoringService::ConfirmLoadPath);
+        std::printf("  liberação:     POST     %s%s\n", base.c_str(), PathFindMonitoringService::ReleasePath);
+        std::printf("  consulta:      GET      %s%s-status\n", base.c_str(), PathFindMonitoringService::ReleasePath);
+        std::printf("  reversão:      POST     %s%s\n", base.c_str(), PathFindMonitoringService::RevertPath);
+    });
 }

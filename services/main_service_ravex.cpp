@@ -33,13 +33,11 @@ bool configure(const services::ServiceOptions& options, RavexService& service)
     }
     if (const std::string* plate = option("unknown-plate"))
         service.setUnknownPlate(*plate);
-    if (const std::string* size = option("route-padding-kb")) {
-        char* end = nullptr;
-        const long kilobytes = std::strtol(size->c_str(), &end, 10);
-        if (size->empty() || *end != '\0' || kilobytes < 0 || kilobytes > 100000)
-            return false;
-        service.setRoutePadding(int(kilobytes));
-    }
+    int kilobytes = 0;
+    if (!services::extraNumber(options, "route-padding-kb", 100000, kilobytes))
+        return false;
+    if (option("route-padding-kb"))
+        service.setRoutePadding(kilobytes);
     if (const std::string* document = option("carrier"))
         service.addCarrier(*document, "Transportadora " + *document);
     return true;
@@ -70,22 +68,10 @@ int main(int argc, char** argv)
                      commandLine.usage().c_str());
         return 2;
     }
-    try {
-        service.start(options.port);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
-        return 1;
-    }
-    const std::string base = "http://127.0.0.1:" + std::to_string(service.port());
-    std::printf("%s: escutando em %s (falha: %s)\n", kProgram, base.c_str(), services::faultName(service.host().fault()).c_str());
-    std::printf("  token:     POST %s%s\n", base.c_str(), RavexService::TokenPath);
-    std::printf("  cadastros: POST %s/api/{grupo-referencia,ponto-referencia,produto,pedido,tipo-veiculo,veiculo}\n", base.c_str());
-    std::printf("  rotas:     GET  %s%s?pDataInicial=...&pDataFinal=...\n", base.c_str(), RavexService::RoutesPath);
-    std::printf("  viagens:   %s/api/viagem-faturada...\n", base.c_str());
-    std::fflush(stdout);
-
-    services::waitForStopSignal();
-    service.stop();
-    std::printf("%s: encerrado\n", kProgram);
-    return 0;
+    return services::serveUntilStopped(kProgram, service.host(), options.port, [](const std::string& base) {
+        std::printf("  token:     POST %s%s\n", base.c_str(), RavexService::TokenPath);
+        std::printf("  cadastros: POST %s/api/{grupo-referencia,ponto-referencia,produto,pedido,tipo-veiculo,veiculo}\n", base.c_str());
+        std::printf("  rotas:     GET  %s%s?pDataInicial=...&pDataFinal=...\n", base.c_str(), RavexService::RoutesPath);
+        std::printf("  viagens:   %s/api/viagem-faturada...\n", base.c_str());
+    });
 }
