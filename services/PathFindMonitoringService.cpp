@@ -140,16 +140,23 @@ void PathFindMonitoringService::confirmLoad(const httplib::Request& request, htt
     ServiceHost::answerJson(response, 200, {{"success", true}, {"status", "CONFIRMED"}, {"idRoutes", ids}});
 }
 
+PathFindMonitoringService::RouteRecord* PathFindMonitoringService::knownRoute(const std::string& id, httplib::Response& response)
+{
+    const auto found = m_routes.find(id);
+    if (found != m_routes.end())
+        return &found->second;
+    ServiceHost::answerJson(response, 404, {{"error", "rota desconhecida"}, {"idRoute", id}});
+    return nullptr;
+}
+
 void PathFindMonitoringService::requestRelease(const httplib::Request& request, httplib::Response& response)
 {
     const std::string id = routeId(request);
     std::lock_guard lock(m_mutex);
-    const auto found = m_routes.find(id);
-    if (found == m_routes.end()) {
-        ServiceHost::answerJson(response, 404, {{"error", "rota desconhecida"}, {"idRoute", id}});
+    RouteRecord* const known = knownRoute(id, response);
+    if (!known)
         return;
-    }
-    RouteRecord& route = found->second;
+    RouteRecord& route = *known;
     if (route.state != RouteState::Confirmed && route.state != RouteState::ReleaseRequested) {
         ServiceHost::answerJson(response, 409,
                                 {{"error", "a rota precisa de carregamento confirmado"}, {"idRoute", id}, {"status", statusText(route.state)}});
@@ -165,12 +172,10 @@ void PathFindMonitoringService::queryRelease(const httplib::Request& request, ht
 {
     const std::string id = routeId(request);
     std::lock_guard lock(m_mutex);
-    const auto found = m_routes.find(id);
-    if (found == m_routes.end()) {
-        ServiceHost::answerJson(response, 404, {{"error", "rota desconhecida"}, {"idRoute", id}});
+    RouteRecord* const known = knownRoute(id, response);
+    if (!known)
         return;
-    }
-    RouteRecord& route = found->second;
+    RouteRecord& route = *known;
     if (route.state == RouteState::ReleaseRequested) {
         if (route.pendingAnswers < m_pendingQueries || m_releaseAnswer == ReleaseAnswer::Pending)
             ++route.pendingAnswers;
@@ -184,12 +189,10 @@ void PathFindMonitoringService::revertRelease(const httplib::Request& request, h
 {
     const std::string id = routeId(request);
     std::lock_guard lock(m_mutex);
-    const auto found = m_routes.find(id);
-    if (found == m_routes.end()) {
-        ServiceHost::answerJson(response, 404, {{"error", "rota desconhecida"}, {"idRoute", id}});
+    RouteRecord* const known = knownRoute(id, response);
+    if (!known)
         return;
-    }
-    RouteRecord& route = found->second;
+    RouteRecord& route = *known;
     if (route.state != RouteState::ReleaseRequested && route.state != RouteState::Done) {
         ServiceHost::answerJson(response, 409, {{"error", "a viagem não foi liberada"}, {"idRoute", id}, {"status", statusText(route.state)}});
         return;

@@ -69,6 +69,8 @@ private:
     void requestRelease(const httplib::Request& request, httplib::Response& response);
     void queryRelease(const httplib::Request& request, httplib::Response& response);
     void revertRelease(const httplib::Request& request, httplib::Response& response);
+    // The route's record, or a 404 answer and null; the caller holds the lock.
+    RouteRecord* knownRoute(const std::string& id, httplib::Response& response);
     std::string statusText(RouteState state) const;
 
     ServiceHost m_host{"PathFind"};

@@ -2,6 +2,8 @@
 
 #include "db/Query.h"
 
+#include <memory>
+
 #include <QStringList>
 
 namespace trip_monitoring {
@@ -30,34 +32,48 @@ bool StoredToken::usable() const
     return !token.isEmpty() && end.isValid() && agora.isValid() && agora <= end;
 }
 
-std::optional<IntegrationResource> IntegrationRegistry::Q_ParametrosIntegracao(qint64 idApi, const QString& resourceName)
+namespace {
+
+// A resource row of the API, its name matched without regard to case; `columns` picks what is read.
+std::unique_ptr<db::Query> openResourceRow(db::Session& session, const QString& columns, qint64 idApi,
+                                           const QString& resourceName)
 {
-    db::Query query(m_session, QStringLiteral(
-        "SELECT a.id_integracao_api, a.nome integracao, TRIM(a.dominio) operador, TRIM(a.usuario) usuario,\n"
-        "       TRIM(a.senha) senha, a.token, TRIM(a.codigo_aplicacao) codigo_aplicacao,\n"
-        "       UPPER(r.nome_recurso) nome_recurso, r.stored_procedure recurso, r.id_integracao_recurso,\n"
-        "       r.ponteiro_integracao\n"
+    auto query = std::make_unique<db::Query>(session, QStringLiteral(
+        "SELECT %1\n"
         "  FROM norva_mat.integracao_recurso r\n"
         "  JOIN norva_mat.integracao_api a ON a.id_integracao_api = r.id_integracao_api\n"
         " WHERE UPPER(r.nome_recurso) = UPPER(:nome_recurso)\n"
-        "   AND a.id_integracao_api = :id_integracao_api"));
-    query.bind(QStringLiteral("nome_recurso"), resourceName);
-    query.bind(QStringLiteral("id_integracao_api"), idApi);
-    query.open();
-    if (query.isEmpty())
+        "   AND a.id_integracao_api = :id_integracao_api").arg(columns));
+    query->bind(QStringLiteral("nome_recurso"), resourceName);
+    query->bind(QStringLiteral("id_integracao_api"), idApi);
+    query->open();
+    return query;
+}
+
+} // namespace
+
+std::optional<IntegrationResource> IntegrationRegistry::Q_ParametrosIntegracao(qint64 idApi, const QString& resourceName)
+{
+    const auto query = openResourceRow(m_session, QStringLiteral(
+        "a.id_integracao_api, a.nome integracao, TRIM(a.dominio) operador, TRIM(a.usuario) usuario,\n"
+        "       TRIM(a.senha) senha, a.token, TRIM(a.codigo_aplicacao) codigo_aplicacao,\n"
+        "       UPPER(r.nome_recurso) nome_recurso, r.stored_procedure recurso, r.id_integracao_recurso,\n"
+        "       r.ponteiro_integracao"), idApi, resourceName);
+    if (query->isEmpty())
         return std::nullopt;
+    const auto text = [&](const char* column) { return query->value(0, QString::fromLatin1(column)).toString(); };
     IntegrationResource resource;
-    resource.idApi = query.value(0, QStringLiteral("id_integracao_api")).toInt();
-    resource.integracao = query.value(0, QStringLiteral("integracao")).toString();
-    resource.operador = query.value(0, QStringLiteral("operador")).toString();
-    resource.usuario = query.value(0, QStringLiteral("usuario")).toString();
-    resource.senha = query.value(0, QStringLiteral("senha")).toString();
-    resource.token = query.value(0, QStringLiteral("token")).toString();
-    resource.codigoAplicacao = query.value(0, QStringLiteral("codigo_aplicacao")).toString();
-    resource.nomeRecurso = query.value(0, QStringLiteral("nome_recurso")).toString();
-    resource.recurso = query.value(0, QStringLiteral("recurso")).toString();
-    resource.idRecurso = query.value(0, QStringLiteral("id_integracao_recurso")).toInt();
-    resource.ponteiro = query.value(0, QStringLiteral("ponteiro_integracao")).toString();
+    resource.idApi = query->value(0, QStringLiteral("id_integracao_api")).toInt();
+    resource.integracao = text("integracao");
+    resource.operador = text("operador");
+    resource.usuario = text("usuario");
+    resource.senha = text("senha");
+    resource.token = text("token");
+    resource.codigoAplicacao = text("codigo_aplicacao");
+    resource.nomeRecurso = text("nome_recurso");
+    resource.recurso = text("recurso");
+    resource.idRecurso = query->value(0, QStringLiteral("id_integracao_recurso")).toInt();
+    resource.ponteiro = text("ponteiro_integracao");
     resource.dataInicial = readPointer(resource.ponteiro);
     return resource;
 }
@@ -65,25 +81,19 @@ std::optional<IntegrationResource> IntegrationRegistry::Q_ParametrosIntegracao(q
 std::optional<StoredToken> IntegrationRegistry::Q_ValidaToken(qint64 idApi, const QString& resourceName)
 {
     // The server's clock, not the workstation's, dates the token; read in the pointer's own form.
-    db::Query query(m_session, QStringLiteral(
-        "SELECT a.nome integracao, r.nome_recurso, TRIM(a.token) token, r.ponteiro_integracao ponteiro,\n"
-        "       r.frequencia, TO_CHAR(CLOCK_TIMESTAMP()::timestamp, 'DD/MM/YYYY HH24:MI:SS') agora\n"
-        "  FROM norva_mat.integracao_recurso r\n"
-        "  JOIN norva_mat.integracao_api a ON a.id_integracao_api = r.id_integracao_api\n"
-        " WHERE UPPER(r.nome_recurso) = UPPER(:nome_recurso)\n"
-        "   AND a.id_integracao_api = :id_integracao_api"));
-    query.bind(QStringLiteral("nome_recurso"), resourceName);
-    query.bind(QStringLiteral("id_integracao_api"), idApi);
-    query.open();
-    if (query.isEmpty())
+    const auto query = openResourceRow(m_session, QStringLiteral(
+        "a.nome integracao, r.nome_recurso, TRIM(a.token) token, r.ponteiro_integracao ponteiro,\n"
+        "       r.frequencia, TO_CHAR(CLOCK_TIMESTAMP()::timestamp, 'DD/MM/YYYY HH24:MI:SS') agora"), idApi, resourceName);
+    if (query->isEmpty())
         return std::nullopt;
+    const auto text = [&](const char* column) { return query->value(0, QString::fromLatin1(column)).toString(); };
     StoredToken stored;
-    stored.integracao = query.value(0, QStringLiteral("integracao")).toString();
-    stored.nomeRecurso = query.value(0, QStringLiteral("nome_recurso")).toString();
-    stored.token = query.value(0, QStringLiteral("token")).toString();
-    stored.ponteiro = query.value(0, QStringLiteral("ponteiro")).toString();
+    stored.integracao = text("integracao");
+    stored.nomeRecurso = text("nome_recurso");
+    stored.token = text("token");
+    stored.ponteiro = text("ponteiro");
     stored.validoAte = pointerText(readPointer(stored.ponteiro).addSecs(kTokenValidityMinutes * 60));
-    stored.agora = readPointer(query.value(0, QStringLiteral("agora")).toString());
+    stored.agora = readPointer(text("agora"));
     return stored;
 }
 
