@@ -42,8 +42,10 @@ protected:
 
 TEST_F(RavexRouteLoopTest, RegisteredOrdersComeBackAsAManifest)
 {
-    testsupport::ProgramRun run = routing({"monitor", "--company", "4", "--vehicles", "6"});
+    // The vehicle goes through the initial load, as the "Carga Inicial" page sends it.
+    testsupport::ProgramRun run = routing({"initial-load", "--company", "4", "--vehicles", "PQR 7890", "--yes"});
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT id_integracao_ravex FROM norva_fro.equipamento WHERE codigo_equipamento = 6")).isEmpty(), false);
     run = routing({"dispatch", "--company", "4", "--orders", "90030,90031"});
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
     EXPECT_EQ(run.lines.filter(QStringLiteral("verde: Pedido integrado com sucesso...")).size(), 2) << run.output.toStdString();
