@@ -1,7 +1,7 @@
 #include "RavexService.h"
 #include "db/Query.h"
 #include "support/ProgramRun.h"
-#include "support/TestDatabase.h"
+#include "ServiceLoopTest.h"
 
 #include <QRegularExpression>
 
@@ -12,32 +12,15 @@ namespace {
 // The command line against the substitute Ravex service, as the demo runs it: vehicle 6 ("PQR 7890",
 // its owner's carrier already at Ravex) and orders 90030 and 90031 of company 4 registered, then routed
 // and brought back as a load manifest.
-class RavexRouteLoopTest : public testsupport::DatabaseTest {
+class RavexRouteLoopTest : public testsupport::ServiceLoopTest<services::RavexService> {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        const int port = m_service.start(0);
-        ASSERT_GT(port, 0);
-        db::Query point(session(), QStringLiteral(
-            "UPDATE norva_mat.integracao_recurso\n"
-            "   SET stored_procedure = REPLACE(stored_procedure, 'http://127.0.0.1:18088', :servidor)"));
-        point.bind(QStringLiteral("servidor"), QStringLiteral("http://127.0.0.1:%1").arg(port));
-        point.execute();
-    }
-    void TearDown() override
-    {
-        m_service.stop();
-        DatabaseTest::TearDown();
-    }
+    RavexRouteLoopTest() : ServiceLoopTest(QStringLiteral("http://127.0.0.1:18088")) {}
 
     testsupport::ProgramRun routing(const QStringList& arguments)
     {
         return testsupport::runRouting(m_database->conninfo(), arguments, true);
     }
     int calls() { return int(m_service.host().journal().entries().size()); }
-
-    services::RavexService m_service;
 };
 
 TEST_F(RavexRouteLoopTest, RegisteredOrdersComeBackAsAManifest)
