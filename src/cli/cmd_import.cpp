@@ -1,5 +1,6 @@
 #include "cli/CliCommand.h"
 #include "cli/ConsoleMonitoring.h"
+#include "cli/ImportExtras.h"
 #include "core/ConsoleDialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
@@ -55,6 +56,9 @@ int importReturnFile(cli::Context& context)
         // An empty name is no file; the run says so rather than reading the current folder.
         request.path = named.trimmed().isEmpty() ? QString() : QFileInfo(named).absoluteFilePath();
     }
+    const bool preview = context.flag(QStringLiteral("preview"));
+    if (!preview && cli::refuseReimport(context, request))
+        return 1;
 
     // The run's boxes are kept until the result is known, which the first line reports.
     QString captured;
@@ -62,6 +66,8 @@ int importReturnFile(cli::Context& context)
     platform::ConsoleDialogs dialogs(capture, true);
     platform::Progress progress;
     RoutingContext operation(context.session, dialogs, progress, parameters);
+    if (preview)
+        return cli::previewImport(context, operation, request);
     ImportResult result;
     try {
         result = importReturn(operation, request);
@@ -93,7 +99,7 @@ int importReturnFile(cli::Context& context)
 
 const cli::Registrar registrar(QStringLiteral("import"),
                                QStringLiteral("import --company N ARQUIVO | import --company N --from DD/MM/AAAA --to DD/MM/AAAA (Visilog)"
-                                              " | import --company N (Ravex 2.0)"),
+                                              " [--preview] [--yes] | import --company N (Ravex 2.0)"),
                                importReturnFile);
 
 } // namespace

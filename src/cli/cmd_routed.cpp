@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/RoutedPicture.h"
 #include "db/Query.h"
 
 namespace {
@@ -12,6 +13,8 @@ QString cell(const db::Value& value)
 
 int routed(cli::Context& context)
 {
+    if (context.options.contains(QStringLiteral("return")) || context.options.contains(QStringLiteral("picture")))
+        return cli::routedPicture(context);
     const qint64 company = context.listedCompany();
     const QDate from = context.date(QStringLiteral("from"));
     const QDate to = context.date(QStringLiteral("to"));
@@ -33,6 +36,7 @@ int routed(cli::Context& context)
 }
 
 const cli::Registrar registrar(QStringLiteral("routed"),
-                               QStringLiteral("routed --company N --from DD/MM/AAAA --to DD/MM/AAAA"), routed);
+                               QStringLiteral("routed --company N --from DD/MM/AAAA --to DD/MM/AAAA | routed --return ID --picture ARQUIVO.png [--romaneio M]"),
+                               routed);
 
 } // namespace

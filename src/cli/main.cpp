@@ -4,8 +4,12 @@
 #include "core/ConsoleDialogs.h"
 #include "core/Error.h"
 
+#include "cli/RoutedPicture.h"
+
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -20,7 +24,7 @@ void printUsage(QTextStream& out)
 void parseArguments(const QStringList& arguments, QMap<QString, QString>& options, QStringList& positional)
 {
     static const QStringList flags = {QStringLiteral("yes"), QStringLiteral("all"), QStringLiteral("help"),
-                                     QStringLiteral("customers")};
+                                     QStringLiteral("customers"), QStringLiteral("preview")};
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (!argument.startsWith(QStringLiteral("--"))) {
@@ -43,7 +47,16 @@ void parseArguments(const QStringList& arguments, QMap<QString, QString>& option
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    // Drawing a route picture needs fonts, hence a graphical application object; it needs no screen.
+    std::unique_ptr<QCoreApplication> owned;
+    if (cli::wantsPicture(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        owned = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        owned = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication& application = *owned;
     QTextStream out(stdout);
     QMap<QString, QString> options;
     QStringList positional;

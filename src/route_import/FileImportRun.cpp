@@ -7,6 +7,7 @@
 #include "formats/TextEncoding.h"
 #include "route_import/InconsistencyRecorder.h"
 #include "route_import/OrderChecks.h"
+#include "route_import/ReturnDigest.h"
 #include "route_import/ReturnRegister.h"
 
 #include <QFile>
@@ -96,6 +97,7 @@ double FileImportRun::importFile(const QString& caminho)
         }
         // The stored file and the delivery sequence belong to the run: it commits whole or not at all.
         registro().storeFile(idRetorno(), contents);
+        return_digest::storeDigest(session(), idRetorno(), return_digest::digestOf(contents));
         registro().AjustaOrdemPedidos();
         transaction->commit();
         dialogs().information(MensagemSucesso);

@@ -36,6 +36,8 @@ public:
     int failures() const { return m_failures; }
     // Company of the last run.
     double codigoEmpresa() const { return m_codigoEmpresa; }
+    // Register row of the last run (0 before its row was inserted); the row is gone when the run was rolled back.
+    double registerId() const { return m_idRetorno; }
 
 protected:
     ReturnImportRun(db::Session& session, platform::Dialogs& dialogs);

@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "route_import/PathFindReturnImport.h"
+#include "route_import/ReturnDigest.h"
 #include "route_import/RoadnetReturnImport.h"
 #include "route_import/VisilogReturnImport.h"
 #include "routing_export/CompanyParameters.h"
@@ -63,12 +64,23 @@ bool registerExists(db::Session& session, qint64 registerId)
     return !query.isEmpty();
 }
 
+// A file whose bytes the register already holds is imported again only when the user says so.
+bool confirmReimport(RoutingContext& context, const ImportRequest& request)
+{
+    if (request.layout != RoutingLayout::PathFind && request.layout != RoutingLayout::Roadnet)
+        return true;
+    const auto previous = return_digest::findImportOfFile(context.session(), request.company, request.path);
+    return !previous || context.dialogs().question(return_digest::question(*previous));
+}
+
 } // namespace
 
 ImportResult importReturn(RoutingContext& context, const ImportRequest& request)
 {
     requireCompany(context, request.company);
     const double company = double(request.company);
+    if (!confirmReimport(context, request))
+        return {};
     if (request.layout == RoutingLayout::Roadnet)
         return runImport<RoadnetReturnImport>(
             context, [&](RoadnetReturnImport& import) { return import.processaRetorno(request.path, company); });

@@ -6,6 +6,7 @@
 #include "route_import/PathFindReturnImport.h"
 #include "route_import/RoadnetReturnImport.h"
 #include "route_import/VisilogReturnImport.h"
+#include "routing_export/ImportPreview.h"
 #include "routing_export/RouteReturnOperations.h"
 #include "routing_export/RoutingContext.h"
 #include "ui/RoutingConsole.h"

@@ -5,6 +5,7 @@
 #include <memory>
 
 class ReturnImportRun;
+struct ImportPreview;
 class RoutingConsole;
 class TF_RoteirizadosDetalhes;
 class QDialog;
@@ -34,6 +35,11 @@ public:
     ~RouteReturns();
 
     void B_ProcessarRetornoClick();
+    // "Pré-visualizar": the preview of the return (file or Visilog routes) in its window, whose
+    // "Importar" then runs the import itself.
+    void PreVisualizarRetorno();
+    // The last preview shown (null before the first).
+    const ImportPreview* lastPreview() const { return m_lastPreview.get(); }
     void VisualizarDetalhes();
     void ExcluirRota(const QString& caption);
     void VisualizarArquivoRetorno();
@@ -62,4 +68,5 @@ private:
     OpenFile m_openFile;
     std::unique_ptr<TF_RoteirizadosDetalhes> m_details;
     QString m_lastSavedFile;
+    std::unique_ptr<ImportPreview> m_lastPreview;
 };

@@ -89,6 +89,9 @@ void TF_IntegracaoPedidosRoteirizacao::buildToolbar()
     B_Localizar->setIcon(command_icons::localizar());
     B_Gerar = addToolButton(QStringLiteral("B_Gerar"), QStringLiteral("&Gerar"), QStringLiteral("Gerar Arquivo Exportação"));
     B_Gerar->setIcon(command_icons::gerar());
+    B_PreVisualizar = addToolButton(QStringLiteral("B_PreVisualizar"), QStringLiteral("Pré-&visualizar"),
+                                    QStringLiteral("Pré-visualizar o Retorno antes de importá-lo"));
+    B_PreVisualizar->setIcon(command_icons::detalhes());
     B_ProcessarRetorno = addToolButton(QStringLiteral("B_ProcessarRetorno"), QStringLiteral("&Processar Retorno"),
                                        QStringLiteral("Processar Arquivo de Retorno"));
     B_ProcessarRetorno->setIcon(command_icons::processarRetorno());
@@ -167,6 +170,8 @@ void TF_IntegracaoPedidosRoteirizacao::connectCommands()
             [this] { norva::runCommand([this] { runOperation([this] { B_GerarClick(); }); }); });
     connect(B_ProcessarRetorno, &QToolButton::clicked, this,
             [this] { norva::runCommand([this] { runOperation([this] { B_ProcessarRetornoClick(); }); }); });
+    connect(B_PreVisualizar, &QToolButton::clicked, this,
+            [this] { norva::runCommand([this] { runOperation([this] { m_routeReturns->PreVisualizarRetorno(); }); }); });
     connect(cmbEmpresa, &QComboBox::activated, this, [this] { norva::runCommand([this] { cmbEmpresaCloseUp(); }); });
     connect(edtDataInicial, &QDateEdit::dateChanged, this, [this] { periodChanged(); });
     connect(edtDataFinal, &QDateEdit::dateChanged, this, [this] { periodChanged(); });
@@ -243,6 +248,7 @@ void TF_IntegracaoPedidosRoteirizacao::applyCommandVisibility()
 {
     const routing_layout::CommandVisibility visibility = m_console->commandVisibility();
     B_ProcessarRetorno->setVisible(visibility.processarRetorno);
+    B_PreVisualizar->setVisible(visibility.processarRetorno && m_console->layout() != RoutingLayout::Ravex);
     pcPedidos->setTabVisible(pcPedidos->indexOf(tsRoteirizados), visibility.roteirizados);
     PageControl->setTabVisible(PageControl->indexOf(tsCargaInicial), visibility.cargaInicial);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QComboBox;
+class QDialog;
 class QDateEdit;
 class QTabWidget;
 class QToolButton;
@@ -43,6 +44,8 @@ public:
     QToolButton* B_Localizar = nullptr;
     QToolButton* B_Gerar = nullptr;
     QToolButton* B_ProcessarRetorno = nullptr;
+    // "Pré-visualizar": the preview of a return before it is imported (shown with "Processar Retorno").
+    QToolButton* B_PreVisualizar = nullptr;
 
     // Company and period.
     QComboBox* cmbEmpresa = nullptr;
@@ -98,6 +101,10 @@ public:
     void GerarRemessaEnviados();
     void EnviarPedidosRavex();
     void B_ProcessarRetornoClick();
+    // "Verificar" of the pending list: the pre-dispatch check of the ticked orders, shown in its window.
+    void VerificarPendentes();
+    // Shows the check's window modally; the default runs its own event loop.
+    void setShowCheck(std::function<void(QDialog&)> hook) { m_showCheck = std::move(hook); }
     void cmbEmpresaCloseUp();
     // Selection buttons of "Pendentes" and "Enviados".
     void SelecionarTodos(Page page);
@@ -162,4 +169,5 @@ private:
     routing_layout::ShowSettings m_showSettings;
     bool m_operationRunning = false;
     bool m_focusCompanyAfterwards = false;
+    std::function<void(QDialog&)> m_showCheck;
 };

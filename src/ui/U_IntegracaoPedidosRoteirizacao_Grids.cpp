@@ -151,6 +151,15 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::selectionBar(Page page)
         &TF_IntegracaoPedidosRoteirizacao::InverterSelecao);
     add(QStringLiteral("btnExcel"), QStringLiteral("Gerar arquivo de Conferência no Excel"), command_icons::excel(),
         &TF_IntegracaoPedidosRoteirizacao::ExportarExcel);
+    if (page == Page::Pendentes) {
+        QToolButton* check = barButton(bar, QStringLiteral("btnVerificar") + suffix,
+                                       QStringLiteral("Verificar o que o layout recusará ou enviará errado"),
+                                       command_icons::localizar());
+        check->setText(QStringLiteral("Verificar"));
+        check->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(check, &QToolButton::clicked, this,
+                [this] { norva::runCommand([this] { runOperation([this] { VerificarPendentes(); }); }); });
+    }
     return bar;
 }
 

@@ -5,6 +5,7 @@
 #include "route_import/RoutedDetails.h"
 #include "ui/CommandRunner.h"
 #include "ui/U_IntegracaoMonitoramentoViagens.h"
+#include "ui/RoutePictureView.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -68,7 +69,12 @@ TF_RoteirizadosDetalhes::TF_RoteirizadosDetalhes(db::Session& session, QWidget* 
     m_masterGrid = new platform::DatasetGrid(m_details->manifests(), manifestColumns, splitter);
     m_masterGrid->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     m_masterGrid->filterEdit().hide();
-    m_detailGrid = new platform::DatasetGrid(m_details->manifestOrders(), orderColumns, splitter);
+    // The orders of the manifest, and beside them its route picture.
+    auto* lower = new QSplitter(Qt::Horizontal, splitter);
+    m_detailGrid = new platform::DatasetGrid(m_details->manifestOrders(), orderColumns, lower);
+    m_routePicture = new RoutePictureView(session, lower);
+    lower->setStretchFactor(0, 1);
+    lower->setStretchFactor(1, 1);
     m_detailGrid->setObjectName(QStringLiteral("cxGrid1DBTableView2"));
     m_detailGrid->filterEdit().hide();
     m_masterGrid->view().horizontalHeader()->setStretchLastSection(true);
@@ -96,6 +102,8 @@ void TF_RoteirizadosDetalhes::FormShow()
         id = m_masterSource->current(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"));
     lblRetorno->setText(id.isNull() ? QString() : QString::number(id.toInt()));
     m_details->open(id);
+    const db::Dataset& manifests = m_details->manifests();
+    m_routePicture->showManifest(manifests.currentRow() >= 0 ? manifests.current(QStringLiteral("SEQUENCIAL_ROMANEIO")).toInt() : 0);
     const bool ravex = m_layout == RoutingLayout::Ravex;
     m_masterGrid->setColumnVisible(QStringLiteral("ID_INTEGRACAO_RAVEX"), ravex);
     m_detailGrid->setColumnVisible(QStringLiteral("ID_INTEGRACAO_RAVEX"), ravex);
@@ -123,4 +131,5 @@ void TF_RoteirizadosDetalhes::masterRowChanged(int row)
     btnMonitoramento->setEnabled(row >= 0);
     m_details->showOrdersOf(row < 0 ? db::Value() : m_details->manifests().value(row, QStringLiteral("SEQUENCIAL_ROMANEIO")));
     m_detailGrid->fitColumnsToContents();
+    m_routePicture->showManifest(row < 0 ? 0 : m_details->manifests().value(row, QStringLiteral("SEQUENCIAL_ROMANEIO")).toInt());
 }

@@ -17,6 +17,7 @@ class DatasetGrid;
 class QLabel;
 class QPushButton;
 class RoutedDetails;
+class RoutePictureView;
 class TF_IntegracaoMonitoramentoViagens;
 
 // "Pedidos Detalhes": the manifests holding the orders of one imported return and, under the
@@ -42,6 +43,8 @@ public:
     RoutedDetails& details() { return *m_details; }
     platform::DatasetGrid* masterGrid() const { return m_masterGrid; }
     platform::DatasetGrid* detailGrid() const { return m_detailGrid; }
+    // The route picture of the manifest under the cursor.
+    RoutePictureView* routePicture() const { return m_routePicture; }
     QLabel* lblRetorno = nullptr;
     QPushButton* btnMonitoramento = nullptr;
 
@@ -55,4 +58,5 @@ private:
     RoutingLayout m_layout = RoutingLayout::Nenhum;
     platform::DatasetGrid* m_masterGrid = nullptr;
     platform::DatasetGrid* m_detailGrid = nullptr;
+    RoutePictureView* m_routePicture = nullptr;
 };

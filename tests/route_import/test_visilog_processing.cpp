@@ -8,10 +8,13 @@
 #include "routing_export/U_RoterizacaoVisilogWS.h"
 #include "routing_export/VisilogWorkbooks.h"
 #include "support/ProgramRun.h"
+#include "routing_export/ImportPreview.h"
 #include "ui/RouteReturns.h"
+#include "ui/U_PreVisualizacaoRetorno.h"
 #include "ui/RoutingConsole.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -104,6 +107,38 @@ TEST_F(VisilogProcessingTest, RoutesOfThePeriodBecomeManifests)
     const QByteArray body = QByteArray::fromStdString(journal.back().body);
     EXPECT_TRUE(body.contains("<dateI>" + m_today.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")).toUtf8() + "</dateI>"));
     EXPECT_TRUE(body.contains("<dateF>" + m_today.addDays(1).toString(QStringLiteral("dd/MM/yyyy")).toUtf8() + "</dateF>"));
+}
+
+TEST_F(VisilogProcessingTest, PreviewOfTheServicesRoutesWritesNothingUntilImportar)
+{
+    const DatabaseState before = state();
+    bool importar = false;
+    int shown = 0;
+    m_returns->setShowModal([&](QDialog& window) {
+        auto* preview = qobject_cast<TF_PreVisualizacaoRetorno*>(&window);
+        ASSERT_NE(preview, nullptr);
+        ++shown;
+        if (importar)
+            preview->btnImportar->click();
+    });
+    m_returns->PreVisualizarRetorno();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(attached(90021), 0);
+    ASSERT_NE(m_returns->lastPreview(), nullptr);
+    QList<qint64> previewed;
+    for (const PreviewManifest& manifest : m_returns->lastPreview()->manifests)
+        previewed += manifest.pedidos;
+    EXPECT_TRUE(previewed.contains(90021));
+    EXPECT_TRUE(previewed.contains(90022));
+    EXPECT_TRUE(m_results.isEmpty());
+
+    importar = true;
+    m_returns->PreVisualizarRetorno();
+    ASSERT_EQ(m_results.size(), 1);
+    EXPECT_GT(m_results.first(), 0);
+    EXPECT_EQ(attached(90021), 1);
+    EXPECT_EQ(attached(90022), 1);
 }
 
 TEST_F(VisilogProcessingTest, PeriodWithoutRoutesOnlyWarns)

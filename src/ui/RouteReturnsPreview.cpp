@@ -1,0 +1,72 @@
+// "Pré-visualizar" of the routing window: the preview of a return before "&Processar Retorno" imports it.
+#include "ui/RouteReturns.h"
+
+#include "core/Dialogs.h"
+#include "core/Error.h"
+#include "route_import/PathFindReturnImport.h"
+#include "route_import/RoadnetReturnImport.h"
+#include "route_import/VisilogReturnImport.h"
+#include "routing_export/ImportPreview.h"
+#include "routing_export/RouteReturnOperations.h"
+#include "routing_export/RoutingContext.h"
+#include "routing_export/U_RoterizacaoVisilogWS.h"
+#include "ui/RoutingConsole.h"
+#include "ui/U_ImportacaoPathFindRotas.h"
+#include "ui/U_ImportacaoRoadnetRotas.h"
+#include "ui/U_ImportacaoVisilogRotas.h"
+#include "ui/U_PreVisualizacaoRetorno.h"
+
+#include <QApplication>
+
+void RouteReturns::PreVisualizarRetorno()
+{
+    const RoutingLayout layout = m_console.layout();
+    // Only the file and Visilog imports can be previewed: the Ravex return runs in the monitoring window.
+    if (!m_console.commandVisibility().processarRetorno || layout == RoutingLayout::Ravex)
+        return;
+    ImportRequest request{m_console.currentCompanyRowCode(), layout, {}, m_console.periodStart(), m_console.periodEnd()};
+    if (request.company == 0) {
+        m_dialogs.information(route_returns::MensagemSelecioneEmpresa);
+        if (m_focusCompany)
+            m_focusCompany();
+        throw norva::Abort();
+    }
+    if (layout == RoutingLayout::PathFind || layout == RoutingLayout::Roadnet) {
+        request.path = m_dialogs.openFile(QStringLiteral("Abrir"), FiltroArquivos);
+        if (request.path.isEmpty())
+            return;
+    }
+    RoutingContext context(m_console.session(), m_dialogs, m_console.progress(), m_console.parameters());
+    const ImportPreview preview = previewReturn(context, request);
+    m_lastPreview = std::make_unique<ImportPreview>(preview);
+    if (!preview.outcome.ran()) {
+        m_dialogs.warning(visilog_ws::MensagemSemRotas);
+        return;
+    }
+    TF_PreVisualizacaoRetorno window(preview, m_owner);
+    showModal(window);
+    if (window.result() != QDialog::Accepted)
+        return;
+
+    // The user chose to import what was shown: the real import, with its own questions and messages.
+    const ImportResult result = importReturn(context, request);
+    if (!result.run)
+        return;
+    const double code = double(result.outcome.code());
+    if (m_importFinished) {
+        m_importFinished(*result.run, code);
+    } else if (result.outcome.kind() == ImportOutcome::Kind::Inconsistent
+               && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (auto* pathFind = dynamic_cast<PathFindReturnImport*>(result.run.get())) {
+            TF_ImportacaoPathFindRotas importWindow(*pathFind, m_dialogs, m_owner);
+            showModal(importWindow);
+        } else if (auto* roadnet = dynamic_cast<RoadnetReturnImport*>(result.run.get())) {
+            TF_ImportacaoRoadnetRotas importWindow(*roadnet, m_dialogs, m_owner);
+            showModal(importWindow);
+        } else if (auto* visilog = dynamic_cast<VisilogReturnImport*>(result.run.get())) {
+            TF_ImportacaoVisilogRotas importWindow(*visilog, m_dialogs, m_owner);
+            showModal(importWindow);
+        }
+    }
+    m_console.reopenReturnList();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "routing_export/ImportPreview.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTreeWidget;
+
+// "Pré-visualizar": what the import of a return would do, computed by the real import in a transaction
+// that was rolled back. The manifests with their vehicle, weight and value, their orders in delivery
+// order under each, and every inconsistency. "Importar" (accept) lets the caller run the import itself;
+// "Fechar" leaves everything as it is.
+class TF_PreVisualizacaoRetorno : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_PreVisualizacaoRetorno(const ImportPreview& preview, QWidget* parent = nullptr);
+
+    QLabel* lblResultado = nullptr;
+    QTreeWidget* treeRomaneios = nullptr;
+    QTableWidget* tblInconsistencias = nullptr;
+    QPushButton* btnImportar = nullptr;
+    QPushButton* btnFechar = nullptr;
+
+    // The summary line shown above the lists.
+    static QString summary(const ImportPreview& preview);
+};
