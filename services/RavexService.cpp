@@ -127,6 +127,12 @@ void RavexService::setNow(std::string stamp)
     m_now = std::move(stamp);
 }
 
+void RavexService::setKindFault(const std::string& kind, Fault fault)
+{
+    std::lock_guard lock(m_mutex);
+    m_kindFaults[kind] = fault;
+}
+
 long long RavexService::addCarrier(const std::string& document, const std::string& name)
 {
     std::lock_guard lock(m_mutex);
@@ -238,6 +244,21 @@ void RavexService::registerRecord(const std::string& kind, const std::string& ke
         return;
     }
     std::lock_guard lock(m_mutex);
+    if (const auto fault = m_kindFaults.find(kind); fault != m_kindFaults.end()) {
+        if (fault->second == Fault::SuccessFalse) {
+            refuse(response, 200, kind + " recusado (falha simulada)");
+            return;
+        }
+        if (fault->second == Fault::ServerError) {
+            ServiceHost::answerError(response, 500, "falha interna simulada");
+            return;
+        }
+        if (fault->second == Fault::NotJson) {
+            response.status = 200;
+            response.set_content("<html><body><h1>Ravex</h1></body></html>", "text/html; charset=utf-8");
+            return;
+        }
+    }
     long long parent = 0;
     for (std::size_t i = 0; i < parentKinds.size(); ++i) {
         const long long id = pathId(request, i + 1);

@@ -65,6 +65,10 @@ public:
     void setNow(std::string stamp);
     // A carrier that Ravex knows, found by its document (digits compared only); returns its id.
     long long addCarrier(const std::string& document, const std::string& name);
+    // The registrations of one kind ("viagem-faturada", "entrega", "nota-fiscal", "item-nota-fiscal", ...)
+    // answered with this fault alone: SuccessFalse refuses with 200 {"success": false}, ServerError is a
+    // 500, NotJson an HTML page; None serves them again.
+    void setKindFault(const std::string& kind, Fault fault);
 
     static std::optional<RouteLayout> routeLayoutFromName(const std::string& name);
     static std::optional<RoutesData> routesDataFromName(const std::string& name);
@@ -117,6 +121,7 @@ private:
     std::string m_unknownPlate;
     int m_paddingKb = 0;
     std::string m_now;
+    std::map<std::string, Fault> m_kindFaults;
 };
 
 } // namespace services

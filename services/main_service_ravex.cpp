@@ -40,6 +40,17 @@ bool configure(const services::ServiceOptions& options, RavexService& service)
         service.setRoutePadding(kilobytes);
     if (const std::string* document = option("carrier"))
         service.addCarrier(*document, "Transportadora " + *document);
+    const std::string* kind = option("fail-kind");
+    const std::string* with = option("fail-with");
+    if (bool(kind) != bool(with))
+        return false;
+    if (kind) {
+        const auto fault = services::faultFromName(*with);
+        if (!fault || (*fault != services::Fault::SuccessFalse && *fault != services::Fault::ServerError
+                       && *fault != services::Fault::NotJson && *fault != services::Fault::None))
+            return false;
+        service.setKindFault(*kind, *fault);
+    }
     return true;
 }
 
@@ -56,7 +67,9 @@ int main(int argc, char** argv)
          {"routes-data", "FORMA", "list (data é a lista de rotas) ou object (data é um objeto)"},
          {"unknown-plate", "PLACA", "acrescenta às rotas uma rota de um veículo não cadastrado com esta placa"},
          {"route-padding-kb", "KB", "cada rota leva este tanto de trajeto (resposta enorme)"},
-         {"carrier", "CNPJ", "transportadora conhecida, localizada pelo documento"}});
+         {"carrier", "CNPJ", "transportadora conhecida, localizada pelo documento"},
+         {"fail-kind", "TIPO", "cadastros afetados por --fail-with: viagem-faturada, entrega, nota-fiscal, item-nota-fiscal, ..."},
+         {"fail-with", "FALHA", "success-false, error500 ou html"}});
     services::ServiceOptions options;
     if (const auto status = commandLine.parse(argc, argv, options))
         return *status;
@@ -64,7 +77,7 @@ int main(int argc, char** argv)
     services::blockStopSignals();
     RavexService service;
     if (!configure(options, service)) {
-        std::fprintf(stderr, "%s: valor inválido em --route-layout, --routes-data ou --route-padding-kb\n%s", kProgram,
+        std::fprintf(stderr, "%s: valor inválido em --route-layout, --routes-data, --route-padding-kb ou --fail-kind/--fail-with\n%s", kProgram,
                      commandLine.usage().c_str());
         return 2;
     }

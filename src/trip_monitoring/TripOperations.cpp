@@ -1,23 +1,14 @@
 #include "trip_monitoring/TripOperations.h"
 
 #include "trip_monitoring/PathFindTrip.h"
+#include "trip_monitoring/RavexInvoicedTrip.h"
 #include "trip_monitoring/RavexRegistration.h"
 #include "trip_monitoring/RavexRoutes.h"
+#include "trip_monitoring/TrafegusTrip.h"
 
 namespace trip_monitoring {
 
 namespace {
-
-QString layoutName(MonitoringLayout layout)
-{
-    switch (layout) {
-    case MonitoringLayout::PathFind: return QStringLiteral("PathFind");
-    case MonitoringLayout::Trafegus: return QStringLiteral("Trafegus");
-    case MonitoringLayout::Ravex: return QStringLiteral("Ravex");
-    case MonitoringLayout::Nenhum: break;
-    }
-    return {};
-}
 
 bool isTripAction(TripAction action)
 {
@@ -106,9 +97,11 @@ bool MonitoringConsole::operate(TripAction action)
         return false;
     }
     if (layout == MonitoringLayout::Trafegus || layout == MonitoringLayout::Ravex) {
-        m_monitoring.refuse(actionLabel(action), QStringLiteral("Operação não disponível"),
-                            QStringLiteral("Operação ainda não disponível para o layout %1.").arg(layoutName(layout)));
-        return false;
+        // A manifest that cannot travel is refused before the authentication asks for anything.
+        const auto authenticate = [&] { return m_monitoring.Autenticacao(fields.vIdApi, QStringLiteral("Authenticate")); };
+        if (layout == MonitoringLayout::Trafegus)
+            return trafegus::operate(m_monitoring, action, m_request.company, m_request.romaneio, validation.status, authenticate);
+        return ravex::operateInvoicedTrip(m_monitoring, action, m_request.company, m_request.romaneio, authenticate);
     }
     if (!m_monitoring.Autenticacao(fields.vIdApi, QStringLiteral("Authenticate")))
         return false;

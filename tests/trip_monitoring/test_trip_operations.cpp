@@ -110,10 +110,26 @@ TEST_F(TripOperationTest, RefusalsAreRedLinesWithoutRequestsOrLogRows)
          {QStringLiteral("vermelho: Atenção, Código PGR Padrão para comunicação com sistema de monitoramento não parametrizada. "
                          "Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento"),
           QStringLiteral("vermelho: Atenção, viagem não enviada, utilize o botão Envia")}, 101},
-        {"T passing validation is not built yet", 3, "", TripAction::Envia,
-         {QStringLiteral("vermelho: Operação ainda não disponível para o layout Trafegus.")}, 101},
-        {"X ignores the trip state", 4, "", TripAction::Cancela,
-         {QStringLiteral("vermelho: Operação ainda não disponível para o layout Ravex.")}},
+        {"T, a manifest without outgoing invoices is no trip", 3, "", TripAction::Envia,
+         {QStringLiteral("vermelho: Atenção, romaneio 103 não pode ser enviado como viagem: está cancelado, é transbordo, "
+                         "não possui nota fiscal de saída ou possui nota devolvida")}, 103},
+        {"T, a cancelled manifest is no trip", 3, "UPDATE norva_ven.romaneio SET situacao = 'c' WHERE sequencial_romaneio = 102",
+         TripAction::Envia,
+         {QStringLiteral("vermelho: Atenção, romaneio 102 não pode ser enviado como viagem: está cancelado, é transbordo, "
+                         "não possui nota fiscal de saída ou possui nota devolvida")}, 102},
+        {"T without application code", 3, "UPDATE norva_mat.integracao_api SET codigo_aplicacao = ' ' WHERE id_integracao_api = 2",
+         TripAction::Envia,
+         {QStringLiteral("vermelho: Atenção, código de aplicação Trafegus (X-App-Trafegus) não parametrizado no Console de "
+                         "Integração")}, 102},
+        {"X ignores the trip state; a manifest never sent has nothing to cancel", 4, "", TripAction::Cancela,
+         {QStringLiteral("vermelho: Atenção, romaneio 141 não possui viagem faturada integrada com Ravex")}, 141},
+        {"X, an order with a returned invoice", 4, "", TripAction::Envia,
+         {QStringLiteral("vermelho: Atenção, romaneio 142 não pode ser enviado como viagem faturada: é transbordo, está "
+                         "cancelado, possui nota devolvida ou não possui nota fiscal autorizada")}, 142},
+        {"X, a transshipment", 4, "UPDATE norva_ven.romaneio SET transbordo_carga = 1 WHERE sequencial_romaneio = 141",
+         TripAction::Envia,
+         {QStringLiteral("vermelho: Atenção, romaneio 141 não pode ser enviado como viagem faturada: é transbordo, está "
+                         "cancelado, possui nota devolvida ou não possui nota fiscal autorizada")}, 141},
         {"X without API", 4, "UPDATE norva_ven.parametros SET id_api_ravex = NULL WHERE codigo_empresa = 4", TripAction::Envia,
          {noApi}},
     };
