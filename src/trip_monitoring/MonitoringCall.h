@@ -34,7 +34,7 @@ enum class RequestInLog { Body, Url };
 
 // One HTTP call of a monitoring service, described as data; MonitoringSession::call runs it through the
 // shared steps (progress line, resource lookup, URL, request, success rule, id writing, log lines, call
-// log, failure fields and abort). The service Parts are tables of these.
+// log, failure fields and abort). Each service protocol is a table of these.
 struct MonitoringCall {
     QString resource;     // resource name in the integration console
     QString progressText; // black line before the call; none when empty

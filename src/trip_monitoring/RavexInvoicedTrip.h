@@ -16,7 +16,7 @@ namespace trip_monitoring {
 class MonitoringSession;
 enum class TripAction;
 
-// The Ravex invoiced trip (layout 'X', Part 4.8): the trip of a load manifest, one delivery per order,
+// The Ravex invoiced trip (layout 'X'): the trip of a load manifest, one delivery per order,
 // the authorised invoices under their own order's delivery and their items; "Cancela" cancels the trip
 // and clears every Ravex id it left. A record that has its id is not sent again, so a run that stopped
 // goes on from there when run again.

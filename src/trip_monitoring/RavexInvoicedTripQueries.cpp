@@ -1,4 +1,4 @@
-// The statements of the Ravex invoiced trip (Part 4.8), bound to the load manifest and the company (0: any).
+// The statements of the Ravex invoiced trip, bound to the load manifest and the company (0: any).
 #include "trip_monitoring/RavexInvoicedTrip.h"
 
 #include "db/Query.h"

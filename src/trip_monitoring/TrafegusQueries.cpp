@@ -1,4 +1,4 @@
-// The statements of the Trafegus trip protocol (Part 4.3), all bound to the company and the load manifest.
+// The statements of the Trafegus trip protocol, all bound to the company and the load manifest.
 #include "trip_monitoring/TrafegusTrip.h"
 
 #include "db/Query.h"

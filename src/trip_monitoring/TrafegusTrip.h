@@ -20,7 +20,7 @@ namespace trip_monitoring {
 class MonitoringSession;
 enum class TripAction;
 
-// The Trafegus trip protocol (layout 'T', Part 4.3): the vehicle, the driver, the first delivery helper
+// The Trafegus trip protocol (layout 'T'): the vehicle, the driver, the first delivery helper
 // and the carrier searched and inserted when missing, the trip inserted (status 1), made effective
 // (status 2) or cancelled (status 3). Basic authentication and the X-App-Trafegus header come from the
 // session; every key that reaches a URL is percent-encoded as one path segment.
