@@ -49,9 +49,15 @@ protected:
         request.set_header("Content-Type", contentType);
         if (bearer)
             request.set_header("Authorization", "Bearer " + (*bearer == "issued" ? m_token : *bearer));
-        const auto result = client.send(request);
-        if (!result)
+        // A loaded machine can drop the connection of a large answer before the client reads it; that
+        // is the test client's transport, not the service's answer, so it is asked again.
+        auto result = client.send(request);
+        for (int retry = 0; !result && retry < 3; ++retry)
+            result = client.send(request);
+        if (!result) {
+            ADD_FAILURE() << "no answer to " << method << ' ' << path << ": " << httplib::to_string(result.error());
             return {};
+        }
         return {result->status, Json::parse(result->body, nullptr, false), result->body.size()};
     }
 
