@@ -40,6 +40,14 @@ bool configure(const services::ServiceOptions& options, RavexService& service)
         service.setRoutePadding(kilobytes);
     if (const std::string* document = option("carrier"))
         service.addCarrier(*document, "Transportadora " + *document);
+    if (const std::string* path = option("record")) {
+        try {
+            service.host().setRecordFile(*path);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+            return false;
+        }
+    }
     return true;
 }
 
@@ -56,7 +64,8 @@ int main(int argc, char** argv)
          {"routes-data", "FORMA", "list (data é a lista de rotas) ou object (data é um objeto)"},
          {"unknown-plate", "PLACA", "acrescenta às rotas uma rota de um veículo não cadastrado com esta placa"},
          {"route-padding-kb", "KB", "cada rota leva este tanto de trajeto (resposta enorme)"},
-         {"carrier", "CNPJ", "transportadora conhecida, localizada pelo documento"}});
+         {"carrier", "CNPJ", "transportadora conhecida, localizada pelo documento"},
+         {"record", "ARQUIVO", "grava cada requisição atendida numa linha JSON, sem cabeçalhos nem formulário de token"}});
     services::ServiceOptions options;
     if (const auto status = commandLine.parse(argc, argv, options))
         return *status;
@@ -64,7 +73,7 @@ int main(int argc, char** argv)
     services::blockStopSignals();
     RavexService service;
     if (!configure(options, service)) {
-        std::fprintf(stderr, "%s: valor inválido em --route-layout, --routes-data ou --route-padding-kb\n%s", kProgram,
+        std::fprintf(stderr, "%s: valor inválido em --route-layout, --routes-data, --route-padding-kb ou --record\n%s", kProgram,
                      commandLine.usage().c_str());
         return 2;
     }
