@@ -1,12 +1,12 @@
 #include "cli/CliCommand.h"
 #include "cli/ConsoleCustomerCheck.h"
+#include "cli/ConsoleMonitoring.h"
 #include "core/ConsoleDialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "db/Query.h"
 #include "db/U_Datamodule_Library.h"
 #include "routing_export/CompanyParameters.h"
-#include "routing_export/LaterLayoutWriters.h"
 #include "routing_export/OrderDispatch.h"
 #include "routing_export/RoutingContext.h"
 #include "routing_export/RoutingLayouts.h"
@@ -50,9 +50,52 @@ void select(cli::Context& context, db::Query& list, const QList<qint64>& named, 
     }
 }
 
+// Ravex 2.0: each order in turn goes to the monitoring console as the window sends its current order;
+// the orders named, or with a period the pending orders of that period (named or all), in list order.
+int sendToRavex(cli::Context& context, qint64 company, CompanyParameters& parameters)
+{
+    const bool all = context.flag(QStringLiteral("all"));
+    const bool period = context.options.contains(QStringLiteral("from")) || context.options.contains(QStringLiteral("to"));
+    if (all == context.options.contains(QStringLiteral("orders")) || (all && !period))
+        throw cli::UsageError{QStringLiteral("informe --orders, ou --all com --from e --to")};
+    QList<double> orders;
+    if (period) {
+        OrderListRequest listRequest{company, context.date(QStringLiteral("from")), context.date(QStringLiteral("to")),
+                                     OrderTab::Pendentes, std::nullopt};
+        const QList<qint64> named = all ? QList<qint64>() : namedOrders(context);
+        if (!all)
+            listRequest.orders = named;
+        db::Query list(context.session, orderListStatement(OrderTab::Pendentes));
+        openOrderList(list, listRequest);
+        select(context, list, named, QStringLiteral("Pendentes"));
+        for (int row = 0; row < list.rowCount(); ++row)
+            orders.append(list.value(row, QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble());
+    } else {
+        for (const qint64 order : namedOrders(context))
+            orders.append(double(order));
+    }
+    platform::Progress progress;
+    cli::ConsoleMonitoringHandOff handOff(context.session, context.out);
+    RoutingContext operation(context.session, context.dialogs, progress, parameters);
+    operation.withMonitoringHandOff(&handOff);
+    bool completed = true;
+    // One console per order, as the window opens one monitoring window per "Enviar".
+    for (const double order : orders)
+        completed = operation.monitoringHandOff().enviaPedidos(company, {order}) && completed;
+    return completed ? 0 : 1;
+}
+
 int runDispatch(cli::Context& context)
 {
     const qint64 company = context.listedCompany();
+    {
+        CompanyParameters parameters(context.session);
+        parameters.load(company);
+        if (routing_layout::showSettings(parameters.layout()).sendsToMonitoring) {
+            DataModule_Library()->SetEmpresa(double(company));
+            return sendToRavex(context, company, parameters);
+        }
+    }
     const QDate from = context.date(QStringLiteral("from"));
     const QDate to = context.date(QStringLiteral("to"));
     const bool all = context.flag(QStringLiteral("all"));
@@ -87,10 +130,6 @@ int runDispatch(cli::Context& context)
 
     platform::Progress progress;
     RoutingContext operation(context.session, context.dialogs, progress, parameters);
-    if (routing_layout::showSettings(request.layout).sendsToMonitoring) {
-        createLaterLayoutWriters()->EnviarPedidosRavex(operation);
-        return 0;
-    }
     const DispatchResult result = ::dispatchOrders(operation, request);
     for (const QString& path : result.files)
         context.out << "arquivo: " << path << Qt::endl;
@@ -100,7 +139,8 @@ int runDispatch(cli::Context& context)
 const cli::Registrar registrar(
     QStringLiteral("dispatch"),
     QStringLiteral("dispatch --company N --from DD/MM/AAAA --to DD/MM/AAAA (--all | --orders A,B,C) "
-                   "[--tab pendentes|enviados] [--yes]"),
+                   "[--tab pendentes|enviados] [--yes]\n"
+                   "  dispatch --company N --orders A,B,C (Ravex 2.0: cada pedido ao monitoramento)"),
     runDispatch);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/ConsoleMonitoring.h"
 #include "core/ConsoleDialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
@@ -30,6 +31,17 @@ int importReturnFile(cli::Context& context)
         return 1;
     }
     ImportRequest request{company, parameters.layout(), {}, {}, {}};
+    if (request.layout == RoutingLayout::Ravex) {
+        // The routes come from the Ravex service through the monitoring console, whose log is the answer.
+        if (!context.positional.isEmpty() || context.options.contains(QStringLiteral("from"))
+            || context.options.contains(QStringLiteral("to")))
+            throw cli::UsageError{QStringLiteral("o retorno Ravex vem do serviço de rotas: informe só --company")};
+        platform::Progress progress;
+        cli::ConsoleMonitoringHandOff handOff(context.session, context.out);
+        RoutingContext operation(context.session, context.dialogs, progress, parameters);
+        operation.withMonitoringHandOff(&handOff);
+        return importReturn(operation, request).monitoringCompleted ? 0 : 1;
+    }
     if (request.layout == RoutingLayout::Visilog) {
         // Visilog answers through its service: the period's routes, no file.
         if (!context.positional.isEmpty())
@@ -80,7 +92,8 @@ int importReturnFile(cli::Context& context)
 }
 
 const cli::Registrar registrar(QStringLiteral("import"),
-                               QStringLiteral("import --company N ARQUIVO | import --company N --from DD/MM/AAAA --to DD/MM/AAAA (Visilog)"),
+                               QStringLiteral("import --company N ARQUIVO | import --company N --from DD/MM/AAAA --to DD/MM/AAAA (Visilog)"
+                                              " | import --company N (Ravex 2.0)"),
                                importReturnFile);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/ConsoleMonitoring.h"
 #include "core/ConsoleDialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
@@ -142,14 +143,20 @@ int runInitialLoad(cli::Context& context)
 
     const QString title = routing_layout::windowCaption(layout);
     platform::Progress progress;
+    cli::ConsoleMonitoringHandOff handOff(context.session, context.out);
     RoutingContext operation(context.session, context.dialogs, progress, parameters);
+    operation.withMonitoringHandOff(&handOff);
+    bool completed = true;
     if (products)
         printFiles(context, exportInitialProducts(operation, {company, &grupos, title}));
-    if (vehicles)
-        printFiles(context, exportInitialVehicles(operation, {company, &veiculos, title}));
+    if (vehicles) {
+        const InitialLoadResult sent = exportInitialVehicles(operation, {company, &veiculos, title});
+        printFiles(context, sent);
+        completed = !sent.vehiclesSent || sent.vehiclesCompleted;
+    }
     if (customers)
         printFiles(context, exportInitialCustomers(operation, {company, from, to}));
-    return 0;
+    return completed ? 0 : 1;
 }
 
 const cli::Registrar registrar(

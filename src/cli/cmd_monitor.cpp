@@ -1,25 +1,12 @@
 #include "cli/CliCommand.h"
+#include "cli/ConsoleMonitoring.h"
 #include "core/Error.h"
 #include "db/Query.h"
 #include "trip_monitoring/TripOperations.h"
 
 namespace {
 
-using trip_monitoring::LogColour;
 using trip_monitoring::TripAction;
-
-// The monitoring log as "COLOUR: text", one line each, as the line is written.
-class ConsoleMonitoringLog : public trip_monitoring::MonitoringLog {
-public:
-    explicit ConsoleMonitoringLog(QTextStream& out) : m_out(out) {}
-    void line(const QString& text, LogColour colour) override
-    {
-        m_out << trip_monitoring::colourName(colour) << ": " << cli::singleLine(text) << Qt::endl;
-    }
-
-private:
-    QTextStream& m_out;
-};
 
 TripAction actionOf(const cli::Context& context)
 {
@@ -102,15 +89,12 @@ int registerAtRavex(cli::Context& context, qint64 company)
                                       : QList<qint64>();
     cli::requireListedCompany(context, company);
     const QList<qint64> vehicles = orders ? QList<qint64>() : vehiclesOf(context);
-    ConsoleMonitoringLog log(context.out);
-    trip_monitoring::MonitoringConsole console(context.session, log);
-    console.open({company, 0, {}, 0, 0});
-    bool allDone = true;
-    for (const qint64 key : orders ? keys : vehicles) {
-        console.positionOn(orders ? double(key) : 0, orders ? 0 : key);
-        allDone = console.run(orders ? TripAction::EnviaPedido : TripAction::EnviaCarga).completed && allDone;
-    }
-    return allDone ? 0 : 1;
+    cli::ConsoleMonitoringHandOff handOff(context.session, context.out);
+    QList<double> orderKeys;
+    for (const qint64 key : keys)
+        orderKeys.append(double(key));
+    const bool completed = orders ? handOff.enviaPedidos(company, orderKeys) : handOff.enviaCarga(company, vehicles);
+    return completed ? 0 : 1;
 }
 
 int monitor(cli::Context& context)
@@ -122,9 +106,9 @@ int monitor(cli::Context& context)
     const double romaneio = romaneioOf(context);
     const TripAction action = actionOf(context);
     cli::requireListedCompany(context, company);
-    ConsoleMonitoringLog log(context.out);
+    cli::ConsoleMonitoringLog log(context.out);
     const trip_monitoring::TripResult result =
-        trip_monitoring::runTripOperation(context.session, log, {company, romaneio, {}, 0, 0}, action);
+        trip_monitoring::runTripOperation(context.session, log, {company, romaneio, {}, 0, 0, 0}, action);
     return result.completed ? 0 : 1;
 }
 

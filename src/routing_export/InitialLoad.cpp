@@ -6,7 +6,7 @@
 #include "db/Query.h"
 #include "db/SharedRoutines.h"
 #include "routing_export/CompanyParameters.h"
-#include "routing_export/LaterLayoutWriters.h"
+#include "routing_export/MonitoringHandOff.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/RemittanceStatements.h"
 #include "routing_export/RoutingContext.h"
@@ -211,7 +211,7 @@ InitialLoadResult exportInitialVehicles(RoutingContext& context, const VehicleLo
         parar(context, kSelecioneUmVeiculo);
 
     if (context.layout() == RoutingLayout::Ravex) {
-        createLaterLayoutWriters()->EnviarCargaRavex(context, *request.vehicles);
+        result.vehiclesCompleted = EnviarCargaRavex(context, request.company, *request.vehicles);
         result.vehiclesSent = true;
         return result;
     }

@@ -42,6 +42,7 @@ struct InitialLoadResult {
     bool confirmed = false; // the user said Yes (the customer export asks nothing)
     QStringList files;      // files written, full paths
     bool vehiclesSent = false; // Ravex 2.0: the vehicles went to the monitoring service
+    bool vehiclesCompleted = false; // ... and every run ended without refusal or failure
 };
 
 struct ProductLoadRequest {

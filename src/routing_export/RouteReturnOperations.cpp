@@ -8,6 +8,7 @@
 #include "route_import/RoadnetReturnImport.h"
 #include "route_import/VisilogReturnImport.h"
 #include "routing_export/CompanyParameters.h"
+#include "routing_export/MonitoringHandOff.h"
 #include "routing_export/RoutingContext.h"
 #include "routing_export/U_RoterizacaoVisilogWS.h"
 
@@ -78,6 +79,12 @@ ImportResult importReturn(RoutingContext& context, const ImportRequest& request)
             return {};
         }
         return importVisilogRoutes(context, request.company, rotas);
+    }
+    if (request.layout == RoutingLayout::Ravex) {
+        ImportResult imported;
+        imported.viaMonitoring = true;
+        imported.monitoringCompleted = context.monitoringHandOff().processaRetorno(request.company);
+        return imported;
     }
     if (request.layout != RoutingLayout::PathFind) {
         context.dialogs().information(QStringLiteral("A importação do retorno do layout %1 ainda não está disponível.")

@@ -32,13 +32,15 @@ struct ImportResult {
     ImportOutcome outcome = ImportOutcome::notRun();
     // The run that read the file or the reply, with its inconsistency list; null when none ran.
     std::unique_ptr<ReturnImportRun> run;
+    // The Ravex return runs in the monitoring window: no run here, its log says what it did.
+    bool viaMonitoring = false;
+    bool monitoringCompleted = false;
 };
 
 // Imports a planner's answer for the company with the import of the layout: the return file of
 // PathFind and Roadnet, the routes of the period that the Visilog service gives (a period without
 // routes only warns). The toll expense type and the monitoring choice come from the context's
-// parameters row. A layout whose import is not
-// available shows so and stops with norva::Abort.
+// parameters row. The Ravex 2.0 routes come through the context's monitoring hand-off.
 ImportResult importReturn(RoutingContext& context, const ImportRequest& request);
 
 // Imports the routes of a Visilog reply (the service's JSON text) for the company.

@@ -13,6 +13,7 @@ class Dialogs;
 class Progress;
 }
 class CompanyParameters;
+class MonitoringHandOff;
 
 // What an operation of the routing export works with: the session, the dialogs for its questions and
 // messages, the progress sink and the parameters row of the company it works for.
@@ -33,9 +34,18 @@ public:
     db::Value parametro(const QString& column) const;
     RoutingLayout layout() const;
 
+    // Where the Ravex layout's work goes; raises norva::Error when the caller supplied none.
+    MonitoringHandOff& monitoringHandOff() const;
+    RoutingContext& withMonitoringHandOff(MonitoringHandOff* handOff)
+    {
+        m_handOff = handOff;
+        return *this;
+    }
+
 private:
     db::Session& m_session;
     platform::Dialogs& m_dialogs;
     platform::Progress& m_progress;
     const CompanyParameters& m_parameters;
+    MonitoringHandOff* m_handOff = nullptr;
 };

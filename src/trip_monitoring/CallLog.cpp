@@ -65,7 +65,8 @@ bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry)
     insert.bind(QStringLiteral("json_retorno"), entry.reply);
     insert.bind(QStringLiteral("resolve_integracao"), resolveIntegracao(entry.status, entry.failed));
     insert.execute();
-    registry.movePointer(resource->idRecurso);
+    if (entry.movesPointer)
+        registry.movePointer(resource->idRecurso);
     transaction.commit();
     return true;
 }

@@ -32,6 +32,9 @@ struct CallLogEntry {
     int status = 0;
     qint64 idApi = 0;
     bool failed = false;
+    // Off for a failure row of a resource whose pointer opens a query window: the window must stay
+    // where the last completed run left it.
+    bool movesPointer = true;
 };
 
 // Writes the call-log row and moves the resource's pointer to the server's time, both or neither;

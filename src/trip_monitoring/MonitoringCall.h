@@ -62,6 +62,8 @@ struct MonitoringCall {
     // Where the log row's situation or key is a field of the reply (an id the service returned): its name.
     QString situationField;
     QString keyField;
+    // Off for calls whose caller writes the log row itself, after it has worked through the reply.
+    bool writesCallLog = true;
 
     // When the rule fails and this is set, its answer is the call's result; nullopt takes the failure path.
     std::function<std::optional<bool>(const CallReply&)> onRuleFailed;

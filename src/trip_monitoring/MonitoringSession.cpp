@@ -85,6 +85,8 @@ bool MonitoringSession::call(const MonitoringCall& description)
         description.onSuccess(reply);
     if (!description.successText.isEmpty())
         exibirLog(description.successText, description.successColour);
+    if (!description.writesCallLog)
+        return true;
     const QString situation = description.situationField.isEmpty() ? description.situation : reply.field(description.situationField);
     const QString key = description.keyField.isEmpty() ? description.key : reply.field(description.keyField);
     GravaLogIntegracao(m_session, {description.resource, description.kind, situation, reply.text, requestText, key,
@@ -119,7 +121,7 @@ bool MonitoringSession::runOperation(const QString& actionButton, const std::fun
     }
     GravaLogIntegracao(m_session, {m_loadedResource, OperationKind::Inclusao, m_fields.vIdentificador, m_fields.vJsonRetorno,
                                    m_fields.vJsonEnvio, keyText(m_fields.vSequencialRomaneio), m_fields.vStatusCode,
-                                   m_fields.vIdApi, true});
+                                   m_fields.vIdApi, true, !m_heldPointers.contains(m_loadedResource.toUpper())});
     return false;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -57,10 +58,18 @@ public:
     // fields are set, a red line written and norva::Abort raised.
     bool call(const MonitoringCall& description);
 
+    // The failure path of a call: the failure fields, the red line of its prefix and suffix around the
+    // reply text, then norva::Abort. Also for a reply that the caller finds wrong after the call.
+    [[noreturn]] void failCall(const MonitoringCall& description, int status, const QString& requestText,
+                               const QString& replyText);
+
     // A button handler: stores the label, clears the failure fields, runs the operation, and when it
     // raises keeps the failure text and writes one call-log row for the resource looked up last.
     // True when the operation ran to its end.
     bool runOperation(const QString& actionButton, const std::function<void()>& operation);
+
+    // The failure rows of this resource leave its pointer where it is (the route query's window).
+    void holdPointerOnFailure(const QString& resourceName) { m_heldPointers.append(resourceName.toUpper()); }
 
     // GravaLogIntegracao for this session's API and load manifest.
     bool logCall(const QString& resourceName, OperationKind kind, const QString& situation, const QString& reply,
@@ -71,8 +80,6 @@ public:
 
 private:
     bool requestToken(const std::optional<IntegrationResource>& resource, qint64 idApi, const QString& resourceName);
-    [[noreturn]] void failCall(const MonitoringCall& description, int status, const QString& requestText,
-                               const QString& replyText);
 
     db::Session& m_session;
     MonitoringLog& m_log;
@@ -81,6 +88,7 @@ private:
     net::HttpClient m_client;
     QByteArray m_authorization;
     QString m_loadedResource; // the resource whose row the window's Q_ParametrosIntegracao holds
+    QStringList m_heldPointers;
 };
 
 } // namespace trip_monitoring

@@ -2,6 +2,7 @@
 
 #include "trip_monitoring/PathFindTrip.h"
 #include "trip_monitoring/RavexRegistration.h"
+#include "trip_monitoring/RavexRoutes.h"
 
 namespace trip_monitoring {
 
@@ -81,13 +82,23 @@ bool MonitoringConsole::operate(TripAction action)
     if (!validation.allowed)
         return false;
 
-    if (layout == MonitoringLayout::Ravex && (action == TripAction::EnviaPedido || action == TripAction::EnviaCarga)) {
+    if (layout == MonitoringLayout::Ravex && !isTripAction(action)) {
         if (!m_monitoring.Autenticacao(fields.vIdApi, QStringLiteral("Authenticate")))
             return false;
-        if (action == TripAction::EnviaPedido)
+        switch (action) {
+        case TripAction::EnviaPedido:
             return ravex::OperacaoEnviaPedido(m_monitoring, m_request.company, m_request.sequencialPedido,
                                               m_parameters.idEmpresaRavex);
-        return ravex::OperacaoEnviaCarga(m_monitoring, m_request.codigoEquipamento);
+        case TripAction::EnviaCarga: return ravex::OperacaoEnviaCarga(m_monitoring, m_request.codigoEquipamento);
+        case TripAction::ProcessaRetorno: return ravex::OperacaoRoteirizadorRetorno(m_monitoring, m_request.company);
+        default: break;
+        }
+        if (m_request.idRetornoRoteirizador == 0) {
+            m_monitoring.refuse(actionLabel(action), QStringLiteral("Rota não informada"),
+                                QStringLiteral("Atenção, nenhuma rota informada para cancelar."));
+            return false;
+        }
+        return ravex::OperacaoRoteirizadorCancelaRotas(m_monitoring, m_request.idRetornoRoteirizador);
     }
     if (!isTripAction(action) && layout != MonitoringLayout::Nenhum) {
         m_monitoring.refuse(actionLabel(action), QStringLiteral("Operação não disponível"),

@@ -25,6 +25,7 @@ struct TripRequest {
     QString form;                // vForm: the opener's name
     double sequencialPedido = 0; // vSequencialPedido, for the order registration
     qint64 codigoEquipamento = 0; // the routing window's current vehicle, for the vehicle registration
+    qint64 idRetornoRoteirizador = 0; // vidRetornoRoteirizador: the Ravex route to cancel
 };
 
 struct TripResult {

@@ -39,13 +39,13 @@ QDate InitialLoadConsole::exportTo() const { return m_listedTo.value_or(m_consol
 
 InitialLoadResult InitialLoadConsole::gerarProdutos(platform::Dialogs& dialogs, const QString& questionTitle)
 {
-    RoutingContext context(m_console.session(), dialogs, m_console.progress(), m_console.parameters());
+    RoutingContext context = m_console.context(dialogs);
     return exportInitialProducts(context, {m_console.currentCompanyRowCode(), &m_produtos, questionTitle});
 }
 
 InitialLoadResult InitialLoadConsole::gerarVeiculos(platform::Dialogs& dialogs, const QString& questionTitle)
 {
-    RoutingContext context(m_console.session(), dialogs, m_console.progress(), m_console.parameters());
+    RoutingContext context = m_console.context(dialogs);
     const InitialLoadResult result =
         exportInitialVehicles(context, {m_console.currentCompanyRowCode(), &m_veiculos, questionTitle});
     // Sent vehicles are listed again, nothing ticked.
@@ -56,7 +56,7 @@ InitialLoadResult InitialLoadConsole::gerarVeiculos(platform::Dialogs& dialogs, 
 
 InitialLoadResult InitialLoadConsole::gerarClientes(platform::Dialogs& dialogs)
 {
-    RoutingContext context(m_console.session(), dialogs, m_console.progress(), m_console.parameters());
+    RoutingContext context = m_console.context(dialogs);
     InitialLoadResult result;
     try {
         result = exportInitialCustomers(context, {m_console.currentCompanyRowCode(), exportFrom(), exportTo()});

@@ -63,9 +63,14 @@ void RouteReturns::B_ProcessarRetornoClick()
         if (request.path.isEmpty())
             return;
     }
-    RoutingContext context(m_console.session(), m_dialogs, m_console.progress(), m_console.parameters());
+    RoutingContext context = m_console.context(m_dialogs);
     const ImportResult result = importReturn(context, request);
-    // A Visilog period without routes ran no import: its warning was all there was to show.
+    // The Ravex return ran in the monitoring window, whose log the user has read: the lists show what
+    // it linked. A Visilog period without routes ran no import: its warning was all there was to show.
+    if (result.viaMonitoring) {
+        m_console.refresh();
+        return;
+    }
     if (!result.run)
         return;
     const double code = double(result.outcome.code());
@@ -101,7 +106,7 @@ void RouteReturns::ExcluirRota(const QString& caption)
     if (!list.isOpen() || list.currentRow() < 0)
         return;
     const db::Value id = list.current(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"));
-    RoutingContext context(m_console.session(), m_dialogs, m_console.progress(), m_console.parameters());
+    RoutingContext context = m_console.context(m_dialogs);
     const UndoOutcome outcome = undoReturn(context, {id.toInt(), m_console.layout(), caption});
     if (outcome != UndoOutcome::NotUndone && outcome != UndoOutcome::Undone)
         return;

@@ -3,7 +3,8 @@
 #include "core/Progress.h"
 #include "core/Error.h"
 #include "db/SharedRoutines.h"
-#include "routing_export/LaterLayoutWriters.h"
+#include "routing_export/MonitoringHandOff.h"
+#include "routing_export/RoutingContext.h"
 #include "routing_export/RoutingContext.h"
 
 namespace {
@@ -112,7 +113,7 @@ DispatchResult RoutingConsole::dispatch(platform::Dialogs& dialogs, DispatchTab 
     request.orders = tab == DispatchTab::Pendentes ? &m_pedidos : &m_pedidosEnviados;
     request.rowsInViewOrder = rowsInViewOrder;
     request.questionTitle = questionTitle;
-    RoutingContext context(m_session, dialogs, m_progress, m_parameters);
+    RoutingContext context = this->context(dialogs);
     DispatchResult result;
     try {
         result = dispatchOrders(context, request);
@@ -143,12 +144,24 @@ RoutingConsole::GerarCommand RoutingConsole::gerarCommand(bool sendsToMonitoring
 void RoutingConsole::enviarPedidosRavex(platform::Dialogs& dialogs)
 {
     m_progress.showPanel();
-    RoutingContext context(m_session, dialogs, m_progress, m_parameters);
+    RoutingContext operation = context(dialogs);
     try {
-        createLaterLayoutWriters()->EnviarPedidosRavex(context);
+        EnviarPedidosRavex(operation, currentCompanyRowCode(), m_pedidos);
     } catch (...) {
         m_progress.hidePanel();
         throw;
     }
     m_progress.hidePanel();
+    refresh();
 }
+
+RoutingContext RoutingConsole::context(platform::Dialogs& dialogs)
+{
+    RoutingContext operation(m_session, dialogs, m_progress, m_parameters);
+    operation.withMonitoringHandOff(m_handOff.get());
+    return operation;
+}
+
+void RoutingConsole::setMonitoringHandOff(std::unique_ptr<MonitoringHandOff> handOff) { m_handOff = std::move(handOff); }
+
+RoutingConsole::~RoutingConsole() = default;

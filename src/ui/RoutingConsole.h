@@ -9,8 +9,10 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <memory>
 
-class LaterLayoutWriters;
+class MonitoringHandOff;
+class RoutingContext;
 namespace platform {
 class Dialogs;
 class Progress;
@@ -24,7 +26,7 @@ public:
     enum class Page { Pendentes, Inconsistentes, Enviados, Roteirizados, CargaInicial };
 
     RoutingConsole(db::Session& session, platform::Progress& progress);
-    virtual ~RoutingConsole() = default;
+    virtual ~RoutingConsole();
 
     // Show-time start: company list, current company, its parameters and the periods from the
     // server's date; the settings of the layout of the company shown first.
@@ -45,13 +47,20 @@ public:
     // dispatch the selection of "Pendentes" or "Enviados", or nothing on the other pages.
     enum class GerarCommand { Nenhum, EnviarRavex, RemessaPendentes, RemessaEnviados };
     GerarCommand gerarCommand(bool sendsToMonitoring) const;
-    // "Enviar" of the Ravex 2.0 layout: the current pending order goes to the monitoring window.
+    // "Enviar" of the Ravex 2.0 layout: the current pending order goes to the monitoring window; the
+    // lists are refreshed afterwards.
     void enviarPedidosRavex(platform::Dialogs& dialogs);
 
     // The dispatch of the tab's selected orders for the chosen company, with the rows in the order the
     // grid shows them; the lists are refreshed as the user expects to see them afterwards.
     DispatchResult dispatch(platform::Dialogs& dialogs, DispatchTab tab, const QList<int>& rowsInViewOrder,
                             const QString& questionTitle);
+
+    // The context of an operation run from the window: its session, progress and parameters, the
+    // dialogs given and the window's hand-off to the monitoring window.
+    RoutingContext context(platform::Dialogs& dialogs);
+    void setMonitoringHandOff(std::unique_ptr<MonitoringHandOff> handOff);
+    MonitoringHandOff* monitoringHandOff() { return m_handOff.get(); }
 
     db::Session& session() { return m_session; }
     platform::Progress& progress() { return m_progress; }
@@ -98,4 +107,5 @@ private:
     QDate m_initialLoadEnd;
     Page m_activePage = Page::Pendentes;
     std::function<void()> m_initialLoadRefresh;
+    std::unique_ptr<MonitoringHandOff> m_handOff;
 };

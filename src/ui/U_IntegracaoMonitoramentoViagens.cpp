@@ -126,7 +126,7 @@ void TF_IntegracaoMonitoramentoViagens::FormShow()
 {
     TF_Single_Form5::FormShow();
     norva::runCommand([this] {
-        m_console->open({vCodigoEmpresa, vSequencialRomaneio, vForm, vSequencialPedido, vCodigoEquipamento});
+        m_console->open({vCodigoEmpresa, vSequencialRomaneio, vForm, vSequencialPedido, vCodigoEquipamento, vidRetornoRoteirizador});
         showManifest();
     });
 }

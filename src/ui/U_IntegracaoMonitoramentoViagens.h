@@ -27,6 +27,7 @@ public:
     double vSequencialRomaneio = 0;
     double vSequencialPedido = 0;
     qint64 vCodigoEquipamento = 0; // the vehicle of "Envia Carga"
+    qint64 vidRetornoRoteirizador = 0; // the Ravex route of "Cancela Rota"
     QString vForm;
 
     // Load-manifest mode.

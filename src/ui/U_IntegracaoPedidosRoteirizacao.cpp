@@ -8,6 +8,7 @@
 #include "routing_export/OrderDispatch.h"
 #include "ui/OperationGuard.h"
 #include "ui/InitialLoadConsole.h"
+#include "ui/MonitoringWindowHandOff.h"
 #include "ui/RouteReturns.h"
 #include "ui/WindowCustomerCheck.h"
 #include "ui/CommandIcons.h"
@@ -48,6 +49,7 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Session& 
     }
     pnlProgressBar = new TProgressPanel(contentArea());
     m_console = std::make_unique<RoutingConsole>(session, *pnlProgressBar);
+    m_console->setMonitoringHandOff(std::make_unique<MonitoringWindowHandOff>(session, this));
     m_initialLoad = std::make_unique<InitialLoadConsole>(*m_console);
     m_console->setInitialLoadRefresh([this] { m_initialLoad->LocalizarClientesCarga(); });
 

@@ -66,7 +66,7 @@ TEST_F(RoadnetImportTest, RoutesBecomeManifestsAndOrdersTakeTheirPositions)
     EXPECT_EQ(scalarText(QStringLiteral("SELECT string_agg(r.km_final::text || '/' || r.valor_pedagio::text || '/' || r.tipo_transporte, ','"
                                         " ORDER BY r.sequencial_romaneio) FROM norva_ven.romaneio r WHERE r.sequencial_romaneio IN"
                                         " (SELECT sequencial_romaneio FROM norva_ven.pedido WHERE sequencial_pedido BETWEEN 9100001 AND 9100003)")),
-              QStringLiteral("187.50/0.00/PR,92.00/0.00/PR"));
+              QStringLiteral("187.500/0.00/PR,92.000/0.00/PR"));
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_fro.lancamento_despesa")), sheets); // no toll
 }
 

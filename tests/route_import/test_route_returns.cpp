@@ -9,6 +9,7 @@
 #include "ui/U_ImportacaoPathFindRotas.h"
 #include "ui/RouteReturns.h"
 #include "routing_export/RouteReturnOperations.h"
+#include "support/RecordingHandOff.h"
 #include "ui/RoutingConsole.h"
 
 #include <QDialog>
@@ -85,12 +86,10 @@ TEST_F(RouteReturnsTest, ProcessingStopsBeforeAnyFile)
         bool aborts;
         QStringList boxes;
     };
-    const QString layoutNotYet = QStringLiteral("A importação do retorno do layout %1 ainda não está disponível.");
     const std::vector<Case> cases = {
         {"answered no", 3, false, false, {route_returns::PerguntaProcessar}},
         {"generic planner", 1, true, false, {route_returns::PerguntaProcessar}},
         {"no parameters row", 6, true, false, {route_returns::PerguntaProcessar}},
-        {"Ravex", 4, true, true, {route_returns::PerguntaProcessar, layoutNotYet.arg(QStringLiteral("Ravex 2.0"))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +105,21 @@ TEST_F(RouteReturnsTest, ProcessingStopsBeforeAnyFile)
         EXPECT_TRUE(m_results.isEmpty());
         m_dialogs.openFile(QString(), QString()); // drop the unused file answer
     }
+}
+
+// Ravex 2.0 brings its routes through the monitoring window: no file is asked for, nothing is imported
+// here, and the lists are refreshed afterwards.
+TEST_F(RouteReturnsTest, RavexHandsTheReturnToTheMonitoring)
+{
+    company(4);
+    auto handOff = std::make_unique<testsupport::RecordingHandOff>();
+    testsupport::RecordingHandOff& recorded = *handOff;
+    m_console->setMonitoringHandOff(std::move(handOff));
+    m_dialogs.answer(true);
+    EXPECT_NO_THROW(m_returns->B_ProcessarRetornoClick());
+    EXPECT_EQ(recorded.calls, QStringList{QStringLiteral("processaRetorno 4")});
+    EXPECT_EQ(shownTexts(m_dialogs), QStringList{route_returns::PerguntaProcessar});
+    EXPECT_TRUE(m_results.isEmpty());
 }
 
 TEST_F(RouteReturnsTest, CompanyListWithoutCurrentRowAsksForACompany)

@@ -93,7 +93,7 @@ TEST_F(VisilogImportTest, RouteBecomesManifestWithItsSequenceReversed)
     EXPECT_EQ(shownTexts(m_dialogs), QStringList{VisilogReturnImport::MensagemSucesso});
     EXPECT_EQ(attachments(), QStringLiteral("9200001:3:3:MNO3456:501,9200002:2:2:MNO3456:501,9200003:1:1:MNO3456:501"));
     // Vehicle 5 belongs to owner 2, whose tax number is carrier 1's; company 2's FRETE_PADRAO is '1'.
-    EXPECT_EQ(newManifests(), QStringLiteral("5/MNO3456/TE/0.00/1/1/-/-"));
+    EXPECT_EQ(newManifests(), QStringLiteral("5/MNO3456/TE/0.000/1/1/-/-"));
     EXPECT_EQ(scalarText(QStringLiteral("SELECT concat_ws('/', codigo_empresa, nome_arquivo, situacao, coalesce(length(arquivo), -1))"
                                         " FROM norva_ven.retorno_roteirizador WHERE id_retorno_roteirizador = %1").arg(qint64(id))),
               QStringLiteral("2/WSVisilog.txt/F/-1"));
@@ -110,9 +110,9 @@ TEST_F(VisilogImportTest, FreightModeIsWrittenAsReadAndTheCarrierOnlyWhenOneIsFo
         QString manifest;
     };
     const Case cases[] = {
-        {"carrier through the owner's tax number", "'1'", "\"PQR-7890\"", QStringLiteral("6/PQR-7890/TE/0.00/1/1/-/-")},
-        {"owner without carrier", "'3'", "\"ABC 1234\"", QStringLiteral("1/ABC 1234/TE/0.00/3/-/-/-")},
-        {"empty freight mode stays null", "NULL", "\"MNO-3456\"", QStringLiteral("5/MNO-3456/TE/0.00/-/1/-/-")},
+        {"carrier through the owner's tax number", "'1'", "\"PQR-7890\"", QStringLiteral("6/PQR-7890/TE/0.000/1/1/-/-")},
+        {"owner without carrier", "'3'", "\"ABC 1234\"", QStringLiteral("1/ABC 1234/TE/0.000/3/-/-/-")},
+        {"empty freight mode stays null", "NULL", "\"MNO-3456\"", QStringLiteral("5/MNO-3456/TE/0.000/-/1/-/-")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +156,7 @@ TEST_F(VisilogImportTest, FailuresAreStoredAndListedWhileWhatPassedIsKept)
     EXPECT_EQ(scalarText(QStringLiteral("SELECT string_agg((sequencial_romaneio - %1)::text, ',' ORDER BY sequencial_romaneio)"
                                         " FROM norva_ven.romaneio WHERE sequencial_romaneio BETWEEN %1 AND %1 + 1000").arg(first)),
               QStringLiteral("0,3"));
-    EXPECT_EQ(newManifests(), QStringLiteral("5/MNO3456/TE/0.00/1/1/-/-,0/ZZZ9Z99/TE/0.00/1/-/-/-"));
+    EXPECT_EQ(newManifests(), QStringLiteral("5/MNO3456/TE/0.000/1/1/-/-,0/ZZZ9Z99/TE/0.000/1/-/-/-"));
     EXPECT_EQ(attachments(), QStringLiteral("9200001:4:4:MNO3456:501,9200002:1:1:ZZZ9Z99:501"));
     EXPECT_EQ(scalarText(QStringLiteral("SELECT string_agg(concat_ws('/', sequencial_romaneio - %1, codigo_empresa,"
                                         " data_importacao = date_trunc('day', LOCALTIMESTAMP)), ',' ORDER BY id_inconsistencia)"

@@ -1,7 +1,9 @@
 #include "db/DatabaseError.h"
+#include "support/RecordingHandOff.h"
 #include "db/SharedRoutines.h"
 #include "routing_export/U_ArquivoRoteirizador.h"
 #include "test_dispatch_support.h"
+#include "support/RecordingHandOff.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -332,32 +334,28 @@ TEST_F(DispatchTest, NumberTooWideForItsFieldStopsTheDispatchNamingIt)
     EXPECT_TRUE(files().isEmpty()) << qPrintable(files().join(u' '));
 }
 
-// Layouts whose writers are not in this build stop with a message before anything is registered.
-struct LaterLayoutCase {
-    const char* name;
-    double company;
-    qint64 order;
-    const char* message;
-};
-
-void PrintTo(const LaterLayoutCase& c, std::ostream* out) { *out << c.name; }
-
-class LaterLayoutTest : public DispatchTest, public ::testing::WithParamInterface<LaterLayoutCase> {};
-
-TEST_P(LaterLayoutTest, StopsWithItsMessage)
+// "Enviar" of the Ravex layout hands the list's current order to the monitoring window, registers
+// nothing itself, and lists the orders again; without a monitoring window it says so.
+TEST_F(DispatchTest, RavexHandsTheCurrentOrderToTheMonitoring)
 {
-    openDemoConsole(GetParam().company);
-    select({GetParam().order});
-    EXPECT_FALSE(gerar());
-    EXPECT_EQ(m_dialogs.texts(Kind::Error), QStringList{QString::fromUtf8(GetParam().message)});
-    EXPECT_EQ(registered({GetParam().order}), 0);
+    openDemoConsole(4);
+    auto handOff = std::make_unique<testsupport::RecordingHandOff>();
+    testsupport::RecordingHandOff& recorded = *handOff;
+    db::Query& pending = list(Page::Pendentes);
+    const int row = pending.locate(QStringLiteral("SEQUENCIAL_PEDIDO"), qint64(90008));
+    ASSERT_GE(row, 0);
+    pending.setCurrentRow(row);
+    m_console->setMonitoringHandOff(std::move(handOff));
+    m_console->refreshes = 0;
+    EXPECT_TRUE(gerar());
+    EXPECT_EQ(recorded.calls, QStringList{QStringLiteral("enviaPedidos 4: 90008")});
+    EXPECT_EQ(m_console->refreshes, 1);
+    EXPECT_EQ(registered({90008}), 0);
     EXPECT_TRUE(files().isEmpty());
-}
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, LaterLayoutTest,
-    ::testing::Values(LaterLayoutCase{"Ravex", 4, 90008, "Layout de exportação ainda não disponível: Ravex 2.0."}),
-    [](const ::testing::TestParamInfo<LaterLayoutCase>& info) { return std::string(info.param.name); });
+    m_console->setMonitoringHandOff(nullptr);
+    EXPECT_THROW(gerar(), norva::Error);
+}
 
 TEST_F(DispatchTest, RoadnetResendFromEnviadosReachesItsWriter)
 {

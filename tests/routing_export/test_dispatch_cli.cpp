@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "^erro: O pedido 12345 não está na lista \"Pendentes\".$", 0, {}},
         CliCase{"WriterFails", {"--company", "3", "--orders", "90016", "--yes"}, true, 1,
                 "^erro: Não foi possível gerar o arquivo de remessa para clientes!", 0, {}},
-        CliCase{"LaterLayout", {"--company", "4", "--all", "--yes"}, false, 1,
-                "^erro: Layout de exportação ainda não disponível: Ravex 2.0.$", 0, {}},
+        CliCase{"RavexOrderNotListed", {"--company", "4", "--orders", "12345", "--yes"}, false, 1,
+                "^erro: O pedido 12345 não está na lista \"Pendentes\".$", 0, {}},
         CliCase{"NeitherAllNorOrders", {"--company", "3", "--yes"}, false, 2, "^erro: informe --all ou --orders$", 0, {}}),
     [](const ::testing::TestParamInfo<CliCase>& info) { return std::string(info.param.name); });
 

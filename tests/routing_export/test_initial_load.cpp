@@ -1,4 +1,5 @@
 #include "test_dispatch_support.h"
+#include "support/RecordingHandOff.h"
 
 #include "routing_export/CompanyParameters.h"
 #include "routing_export/InitialLoad.h"
@@ -179,9 +180,14 @@ TEST_F(InitialLoadTest, VehiclesGoToTheFileOrWaitForRavex)
         plates << QString::fromLatin1(line.left(20)).trimmed();
     EXPECT_EQ(plates, QStringList({"ABC-1234", "JKL1M23"}));
 
+    // Ravex 2.0: the ticked vehicles, in list order, go to the monitoring window; no file.
     m_dialogs.clear();
-    EXPECT_THROW(exportInitialVehicles(contextFor(4), {4, &vehicles({"ABC-1234"}), "Carga"}), norva::Abort);
-    EXPECT_EQ(m_dialogs.last(), "Layout de exportação ainda não disponível: Ravex 2.0.");
+    testsupport::RecordingHandOff handOff;
+    const InitialLoadResult sent = exportInitialVehicles(contextFor(4).withMonitoringHandOff(&handOff),
+                                                         {4, &vehicles({"DEF 5678", "ABC-1234"}), "Carga"});
+    EXPECT_TRUE(sent.vehiclesSent);
+    EXPECT_TRUE(sent.vehiclesCompleted);
+    EXPECT_EQ(handOff.calls, QStringList{QStringLiteral("enviaCarga 4: 1,2")});
     EXPECT_EQ(files().size(), 1);
 }
 

@@ -1,7 +1,7 @@
 #include "PathFindMonitoringService.h"
 #include "db/Query.h"
 #include "support/RecordingMonitoringLog.h"
-#include "support/TestDatabase.h"
+#include "ServiceLoopTest.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <gtest/gtest.h>
@@ -12,25 +12,9 @@ using namespace trip_monitoring;
 
 // The module's trip chain against the substitute PathFind service, as the demo runs it: demo
 // credentials, demo resource paths, manifest 105 of company 7 on route RT-7105.
-class PathFindTripLoopTest : public testsupport::DatabaseTest {
+class PathFindTripLoopTest : public testsupport::ServiceLoopTest<services::PathFindMonitoringService> {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        const int port = m_service.start(0);
-        ASSERT_GT(port, 0);
-        db::Query point(session(), QStringLiteral(
-            "UPDATE norva_mat.integracao_recurso\n"
-            "   SET stored_procedure = REPLACE(stored_procedure, 'http://127.0.0.1:18086', :servidor)"));
-        point.bind(QStringLiteral("servidor"), QStringLiteral("http://127.0.0.1:%1").arg(port));
-        point.execute();
-    }
-
-    void TearDown() override
-    {
-        m_service.stop();
-        DatabaseTest::TearDown();
-    }
+    PathFindTripLoopTest() : ServiceLoopTest(QStringLiteral("http://127.0.0.1:18086")) {}
 
     bool run(TripAction action)
     {
@@ -40,7 +24,6 @@ protected:
 
     int status() { return int(scalarNumber(QStringLiteral("SELECT COALESCE(status_monitoramento, 0) FROM norva_ven.romaneio WHERE sequencial_romaneio = 105"))); }
 
-    services::PathFindMonitoringService m_service;
     testsupport::RecordingMonitoringLog m_log;
 };
 
