@@ -2,10 +2,11 @@
 // (norva-service-ravex --record FILE) against a substitute Ravex, in order, over one kept-alive
 // connection, doing nothing else: no database, no log, no parsing beyond the token of a token request.
 //
-//   bench-ravex-replay --port N --record FILE [--user U --password P]
+//   bench-ravex-replay --port N --record FILE [--user U --password P] [--token-path PATH]
 //
 // A recorded token request (its form is never recorded) is sent with --user and --password [the
-// substitute's demo login]; every other request carries the token it answered, as a bearer token.
+// substitute's demo login]; every other request carries the token it answered, as a bearer token. A
+// recording that starts without a token request gets one at --token-path [/token] first.
 // Prints "requisicoes N status_nao_200 M" on standard error; exits 1 when a request gets no answer.
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -28,7 +29,7 @@ namespace {
 
 std::map<std::string, std::string> parse(int argc, char** argv)
 {
-    std::map<std::string, std::string> options = {{"user", "serraazul.ravex"}, {"password", "ravex-demo"}};
+    std::map<std::string, std::string> options = {{"user", "serraazul.ravex"}, {"password", "ravex-demo"}, {"token-path", "/token"}};
     for (int i = 1; i < argc; i += 2) {
         const std::string name = argv[i];
         if (name.rfind("--", 0) != 0 || i + 1 >= argc)
@@ -68,11 +69,16 @@ int main(int argc, char** argv)
         const std::string target = entry["target"];
         const std::string contentType = entry.value("contentType", "");
         const bool tokenRequest = entry["body"].is_null();
+        const httplib::Params form = {{"grant_type", "password"}, {"username", options["user"]}, {"password", options["password"]}};
+        // A part of a recording may begin after the module's token request: it gets one of its own first.
+        if (!tokenRequest && token.empty()) {
+            const httplib::Result first = client.Post(options["token-path"].c_str(), form);
+            if (first && first->status == 200)
+                token = nlohmann::json::parse(first->body, nullptr, false).value("access_token", "");
+        }
         const auto send = [&]() -> httplib::Result {
-            if (tokenRequest) {
-                const httplib::Params form = {{"grant_type", "password"}, {"username", options["user"]}, {"password", options["password"]}};
+            if (tokenRequest)
                 return client.Post(target.c_str(), form);
-            }
             const std::string body = entry["body"];
             const httplib::Headers headers = {{"Authorization", "Bearer " + token}};
             if (method == "GET")
