@@ -400,6 +400,96 @@ SELECT 1000000 + o.k,
           FROM generate_series(1::bigint, :orders) k) o
   JOIN bench_cliente b ON b.i = o.cliente;
 
+\echo companies of the Visilog, Ravex and Roadnet layouts
+
+-- Company 2 routes with Visilog (layout 2), 4 with Ravex (layout 4, monitored through Ravex 'X'), 5 with
+-- Roadnet (layout 5). They route only the last 30 days, all pending; the substitute services they talk
+-- to listen on the bench ports given to gen-scale.
+INSERT INTO norva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, inscricao_estadual, endereco, cidade, uf) VALUES
+  (2, 'NORVA DISTRIBUIÇÃO DE BEBIDAS LTDA', 'NORVA BEBIDAS', '22333444000190', '244333444110', 'RUA DR. QUIRINO, 1200', 'CAMPINAS', 'SP'),
+  (4, 'LATICÍNIOS SERRA AZUL S/A', 'SERRA AZUL', '44555666000113', '0622445566001', 'AV. AFONSO PENA, 4000', 'BELO HORIZONTE', 'MG'),
+  (5, 'ATACADO CENTRO-OESTE LTDA', 'ATACADO CO', '55666777000124', '104556677', 'AV. T-63, 1500', 'GOIÂNIA', 'GO');
+INSERT INTO norva_ven.parametros (codigo_empresa, layout_exportacao_dados, caminho_gravacao_arquivo_exp,
+                                  roteirizar_pedidos, roteirizar_pedidos_filtro, id_tipo_despesa_pedagio,
+                                  id_categoria_viagem, utiliza_monitoramento_viagem, layout_integracao,
+                                  usuario_ws_visilog, senha_ws_visilog, frete_padrao) VALUES
+  (2, 2, :'export_root' || '/empresa-2', 'F', 'E', NULL, NULL, 0, NULL, 'visilog.norva', 'visilog-demo', '1'),
+  (4, 4, :'export_root' || '/empresa-4', 'F', 'E', NULL, 2, 1, 'X', NULL, NULL, NULL),
+  (5, 5, :'export_root' || '/empresa-5', 'F', 'E', NULL, NULL, 0, NULL, NULL, NULL, NULL);
+INSERT INTO norva_nfe.parametros (codigo_empresa, edoc_host, edoc_porta, edoc_grupo, edoc_usuario, edoc_senha) VALUES
+  (2, '127.0.0.1', 18089, 'NORVA', 'norva.edoc', 'edoc-demo'),
+  (4, '127.0.0.1', 18089, 'SERRAAZUL', 'serraazul.edoc', 'edoc-demo'),
+  (5, '127.0.0.1', 18089, 'ATACADOCO', 'atacadoco.edoc', 'edoc-demo');
+UPDATE norva.config_norva SET endereco_ws_visilog = 'http://127.0.0.1:' || :'visilog_port', conta_ws_visilog = 2002;
+
+-- The Ravex API and the resources of registration and route return, with the substitute's demo login.
+INSERT INTO norva_mat.integracao_api (id_integracao_api, nome, dominio, usuario, senha, token, codigo_aplicacao) VALUES
+  (3, 'RAVEX', NULL, 'serraazul.ravex', 'ravex-demo', NULL, NULL);
+INSERT INTO norva_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure)
+SELECT id, 3, nome, 'http://127.0.0.1:' || :'ravex_port' || caminho
+  FROM (VALUES (301, 'Authenticate', '/token'),
+               (302, 'enviarGrupoReferencia', '/api/grupo-referencia'),
+               (303, 'enviarPontoReferencia', '/api/ponto-referencia'),
+               (304, 'enviarProdutos', '/api/produto'),
+               (305, 'enviarPedido', '/api/pedido'),
+               (306, 'enviarItensPedido', '/api/pedido/:id_pedido/itens'),
+               (307, 'enviarTipoVeiculo', '/api/tipo-veiculo'),
+               (308, 'localizarTransportadora', '/api/transportadora/documento/'),
+               (309, 'enviarVeiculo', '/api/veiculo'),
+               (310, 'obterRotas', '/api/rota?'),
+               (311, 'obterItensRota', '/api/rota/:id_rota/itens'),
+               (312, 'cancelarRota', '/api/roteiro/:roteiro_integracao_ravex/cancelar'),
+               (313, 'cancelarPedido', '/api/roteiro/:roteiro_integracao_ravex/pedidos/cancelar')) AS r(id, nome, caminho);
+UPDATE norva_ven.parametros SET id_api_ravex = 3, id_empresa_ravex = '4001', id_embarcador_ravex = '9004' WHERE codigo_empresa = 4;
+
+-- Fleet types, tares, fleet numbers and wheel types, which the Ravex vehicle registration sends.
+INSERT INTO norva_fro.tipo_frota (codigo_tipo, descricao, capacidade_kg, capacidade_m3, id_integracao_ravex) VALUES
+  (1, 'TRUCK', 12500.00, 45.50, NULL), (2, 'TOCO', 6000.00, 24.00, NULL), (3, 'VAN', 1500.00, 12.00, NULL);
+UPDATE norva_fro.equipamento
+   SET codigo_tipo = 1 + codigo_equipamento % 3,
+       tara_kg = 3000 + (codigo_equipamento % 40) * 150.5,
+       numero_patrimonio = 'FROTA-' || lpad(codigo_equipamento::text, 4, '0'),
+       tipo_rodado = (ARRAY['01', '02', '03', '04', '05'])[1 + (codigo_equipamento % 5)::integer];
+
+-- Their orders, numbered after the main ones so that companies 1 and 3 keep the same rows: :layout_orders
+-- each for Visilog and Roadnet, a tenth of that for Ravex, spread evenly over the last 30 days.
+INSERT INTO norva_ven.pedido (sequencial_pedido, codigo_empresa, numero_pedido, codigo_cliente, codigo_cliente_remessa,
+                              sequencial_local_entrega, codigo_representante, sequencial_categoria_pedido, fechado,
+                              situacao, situacao_sintegra, data_emissao, data_faturamento, data_entrega,
+                              hora_inicial, hora_final, observacao)
+SELECT 1000000 + o.m,
+       o.empresa,
+       500000 + o.m,
+       b.codigo_cliente,
+       CASE WHEN pg_temp.h(o.m, 201) % 50 = 0 THEN 100000 + 1 + (pg_temp.h(o.m, 202) % :customers)::integer END,
+       CASE WHEN b.locais > 0 AND pg_temp.h(o.m, 203) % 2 = 0
+            THEN b.codigo_cliente * 10 + 1 + (pg_temp.h(o.m, 204) % b.locais)::integer END,
+       b.representante,
+       CASE WHEN pg_temp.h(o.m, 205) % 20 = 0 THEN 3 ELSE 1 END,
+       CASE WHEN pg_temp.h(o.m, 206) % 200 = 0 THEN 0 ELSE 1 END,
+       o.situacao,
+       CASE WHEN pg_temp.h(o.m, 207) % 200 = 0 THEN 'B' WHEN pg_temp.h(o.m, 207) % 10 = 1 THEN 'H' END,
+       o.emissao,
+       CASE WHEN o.situacao <> 'A' THEN o.emissao + (pg_temp.h(o.m, 208) % 3) * interval '1 day' END,
+       CASE WHEN pg_temp.h(o.m, 209) % 30 <> 0 THEN date_trunc('day', o.emissao) + (1 + pg_temp.h(o.m, 210) % 4) * interval '1 day' END,
+       CASE WHEN pg_temp.h(o.m, 211) % 7 = 0 THEN 480 END,
+       CASE WHEN pg_temp.h(o.m, 211) % 7 = 0 THEN 525 + (pg_temp.h(o.m, 212) % 4) * 15 END,
+       CASE WHEN pg_temp.h(o.m, 213) % 4 = 0 THEN
+         pg_temp.pick(o.m, 214, ARRAY['ENTREGAR NO PERÍODO DA MANHÃ - RECEBIMENTO PELA DOCA 2', 'LIGAR ANTES DE ENTREGAR',
+                                      'NÃO RECEBE AOS SÁBADOS', 'PAGAMENTO NA ENTREGA', 'CONFERIR LACRES'])
+       END
+  FROM (SELECT :orders + row_number() OVER (ORDER BY l.empresa, l.k) AS m, l.empresa,
+               CASE WHEN pg_temp.h(:orders + l.empresa * 1000000 + l.k, 215) % 100 = 0 THEN 'C'
+                    WHEN pg_temp.h(:orders + l.empresa * 1000000 + l.k, 215) % 100 = 2 THEN 'A' ELSE 'F' END AS situacao,
+               CAST(:'end_date' AS date) - 29 + ((l.k - 1) * 30 / l.total)::integer
+                 + (7 + pg_temp.h(l.empresa * 1000000 + l.k, 216) % 11) * interval '1 hour'
+                 + (pg_temp.h(l.empresa * 1000000 + l.k, 217) % 4) * interval '15 minutes' AS emissao,
+               1 + least(:customers - 1, floor(power(pg_temp.u(l.empresa * 1000000 + l.k, 218), 1.3) * :customers)::integer) AS cliente
+          FROM (SELECT e.empresa, k, e.total
+                  FROM (VALUES (2, :layout_orders), (4, greatest(1, :layout_orders / 10)), (5, :layout_orders)) AS e(empresa, total)
+                  CROSS JOIN LATERAL generate_series(1, e.total) k) l) o
+  JOIN bench_cliente b ON b.i = o.cliente;
+
 \echo items
 
 -- 1 to 9 items per order (5 on average), popular products more often. 3 in 100 later items carry a

@@ -9,7 +9,7 @@
 function left(s, width) { s = substr(s, 1, width); while (length(s) < width) s = s " "; return s }
 function right(s, width) { s = substr(s, 1, width); while (length(s) < width) s = " " s; return s }
 
-FNR == NR { plates[++plate_count] = $1; next }
+FNR == NR { plates[++plate_count] = $0; next }
 { orders[++order_count] = $1 }
 
 END {

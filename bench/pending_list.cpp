@@ -3,11 +3,11 @@
 // display text of every cell once, as a grid does for sorting and footers.
 //
 //   bench-pending-list --db CONNINFO --company N --from YYYY-MM-DD --to YYYY-MM-DD
-//   bench-pending-list --print-sql NAME [--company N --from .. --to ..]
+//   bench-pending-list --print-sql NAME [--company N --from .. --to ..] [--orders A,B,C]
 //
 // --print-sql writes one statement of the module on one line, its binds written as literals, for psql
-// to run as the floor of a benchmark. NAME: pendentes, remessa-cliente, remessa-produto,
-// remessa-pedido, remessa-itens.
+// to run as the floor of a benchmark. NAME: pendentes, pendentes-nomeados (the list of the named
+// --orders, as a dispatch opens it), remessa-cliente, remessa-produto, remessa-pedido, remessa-itens.
 #include "db/NamedParameters.h"
 #include "db/Query.h"
 #include "db/U_Datamodule_Library.h"
@@ -31,6 +31,7 @@ namespace {
 struct Arguments {
     QString conninfo;
     QString printSql;
+    QString orders;
     qint64 company = 0;
     QDate from;
     QDate to;
@@ -41,8 +42,8 @@ struct Arguments {
     QTextStream err(stderr);
     err << "bench-pending-list: " << problem << "\n"
         << "uso: bench-pending-list [--db CONNINFO] --company N --from YYYY-MM-DD --to YYYY-MM-DD\n"
-        << "     bench-pending-list --print-sql pendentes|remessa-cliente|remessa-produto|remessa-pedido|remessa-itens\n"
-        << "                        [--company N --from YYYY-MM-DD --to YYYY-MM-DD]\n";
+        << "     bench-pending-list --print-sql pendentes|pendentes-nomeados|remessa-cliente|remessa-produto|remessa-pedido|\n"
+        << "                                    remessa-itens [--company N --from YYYY-MM-DD --to YYYY-MM-DD] [--orders A,B,C]\n";
     err.flush();
     std::exit(2);
 }
@@ -66,7 +67,11 @@ Arguments parse(const QStringList& arguments)
     Arguments parsed;
     parsed.conninfo = options.take(QStringLiteral("db"));
     parsed.printSql = options.take(QStringLiteral("print-sql"));
-    const bool needsPeriod = parsed.printSql.isEmpty() || parsed.printSql == QLatin1String("pendentes");
+    const bool needsPeriod = parsed.printSql.isEmpty() || parsed.printSql.startsWith(QLatin1String("pendentes"));
+    parsed.orders = options.take(QStringLiteral("orders"));
+    static const QRegularExpression orderList(QStringLiteral("^[0-9]+(,[0-9]+)*$"));
+    if (parsed.printSql == QLatin1String("pendentes-nomeados") && !orderList.match(parsed.orders).hasMatch())
+        usage(QStringLiteral("--orders precisa de números de pedido separados por vírgula"));
     bool ok = true;
     const QString company = options.take(QStringLiteral("company"));
     parsed.company = company.isEmpty() ? 0 : company.toLongLong(&ok);
@@ -108,8 +113,10 @@ int printSql(const Arguments& arguments)
     binds[QStringLiteral("CODIGO_EMPRESA")] = QString::number(arguments.company);
     binds[QStringLiteral("DATA_INICIAL")] = arguments.from.toString(Qt::ISODate);
     binds[QStringLiteral("DATA_FINAL")] = arguments.to.toString(Qt::ISODate);
+    binds[QStringLiteral("PEDIDOS")] = u'{' + arguments.orders + u'}';
     const QMap<QString, QString> statements = {
         {QStringLiteral("pendentes"), OrderStatements::pendentes()},
+        {QStringLiteral("pendentes-nomeados"), OrderStatements::pendentesNomeados()},
         {QStringLiteral("remessa-cliente"), RemittanceStatements::qryRemessaCliente()},
         {QStringLiteral("remessa-produto"), RemittanceStatements::qryRemessaProduto()},
         {QStringLiteral("remessa-pedido"), RemittanceStatements::qryRemessaPedido()},

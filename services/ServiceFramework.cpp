@@ -98,8 +98,11 @@ std::unique_ptr<httplib::Server> ServiceHost::makeServer()
         // The unread body of a GET may be parsed as a request of its own before the connection
         // closes; that is no request a client sent.
         static const std::set<std::string> methods{"GET", "POST", "PUT", "PATCH", "DELETE", "HEAD", "OPTIONS"};
-        if (methods.count(request.method))
-            m_journal.record(JournalEntry::of(request));
+        if (!methods.count(request.method))
+            return;
+        m_journal.record(JournalEntry::of(request));
+        if (m_recorder)
+            m_recorder->record(request);
     });
     server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
         // This server reads no body of a GET: its bytes would be taken for the next request on the

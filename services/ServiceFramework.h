@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServiceAccess.h"
+#include "RequestRecorder.h"
 #include "ServiceJournal.h"
 
 #include <nlohmann/json.hpp>
@@ -81,6 +82,8 @@ public:
     void setFault(Fault fault) { m_fault = fault; }
     Fault fault() const { return m_fault; }
     void setSlowDelay(std::chrono::milliseconds delay) { m_slowDelay = delay.count(); }
+    // Every request answered from the next start() on is also written to this file (see RequestRecorder).
+    void setRecordFile(const std::string& path) { m_recorder = std::make_unique<RequestRecorder>(path); }
 
     static void answerJson(httplib::Response& response, int status, const nlohmann::ordered_json& body);
     // {"error": message}
@@ -104,6 +107,7 @@ private:
     int m_port = 0;
 
     Journal m_journal;
+    std::unique_ptr<RequestRecorder> m_recorder;
     AccessControl m_access;
     std::atomic<Fault> m_fault{Fault::None};
     std::atomic<long long> m_slowDelay{DefaultSlowMs};

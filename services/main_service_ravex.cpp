@@ -51,6 +51,14 @@ bool configure(const services::ServiceOptions& options, RavexService& service)
             return false;
         service.setKindFault(*kind, *fault);
     }
+    if (const std::string* path = option("record")) {
+        try {
+            service.host().setRecordFile(*path);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+            return false;
+        }
+    }
     return true;
 }
 
@@ -69,7 +77,8 @@ int main(int argc, char** argv)
          {"route-padding-kb", "KB", "cada rota leva este tanto de trajeto (resposta enorme)"},
          {"carrier", "CNPJ", "transportadora conhecida, localizada pelo documento"},
          {"fail-kind", "TIPO", "cadastros afetados por --fail-with: viagem-faturada, entrega, nota-fiscal, item-nota-fiscal, ..."},
-         {"fail-with", "FALHA", "success-false, error500 ou html"}});
+         {"fail-with", "FALHA", "success-false, error500 ou html"},
+         {"record", "ARQUIVO", "grava cada requisição atendida numa linha JSON, sem cabeçalhos nem formulário de token"}});
     services::ServiceOptions options;
     if (const auto status = commandLine.parse(argc, argv, options))
         return *status;
@@ -77,7 +86,7 @@ int main(int argc, char** argv)
     services::blockStopSignals();
     RavexService service;
     if (!configure(options, service)) {
-        std::fprintf(stderr, "%s: valor inválido em --route-layout, --routes-data, --route-padding-kb ou --fail-kind/--fail-with\n%s", kProgram,
+        std::fprintf(stderr, "%s: valor inválido em --route-layout, --routes-data, --route-padding-kb, --fail-kind/--fail-with ou --record\n%s", kProgram,
                      commandLine.usage().c_str());
         return 2;
     }

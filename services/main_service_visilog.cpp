@@ -4,8 +4,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <pthread.h>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -17,7 +19,7 @@ void usage(FILE* stream)
     std::fprintf(stream,
                  "uso: norva-service-visilog [--port N] [--export-dir PASTA] [--conninfo TEXTO] [--account N]\n"
                  "     [--user TEXTO] [--password TEXTO] [--answer MODO] [--prefix-t] [--order-keys-as-text]\n"
-                 "     [--delay-ms N]\n"
+                 "     [--delay-ms N] [--result-file ARQUIVO]\n"
                  "  --port                porta em 127.0.0.1 (padrão 18085)\n"
                  "  --export-dir          pasta das planilhas PED*.xls e CLI*.xls (padrão /tmp/norva-export/empresa-2)\n"
                  "  --conninfo            banco dos veículos ativos (padrão: variáveis PG* do ambiente)\n"
@@ -26,7 +28,8 @@ void usage(FILE* stream)
                  "  --answer              planned (padrão), empty, soap-fault, http500 ou not-json\n"
                  "  --prefix-t            o resultado começa com \"T;\"\n"
                  "  --order-keys-as-text  PED_DOC como texto numérico em vez de número\n"
-                 "  --delay-ms            atraso de cada resposta\n");
+                 "  --delay-ms            atraso de cada resposta\n"
+                 "  --result-file         o texto deste arquivo responde por rotas planejadas (as de um benchmark)\n");
 }
 
 bool number(const std::string& text, long long low, long long high, long long& value)
@@ -83,6 +86,15 @@ int main(int argc, char** argv)
             service.setAnswer(answers.at(value));
         } else if (option == "--delay-ms" && number(value, 0, 600000, parsed)) {
             service.setDelay(std::chrono::milliseconds(parsed));
+        } else if (option == "--result-file") {
+            std::ifstream file(value, std::ios::binary);
+            std::ostringstream text;
+            text << file.rdbuf();
+            if (!file) {
+                std::fprintf(stderr, "norva-service-visilog: não foi possível ler %s\n", value.c_str());
+                return 1;
+            }
+            service.setRawResult(text.str());
         } else {
             usage(stderr);
             return 2;

@@ -57,8 +57,8 @@ ResultPtr Query::run()
         }
     }
     const QByteArray sqlText = statement.sql.toUtf8();
-    ResultPtr result(PQexecParams(m_session.connection(), sqlText.constData(), count, types.data(), values.data(),
-                                  lengths.data(), formats.data(), 0));
+    ResultPtr result = m_session.statements().run(m_session.connection(), sqlText, count, types.data(), values.data(),
+                                                  lengths.data(), formats.data());
     if (!succeeded(result.get())) {
         const char* primary = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
         QString message = QString::fromUtf8(primary ? primary : PQerrorMessage(m_session.connection())).trimmed();

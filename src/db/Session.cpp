@@ -48,6 +48,7 @@ void Session::attach(pg_conn* hostConnection)
     if (m_ownConnection)
         close();
     m_hostConnection = hostConnection;
+    m_statements.forget(false);
 }
 
 pg_conn* Session::detach() { return std::exchange(m_hostConnection, nullptr); }
@@ -57,6 +58,8 @@ void Session::close()
     closeAllDatasets();
     m_hostConnection = nullptr;
     m_ownConnection.reset();
+    // A later connection may reuse the address; its statements are not prepared yet.
+    m_statements.forget(true);
 }
 
 void Session::setParameters(const QStringList& lines)
@@ -121,6 +124,7 @@ void Session::connect()
                             QStringLiteral("08001"));
     PQsetClientEncoding(connection.get(), "UTF8");
     m_ownConnection = std::move(connection);
+    m_statements.forget(true);
     if (m_afterConnect) {
         try {
             m_afterConnect(*this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/StatementCache.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -60,6 +62,9 @@ public:
 
     QString userName();
 
+    // Statements of this session's queries that are prepared once and executed again.
+    StatementCache& statements() { return m_statements; }
+
 private:
     struct ConnectionFinish {
         void operator()(pg_conn* connection) const;
@@ -76,6 +81,7 @@ private:
     QString m_conninfo;
     std::function<void(Session&)> m_afterConnect;
     std::set<Dataset*> m_datasets;
+    StatementCache m_statements;
 };
 
 } // namespace db

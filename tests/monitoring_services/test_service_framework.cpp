@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -201,6 +203,38 @@ TEST_F(ServiceFrameworkTest, JournalKeepsEveryRequestAsReceived)
     EXPECT_EQ(entries[1].path, "/nowhere");
     m_host.journal().clear();
     EXPECT_FALSE(m_host.journal().last());
+}
+
+TEST_F(ServiceFrameworkTest, RecordFileHoldsEachAnsweredRequestWithoutHeadersOrForms)
+{
+    const std::string path = ::testing::TempDir() + "service-framework-record.jsonl";
+    m_host.stop();
+    m_host.setRecordFile(path);
+    m_port = m_host.start();
+    httplib::Client client("127.0.0.1", m_port);
+    client.set_keep_alive(true);
+    ASSERT_TRUE(client.Post("/items/42?lote=1&lote=2", bearer(m_token), R"({"a":"s"})", "application/json"));
+    ASSERT_TRUE(client.Post("/items/43", bearer(m_token), "username=ana&password=s3nh%40%3Ax", "application/x-www-form-urlencoded"));
+    ASSERT_TRUE(client.Get("/basic", basic("ana", "s3nh@:x")));
+    m_host.stop();
+
+    std::ifstream file(path);
+    std::vector<Json> lines;
+    std::string text;
+    std::string all;
+    while (std::getline(file, text)) {
+        all += text;
+        lines.push_back(Json::parse(text));
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], Json({{"method", "POST"}, {"target", "/items/42?lote=1&lote=2"}, {"contentType", "application/json"}, {"body", R"({"a":"s"})"}}));
+    EXPECT_EQ(lines[1]["target"], "/items/43");
+    EXPECT_TRUE(lines[1]["body"].is_null());
+    EXPECT_EQ(lines[2]["method"], "GET");
+    EXPECT_EQ(lines[2]["body"], "");
+    EXPECT_EQ(all.find(m_token), std::string::npos);
+    EXPECT_EQ(all.find("s3nh"), std::string::npos);
+    EXPECT_EQ(all.find("Basic"), std::string::npos);
 }
 
 } // namespace

@@ -35,6 +35,14 @@ protected:
         DispatchTest::SetUp();
         exec(QString::fromUtf8(kOlderOrders));
     }
+    // The lists and the context go before the session they were opened on.
+    void TearDown() override
+    {
+        m_list.reset();
+        m_context.reset();
+        m_parameters.reset();
+        DispatchTest::TearDown();
+    }
 
     RoutingContext& contextFor(double company)
     {

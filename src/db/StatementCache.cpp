@@ -1,0 +1,59 @@
+#include "db/StatementCache.h"
+
+#include <libpq-fe.h>
+
+namespace db {
+
+namespace {
+
+ResultPtr execParams(pg_conn* connection, const QByteArray& sql, int count, const unsigned int* types,
+                     const char* const* values, const int* lengths, const int* formats)
+{
+    return ResultPtr(PQexecParams(connection, sql.constData(), count, types, values, lengths, formats, 0));
+}
+
+} // namespace
+
+ResultPtr StatementCache::run(pg_conn* connection, const QByteArray& sql, int count, const unsigned int* types,
+                              const char* const* values, const int* lengths, const int* formats)
+{
+    if (!m_enabled)
+        return execParams(connection, sql, count, types, values, lengths, formats);
+    if (connection != m_connection) {
+        m_entries.clear();
+        m_connection = connection;
+    }
+    // The server infers the parameters' types from the text and the given types: both make the key.
+    QByteArray key = sql;
+    key.append('\0').append(reinterpret_cast<const char*>(types), qsizetype(count) * qsizetype(sizeof(unsigned int)));
+    const auto found = m_entries.find(key);
+    if (found == m_entries.end()) {
+        ResultPtr result = execParams(connection, sql, count, types, values, lengths, formats);
+        if (succeeded(result.get()) && m_entries.size() < Capacity)
+            m_entries.insert(key, Entry{PQntuples(result.get()) <= 1, {}});
+        return result;
+    }
+    if (!found->prepare)
+        return execParams(connection, sql, count, types, values, lengths, formats);
+    if (found->name.isEmpty()) {
+        const QByteArray name = "norva_comando_" + QByteArray::number(++m_prepared);
+        ResultPtr prepared(PQprepare(connection, name.constData(), sql.constData(), count, types));
+        // The parse error is the one the statement itself would have met.
+        if (!succeeded(prepared.get())) {
+            found->prepare = false;
+            return prepared;
+        }
+        found->name = name;
+    }
+    ResultPtr result(PQexecPrepared(connection, found->name.constData(), count, values, lengths, formats, 0));
+    // Somebody else's DEALLOCATE: run it as before, unless a transaction went down with the failure.
+    if (!succeeded(result.get()) && sqlStateOf(result.get()) == QLatin1String("26000")) {
+        found->prepare = false;
+        found->name.clear();
+        if (PQtransactionStatus(connection) == PQTRANS_IDLE)
+            return execParams(connection, sql, count, types, values, lengths, formats);
+    }
+    return result;
+}
+
+} // namespace db

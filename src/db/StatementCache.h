@@ -1,0 +1,44 @@
+#pragma once
+
+#include "db/Result.h"
+
+#include <QByteArray>
+#include <QHash>
+
+struct pg_conn;
+
+namespace db {
+
+// Statements a connection runs again and again are parsed once. A statement seen before whose first run
+// answered at most one row is prepared under a name and from then on only executed: its answer cannot
+// come in another order, whatever plan the server picks. Names belong to one connection; another
+// connection starts anew.
+class StatementCache {
+public:
+    static constexpr qsizetype Capacity = 500;
+
+    // As PQexecParams with text results; types as libpq's Oid.
+    ResultPtr run(pg_conn* connection, const QByteArray& sql, int count, const unsigned int* types,
+                  const char* const* values, const int* lengths, const int* formats);
+    // The connection is gone or new: nothing is prepared on it. Only a connection of the module's own is
+    // given prepared statements; the host's connection is left as the host keeps it.
+    void forget(bool ownConnection)
+    {
+        m_entries.clear();
+        m_connection = nullptr;
+        m_enabled = ownConnection;
+    }
+
+private:
+    struct Entry {
+        bool prepare = false;
+        QByteArray name; // empty until prepared
+    };
+
+    pg_conn* m_connection = nullptr;
+    QHash<QByteArray, Entry> m_entries;
+    int m_prepared = 0;
+    bool m_enabled = true;
+};
+
+} // namespace db
