@@ -45,9 +45,13 @@ QString identificador(const QString& situation, OperationKind kind)
 bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry)
 {
     IntegrationRegistry registry(session);
-    const std::optional<IntegrationResource> resource = registry.Q_ParametrosIntegracao(entry.idApi, entry.resourceName);
-    if (!resource)
-        return false;
+    qint64 idRecurso = entry.idRecurso;
+    if (idRecurso == 0) {
+        const std::optional<IntegrationResource> resource = registry.Q_ParametrosIntegracao(entry.idApi, entry.resourceName);
+        if (!resource)
+            return false;
+        idRecurso = resource->idRecurso;
+    }
     db::Transaction transaction(session);
     db::Query insert(session, QStringLiteral(
         "INSERT INTO norva_mat.integracao_log\n"
@@ -57,7 +61,7 @@ bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry)
         "        TO_CHAR(CLOCK_TIMESTAMP()::timestamp, 'DD/MM/YYYY HH24:MI:SS'), :identificador, :chave,\n"
         "        :situacao, :json_envio, :json_retorno, :json_retorno, :resolve_integracao)"));
     insert.bind(QStringLiteral("id_integracao_log"), qint64(Sequence(session, QStringLiteral("norva_mat.sq_integracao_log"))));
-    insert.bind(QStringLiteral("id_integracao_recurso"), resource->idRecurso);
+    insert.bind(QStringLiteral("id_integracao_recurso"), idRecurso);
     insert.bind(QStringLiteral("identificador"), identificador(entry.situation, entry.kind));
     insert.bind(QStringLiteral("chave"), entry.key);
     insert.bind(QStringLiteral("situacao"), situacaoDoStatus(entry.status, entry.failed));
@@ -66,7 +70,7 @@ bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry)
     insert.bind(QStringLiteral("resolve_integracao"), resolveIntegracao(entry.status, entry.failed));
     insert.execute();
     if (entry.movesPointer)
-        registry.movePointer(resource->idRecurso);
+        registry.movePointer(idRecurso);
     transaction.commit();
     return true;
 }

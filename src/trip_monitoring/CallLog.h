@@ -35,6 +35,8 @@ struct CallLogEntry {
     // Off for a failure row of a resource whose pointer opens a query window: the window must stay
     // where the last completed run left it.
     bool movesPointer = true;
+    // The resource's row when the caller has just read it; 0: looked up by API and name.
+    qint64 idRecurso = 0;
 };
 
 // Writes the call-log row and moves the resource's pointer to the server's time, both or neither;

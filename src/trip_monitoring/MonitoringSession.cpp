@@ -89,8 +89,11 @@ bool MonitoringSession::call(const MonitoringCall& description)
         return true;
     const QString situation = description.situationField.isEmpty() ? description.situation : reply.field(description.situationField);
     const QString key = description.keyField.isEmpty() ? description.key : reply.field(description.keyField);
-    GravaLogIntegracao(m_session, {description.resource, description.kind, situation, reply.text, requestText, key,
-                                   reply.status, m_fields.vIdApi, false});
+    CallLogEntry entry{description.resource, description.kind, situation, reply.text, requestText, key,
+                       reply.status, m_fields.vIdApi, false};
+    // The resource was read for this call: the log row needs no second lookup.
+    entry.idRecurso = resource.idRecurso;
+    GravaLogIntegracao(m_session, entry);
     return true;
 }
 
