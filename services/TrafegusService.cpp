@@ -192,16 +192,16 @@ void TrafegusService::insert(const std::string& kind, const httplib::Request& re
 {
     if (!admitted(kind, request, response))
         return;
-    const Kind& spec = *std::find_if(std::begin(kKinds), std::end(kKinds), [&kind](const Kind& k) { return kind == k.kind; });
+    const Kind& rule = *std::find_if(std::begin(kKinds), std::end(kKinds), [&kind](const Kind& k) { return kind == k.kind; });
     const Json body = Json::parse(request.body, nullptr, false);
     if (!body.is_object() || !body.contains(kind) || !body[kind].is_array() || body[kind].size() != 1 || !body[kind][0].is_object()) {
         refuse(response, 400, "o corpo deve ser {\"" + kind + "\": [ {...} ]}");
         return;
     }
     const Json& entity = body[kind][0];
-    const std::string key = text(entity, spec.keyField);
+    const std::string key = text(entity, rule.keyField);
     if (key.empty()) {
-        refuse(response, 400, std::string("campo obrigatório ausente: ") + spec.keyField);
+        refuse(response, 400, std::string("campo obrigatório ausente: ") + rule.keyField);
         return;
     }
     if (kind != "veiculo" && text(entity, "nome").empty()) {
@@ -215,7 +215,7 @@ void TrafegusService::insert(const std::string& kind, const httplib::Request& re
     }
     const std::string code = addKnownLocked(kind, key);
     m_inserted[kind].push_back(entity);
-    ServiceHost::answerJson(response, 200, {{spec.codeField, code}, {"mensagem", kind + " cadastrado"}});
+    ServiceHost::answerJson(response, 200, {{rule.codeField, code}, {"mensagem", kind + " cadastrado"}});
 }
 
 void TrafegusService::insertTrip(const httplib::Request& request, httplib::Response& response)

@@ -45,13 +45,9 @@ void RouteReturns::showModal(QDialog& window)
         window.exec();
 }
 
-void RouteReturns::B_ProcessarRetornoClick()
+std::optional<ImportRequest> RouteReturns::importRequest()
 {
-    if (!m_dialogs.question(route_returns::PerguntaProcessar))
-        return;
     const RoutingLayout layout = m_console.layout();
-    if (!m_console.commandVisibility().processarRetorno)
-        return;
     ImportRequest request{m_console.currentCompanyRowCode(), layout, {}, m_console.periodStart(), m_console.periodEnd()};
     if (request.company == 0) {
         m_dialogs.information(route_returns::MensagemSelecioneEmpresa);
@@ -62,10 +58,22 @@ void RouteReturns::B_ProcessarRetornoClick()
     if (layout == RoutingLayout::PathFind || layout == RoutingLayout::Roadnet) {
         request.path = m_dialogs.openFile(QStringLiteral("Abrir"), FiltroArquivos);
         if (request.path.isEmpty())
-            return;
+            return std::nullopt;
     }
+    return request;
+}
+
+void RouteReturns::B_ProcessarRetornoClick()
+{
+    if (!m_dialogs.question(route_returns::PerguntaProcessar))
+        return;
+    if (!m_console.commandVisibility().processarRetorno)
+        return;
+    const std::optional<ImportRequest> request = importRequest();
+    if (!request)
+        return;
     RoutingContext context = m_console.context(m_dialogs);
-    const ImportResult result = importReturn(context, request);
+    const ImportResult result = importReturn(context, *request);
     // The Ravex return ran in the monitoring window, whose log the user has read: the lists show what
     // it linked. A Visilog period without routes ran no import: its warning was all there was to show.
     if (result.viaMonitoring) {

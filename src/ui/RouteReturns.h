@@ -1,8 +1,11 @@
 #pragma once
 
+#include "routing_export/RouteReturnOperations.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ReturnImportRun;
 struct ImportPreview;
@@ -58,6 +61,10 @@ public:
 
 private:
     void showModal(QDialog& window);
+    // The request of "Processar Retorno" and its preview for the window's company, period and layout,
+    // with the return file the user picks for the file layouts; none when the user cancelled the
+    // choice. Without a company it says so, puts the focus on the company list and aborts.
+    std::optional<ImportRequest> importRequest();
 
     RoutingConsole& m_console;
     platform::Dialogs& m_dialogs;

@@ -24,20 +24,11 @@ void RouteReturns::PreVisualizarRetorno()
     // Only the file and Visilog imports can be previewed: the Ravex return runs in the monitoring window.
     if (!m_console.commandVisibility().processarRetorno || layout == RoutingLayout::Ravex)
         return;
-    ImportRequest request{m_console.currentCompanyRowCode(), layout, {}, m_console.periodStart(), m_console.periodEnd()};
-    if (request.company == 0) {
-        m_dialogs.information(route_returns::MensagemSelecioneEmpresa);
-        if (m_focusCompany)
-            m_focusCompany();
-        throw norva::Abort();
-    }
-    if (layout == RoutingLayout::PathFind || layout == RoutingLayout::Roadnet) {
-        request.path = m_dialogs.openFile(QStringLiteral("Abrir"), FiltroArquivos);
-        if (request.path.isEmpty())
-            return;
-    }
-    RoutingContext context(m_console.session(), m_dialogs, m_console.progress(), m_console.parameters());
-    const ImportPreview preview = previewReturn(context, request);
+    const std::optional<ImportRequest> request = importRequest();
+    if (!request)
+        return;
+    RoutingContext context = m_console.context(m_dialogs);
+    const ImportPreview preview = previewReturn(context, *request);
     m_lastPreview = std::make_unique<ImportPreview>(preview);
     if (!preview.outcome.ran()) {
         m_dialogs.warning(visilog_ws::MensagemSemRotas);
@@ -49,7 +40,7 @@ void RouteReturns::PreVisualizarRetorno()
         return;
 
     // The user chose to import what was shown: the real import, with its own questions and messages.
-    const ImportResult result = importReturn(context, request);
+    const ImportResult result = importReturn(context, *request);
     if (!result.run)
         return;
     const double code = double(result.outcome.code());
