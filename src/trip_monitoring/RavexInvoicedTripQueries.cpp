@@ -2,6 +2,7 @@
 #include "trip_monitoring/RavexInvoicedTrip.h"
 
 #include "db/Query.h"
+#include "trip_monitoring/IntegrationIds.h"
 #include "db/Transaction.h"
 
 namespace trip_monitoring::ravex {
@@ -238,38 +239,22 @@ QDateTime InvoicedTripQueries::serverNow()
 
 void InvoicedTripQueries::storeTrip(const QString& id)
 {
-    db::Query update(m_session, QStringLiteral(
-        "UPDATE norva_ven.romaneio SET id_viagem_monitoramento = :id WHERE sequencial_romaneio = :sequencial_romaneio"));
-    update.bind(QStringLiteral("id"), id);
-    update.bind(QStringLiteral("sequencial_romaneio"), m_romaneio);
-    update.execute();
+    gravaIdIntegracao(m_session, QStringLiteral("UPDATE norva_ven.romaneio SET id_viagem_monitoramento = :id WHERE sequencial_romaneio = :chave"), id, m_romaneio);
 }
 
 void InvoicedTripQueries::storeDelivery(double sequencialPedido, const QString& id)
 {
-    db::Query update(m_session, QStringLiteral(
-        "UPDATE norva_ven.pedido SET id_entrega_monitoramento = :id WHERE sequencial_pedido = :sequencial_pedido"));
-    update.bind(QStringLiteral("id"), id);
-    update.bind(QStringLiteral("sequencial_pedido"), qint64(sequencialPedido));
-    update.execute();
+    gravaIdIntegracao(m_session, QStringLiteral("UPDATE norva_ven.pedido SET id_entrega_monitoramento = :id WHERE sequencial_pedido = :chave"), id, qint64(sequencialPedido));
 }
 
 void InvoicedTripQueries::storeInvoice(qint64 idNotaFiscal, const QString& id)
 {
-    db::Query update(m_session, QStringLiteral(
-        "UPDATE norva_nfe.nota_fiscal SET id_integracao_monitoramento = :id WHERE id_nota_fiscal = :id_nota_fiscal"));
-    update.bind(QStringLiteral("id"), id);
-    update.bind(QStringLiteral("id_nota_fiscal"), idNotaFiscal);
-    update.execute();
+    gravaIdIntegracao(m_session, QStringLiteral("UPDATE norva_nfe.nota_fiscal SET id_integracao_monitoramento = :id WHERE id_nota_fiscal = :chave"), id, idNotaFiscal);
 }
 
 void InvoicedTripQueries::storeItem(qint64 idItemNota, const QString& id)
 {
-    db::Query update(m_session, QStringLiteral(
-        "UPDATE norva_nfe.item_nota SET id_integracao_monitoramento = :id WHERE id_item_nota = :id_item_nota"));
-    update.bind(QStringLiteral("id"), id);
-    update.bind(QStringLiteral("id_item_nota"), idItemNota);
-    update.execute();
+    gravaIdIntegracao(m_session, QStringLiteral("UPDATE norva_nfe.item_nota SET id_integracao_monitoramento = :id WHERE id_item_nota = :chave"), id, idItemNota);
 }
 
 void InvoicedTripQueries::clearIds()

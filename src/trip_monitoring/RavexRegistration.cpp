@@ -1,5 +1,7 @@
 #include "trip_monitoring/RavexRegistration.h"
 
+#include "trip_monitoring/IntegrationIds.h"
+
 #include "db/Query.h"
 #include "trip_monitoring/CallLog.h"
 #include "trip_monitoring/MonitoringSession.h"
@@ -32,10 +34,7 @@ std::function<bool(const CallReply&)> ravexWithId(const QString& idField)
 std::function<void(const CallReply&)> storeId(db::Session& session, const QString& sql, double key, const QString& idField = QStringLiteral("data"))
 {
     return [&session, sql, key, idField](const CallReply& reply) {
-        db::Query update(session, sql);
-        update.bind(QStringLiteral("id"), reply.field(idField));
-        update.bind(QStringLiteral("chave"), qint64(key));
-        update.execute();
+        gravaIdIntegracao(session, sql, reply.field(idField), qint64(key));
     };
 }
 

@@ -2,6 +2,7 @@
 #include "trip_monitoring/TrafegusTrip.h"
 
 #include "db/Query.h"
+#include "trip_monitoring/IntegrationIds.h"
 
 namespace trip_monitoring::trafegus {
 
@@ -310,20 +311,12 @@ void TrafegusQueries::setStatus(int status)
 
 void TrafegusQueries::storeVehicleCode(qint64 codigoVeiculo, const QString& code)
 {
-    db::Query update(m_session, QStringLiteral(
-        "UPDATE norva_fro.equipamento SET id_integracao_trafegus = :codigo WHERE codigo_equipamento = :codigo_equipamento"));
-    update.bind(QStringLiteral("codigo"), code);
-    update.bind(QStringLiteral("codigo_equipamento"), codigoVeiculo);
-    update.execute();
+    gravaIdIntegracao(m_session, QStringLiteral("UPDATE norva_fro.equipamento SET id_integracao_trafegus = :id WHERE codigo_equipamento = :chave"), code, codigoVeiculo);
 }
 
 void TrafegusQueries::storeEmployeeCode(qint64 idEntidade, const QString& code)
 {
-    db::Query update(m_session, QStringLiteral(
-        "UPDATE norva_rh.funcionario SET id_motorista_trafegus = :codigo WHERE id_entidade = :id_entidade"));
-    update.bind(QStringLiteral("codigo"), code);
-    update.bind(QStringLiteral("id_entidade"), idEntidade);
-    update.execute();
+    gravaIdIntegracao(m_session, QStringLiteral("UPDATE norva_rh.funcionario SET id_motorista_trafegus = :id WHERE id_entidade = :chave"), code, idEntidade);
 }
 
 } // namespace trip_monitoring::trafegus
