@@ -35,37 +35,48 @@ Value Query::boundValue(const QString& name) const
     return found == m_binds.end() ? Value() : found->second;
 }
 
-ResultPtr Query::run()
+BoundStatement Query::boundStatement() const
 {
     const NamedParameters statement = NamedParameters::parse(m_sql);
-    const int count = int(statement.names.size());
-    std::vector<QByteArray> texts(static_cast<size_t>(count));
-    std::vector<const char*> values(size_t(count), nullptr);
-    std::vector<int> lengths(size_t(count), 0);
-    std::vector<int> formats(size_t(count), 0);
-    std::vector<Oid> types(size_t(count), 0);
-    for (int i = 0; i < count; ++i) {
-        const Value value = boundValue(statement.names[i]);
+    const size_t count = size_t(statement.names.size());
+    BoundStatement bound;
+    bound.texts.resize(count);
+    bound.values.assign(count, nullptr);
+    bound.lengths.assign(count, 0);
+    bound.formats.assign(count, 0);
+    bound.types.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const Value value = boundValue(statement.names[qsizetype(i)]);
         if (value.isNull())
             continue;
-        texts[size_t(i)] = value.toParameterText();
-        values[size_t(i)] = texts[size_t(i)].constData();
-        lengths[size_t(i)] = int(texts[size_t(i)].size());
+        bound.texts[i] = value.toParameterText();
+        bound.values[i] = bound.texts[i].constData();
+        bound.lengths[i] = int(bound.texts[i].size());
         if (value.kind() == Value::Kind::Binary) {
-            formats[size_t(i)] = 1;
-            types[size_t(i)] = 17; // bytea
+            bound.formats[i] = 1;
+            bound.types[i] = 17; // bytea
         }
     }
-    const QByteArray sqlText = statement.sql.toUtf8();
-    ResultPtr result = m_session.statements().run(m_session.connection(), sqlText, count, types.data(), values.data(),
-                                                  lengths.data(), formats.data());
-    if (!succeeded(result.get())) {
-        const char* primary = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
-        QString message = QString::fromUtf8(primary ? primary : PQerrorMessage(m_session.connection())).trimmed();
-        if (message.isEmpty())
-            message = QStringLiteral("Falha ao executar o comando no banco de dados.");
-        throw DatabaseError(message, sqlStateOf(result.get()), m_sql);
-    }
+    bound.sql = statement.sql.toUtf8();
+    return bound;
+}
+
+DatabaseError Query::failure(const pg_result* result) const
+{
+    const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    QString message = QString::fromUtf8(primary ? primary : PQerrorMessage(m_session.connection())).trimmed();
+    if (message.isEmpty())
+        message = QStringLiteral("Falha ao executar o comando no banco de dados.");
+    return DatabaseError(message, sqlStateOf(result), m_sql);
+}
+
+ResultPtr Query::run()
+{
+    const BoundStatement bound = boundStatement();
+    ResultPtr result = m_session.statements().run(m_session.connection(), bound.sql, bound.count(), bound.types.data(),
+                                                  bound.values.data(), bound.lengths.data(), bound.formats.data());
+    if (!succeeded(result.get()))
+        throw failure(result.get());
     return result;
 }
 

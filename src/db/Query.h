@@ -2,12 +2,28 @@
 
 #include "db/Dataset.h"
 
+#include <QByteArray>
 #include <QString>
 #include <map>
+#include <vector>
 
 namespace db {
 
+class DatabaseError;
 class Session;
+
+// A statement as the server takes it: "$n" placeholders and the bound values as texts (binary values
+// as bytea). The pointers in `values` point into `texts`.
+struct BoundStatement {
+    QByteArray sql;
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<unsigned int> types;
+
+    int count() const { return int(values.size()); }
+};
 
 // A statement with ":NAME" binds on a session. open() caches its rows; execute() runs a command.
 class Query : public Dataset {
@@ -31,6 +47,10 @@ public:
 
     // First column of the first row, or null when there is none.
     Value scalar();
+
+    BoundStatement boundStatement() const;
+    // The failure the server (or libpq) reported for this statement, as the user reads it.
+    DatabaseError failure(const pg_result* result) const;
 
 private:
     ResultPtr run();

@@ -14,18 +14,75 @@ ResultPtr execParams(pg_conn* connection, const QByteArray& sql, int count, cons
 
 } // namespace
 
+QByteArray StatementCache::keyOf(const QByteArray& sql, int count, const unsigned int* types)
+{
+    // The server infers the parameters' types from the text and the given types: both make the key.
+    QByteArray key = sql;
+    key.append('\0').append(reinterpret_cast<const char*>(types), qsizetype(count) * qsizetype(sizeof(unsigned int)));
+    return key;
+}
+
+void StatementCache::follow(pg_conn* connection)
+{
+    if (connection != m_connection) {
+        m_entries.clear();
+        m_connection = connection;
+    }
+}
+
+int StatementCache::send(pg_conn* connection, const QByteArray& sql, int count, const unsigned int* types,
+                         const char* const* values, const int* lengths, const int* formats)
+{
+    const auto sendParams = [&] {
+        return PQsendQueryParams(connection, sql.constData(), count, types, values, lengths, formats, 0) ? 1 : 0;
+    };
+    if (!m_enabled)
+        return sendParams();
+    follow(connection);
+    const auto found = m_entries.find(keyOf(sql, count, types));
+    if (found == m_entries.end() || !found->prepare)
+        return sendParams();
+    int results = 0;
+    if (found->name.isEmpty()) {
+        const QByteArray name = "norva_comando_" + QByteArray::number(++m_prepared);
+        if (!PQsendPrepare(connection, name.constData(), sql.constData(), count, types))
+            return 0;
+        found->name = name;
+        ++results;
+    }
+    if (!PQsendQueryPrepared(connection, found->name.constData(), count, values, lengths, formats, 0))
+        return 0;
+    return results + 1;
+}
+
+void StatementCache::answered(const QByteArray& sql, int count, const unsigned int* types, const pg_result* result)
+{
+    if (!m_enabled)
+        return;
+    const QByteArray key = keyOf(sql, count, types);
+    const auto found = m_entries.find(key);
+    if (found == m_entries.end()) {
+        if (succeeded(result) && m_entries.size() < Capacity)
+            m_entries.insert(key, Entry{PQntuples(result) <= 1, {}});
+        return;
+    }
+    // A name whose prepare may not have run (skipped after an earlier failure, or failed itself) or that
+    // somebody else deallocated is prepared anew next time.
+    const bool nameInDoubt = PQresultStatus(result) == PGRES_PIPELINE_ABORTED || sqlStateOf(result) == QLatin1String("26000");
+    if (nameInDoubt && !found->name.isEmpty()) {
+        found->name.clear();
+        if (sqlStateOf(result) == QLatin1String("26000"))
+            found->prepare = false;
+    }
+}
+
 ResultPtr StatementCache::run(pg_conn* connection, const QByteArray& sql, int count, const unsigned int* types,
                               const char* const* values, const int* lengths, const int* formats)
 {
     if (!m_enabled)
         return execParams(connection, sql, count, types, values, lengths, formats);
-    if (connection != m_connection) {
-        m_entries.clear();
-        m_connection = connection;
-    }
-    // The server infers the parameters' types from the text and the given types: both make the key.
-    QByteArray key = sql;
-    key.append('\0').append(reinterpret_cast<const char*>(types), qsizetype(count) * qsizetype(sizeof(unsigned int)));
+    follow(connection);
+    const QByteArray key = keyOf(sql, count, types);
     const auto found = m_entries.find(key);
     if (found == m_entries.end()) {
         ResultPtr result = execParams(connection, sql, count, types, values, lengths, formats);

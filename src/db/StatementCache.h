@@ -20,6 +20,12 @@ public:
     // As PQexecParams with text results; types as libpq's Oid.
     ResultPtr run(pg_conn* connection, const QByteArray& sql, int count, const unsigned int* types,
                   const char* const* values, const int* lengths, const int* formats);
+    // The same statement sent in pipeline mode, without waiting: a statement prepared before goes by its
+    // name, one due to be prepared is prepared first. Returns how many results the server will answer
+    // for it (its own last); that last one must be handed to answered().
+    int send(pg_conn* connection, const QByteArray& sql, int count, const unsigned int* types,
+             const char* const* values, const int* lengths, const int* formats);
+    void answered(const QByteArray& sql, int count, const unsigned int* types, const pg_result* result);
     // The connection is gone or new: nothing is prepared on it. Only a connection of the module's own is
     // given prepared statements; the host's connection is left as the host keeps it.
     void forget(bool ownConnection)
@@ -30,6 +36,9 @@ public:
     }
 
 private:
+    static QByteArray keyOf(const QByteArray& sql, int count, const unsigned int* types);
+    void follow(pg_conn* connection);
+
     struct Entry {
         bool prepare = false;
         QByteArray name; // empty until prepared

@@ -7,16 +7,12 @@
 
 namespace db {
 
-namespace {
-
 // Every savepoint gets a name of its own, so nested ones never roll back to each other's.
 QString newSavepointName()
 {
     static std::atomic<unsigned> counter{0};
     return QStringLiteral("norva_savepoint_%1").arg(++counter);
 }
-
-} // namespace
 
 Transaction::Transaction(Session& session) : m_session(session)
 {

@@ -29,6 +29,9 @@ private:
     bool m_done = false;
 };
 
+// A savepoint name no other savepoint of this process has.
+QString newSavepointName();
+
 // Runs work so that a database failure in it undoes only the work and leaves the session's open
 // transaction usable: onFailure hears the error and false is returned. Other errors propagate,
 // the work undone all the same.

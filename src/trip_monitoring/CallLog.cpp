@@ -2,7 +2,7 @@
 
 #include "db/Query.h"
 #include "db/Sequences.h"
-#include "db/Transaction.h"
+#include "db/StatementBatch.h"
 #include "trip_monitoring/IntegrationRegistry.h"
 
 #include <cmath>
@@ -52,15 +52,18 @@ bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry)
             return false;
         idRecurso = resource->idRecurso;
     }
-    db::Transaction transaction(session);
-    db::Query insert(session, QStringLiteral(
+    // A sequence value is never given back, so it is drawn first; the row and the pointer then go in one
+    // round trip, as one unit.
+    const qint64 idLog = qint64(Sequence(session, QStringLiteral("norva_mat.sq_integracao_log")));
+    db::StatementBatch batch(session);
+    db::Query& insert = batch.add(QStringLiteral(
         "INSERT INTO norva_mat.integracao_log\n"
         "  (id_integracao_log, id_integracao_recurso, timestamp_log, identificador, chave, situacao,\n"
         "   json_envio, json_retorno, mensagem_retorno, resolve_integracao)\n"
         "VALUES (:id_integracao_log, :id_integracao_recurso,\n"
         "        TO_CHAR(CLOCK_TIMESTAMP()::timestamp, 'DD/MM/YYYY HH24:MI:SS'), :identificador, :chave,\n"
         "        :situacao, :json_envio, :json_retorno, :json_retorno, :resolve_integracao)"));
-    insert.bind(QStringLiteral("id_integracao_log"), qint64(Sequence(session, QStringLiteral("norva_mat.sq_integracao_log"))));
+    insert.bind(QStringLiteral("id_integracao_log"), idLog);
     insert.bind(QStringLiteral("id_integracao_recurso"), idRecurso);
     insert.bind(QStringLiteral("identificador"), identificador(entry.situation, entry.kind));
     insert.bind(QStringLiteral("chave"), entry.key);
@@ -68,10 +71,9 @@ bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry)
     insert.bind(QStringLiteral("json_envio"), entry.request);
     insert.bind(QStringLiteral("json_retorno"), entry.reply);
     insert.bind(QStringLiteral("resolve_integracao"), resolveIntegracao(entry.status, entry.failed));
-    insert.execute();
     if (entry.movesPointer)
-        registry.movePointer(idRecurso);
-    transaction.commit();
+        IntegrationRegistry::addPointerMove(batch, idRecurso);
+    batch.execute();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "trip_monitoring/IntegrationRegistry.h"
 
 #include "db/Query.h"
+#include "db/StatementBatch.h"
 
 #include <memory>
 
@@ -114,14 +115,18 @@ void IntegrationRegistry::forgetToken(qint64 idApi)
     update.execute();
 }
 
-void IntegrationRegistry::movePointer(qint64 idRecurso)
+namespace {
+
+const QString kMovePointer = QStringLiteral(
+    "UPDATE norva_mat.integracao_recurso\n"
+    "   SET ponteiro_integracao = TO_CHAR(CLOCK_TIMESTAMP()::timestamp, 'DD/MM/YYYY HH24:MI:SS')\n"
+    " WHERE id_integracao_recurso = :id_integracao_recurso");
+
+} // namespace
+
+void IntegrationRegistry::addPointerMove(db::StatementBatch& batch, qint64 idRecurso)
 {
-    db::Query update(m_session, QStringLiteral(
-        "UPDATE norva_mat.integracao_recurso\n"
-        "   SET ponteiro_integracao = TO_CHAR(CLOCK_TIMESTAMP()::timestamp, 'DD/MM/YYYY HH24:MI:SS')\n"
-        " WHERE id_integracao_recurso = :id_integracao_recurso"));
-    update.bind(QStringLiteral("id_integracao_recurso"), idRecurso);
-    update.execute();
+    batch.add(kMovePointer).bind(QStringLiteral("id_integracao_recurso"), idRecurso);
 }
 
 } // namespace trip_monitoring

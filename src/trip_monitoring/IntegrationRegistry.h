@@ -7,6 +7,7 @@
 
 namespace db {
 class Session;
+class StatementBatch;
 }
 
 namespace trip_monitoring {
@@ -59,8 +60,8 @@ public:
     void storeToken(qint64 idApi, const QString& token);
     // A failed renewal leaves no token, so that a pointer moved by its log row cannot revive an old one.
     void forgetToken(qint64 idApi);
-    // PONTEIRO_INTEGRACAO := the server's time now.
-    void movePointer(qint64 idRecurso);
+    // PONTEIRO_INTEGRACAO := the server's time now, as one command of the batch.
+    static void addPointerMove(db::StatementBatch& batch, qint64 idRecurso);
 
 private:
     db::Session& m_session;

@@ -3,7 +3,6 @@
 #include "net/HttpClient.h"
 #include "trip_monitoring/JsonFields.h"
 
-#include <QRegularExpression>
 
 namespace trip_monitoring {
 
@@ -46,14 +45,45 @@ std::function<bool(const CallReply&)> topLevelIs(const QString& name, const QStr
 
 } // namespace success
 
+namespace {
+
+bool isNameCharacter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+}
+
+// Every occurrence of the placeholder that no further name character follows: ":id_viagem" must not
+// eat the start of ":id_viagem_monitoramento".
+QString replacedWhole(const QString& text, const QString& placeholder, const QString& value)
+{
+    if (placeholder.isEmpty())
+        return text;
+    QString result;
+    qsizetype from = 0;
+    qsizetype at = text.indexOf(placeholder);
+    while (at >= 0) {
+        const qsizetype end = at + placeholder.size();
+        if (end < text.size() && isNameCharacter(text[end])) {
+            at = text.indexOf(placeholder, at + 1);
+            continue;
+        }
+        result += QStringView(text).mid(from, at - from);
+        result += value;
+        from = end;
+        at = text.indexOf(placeholder, end);
+    }
+    result += QStringView(text).mid(from);
+    return result;
+}
+
+} // namespace
+
 QString callUrl(const QString& resourceUrl, const MonitoringCall& call)
 {
     QString url = resourceUrl.trimmed();
-    for (const auto& [placeholder, value] : call.placeholders) {
-        // ":id_viagem" must not eat the start of ":id_viagem_monitoramento".
-        const QRegularExpression whole(QRegularExpression::escape(placeholder) + QStringLiteral("(?![A-Za-z0-9_])"));
-        url.replace(whole, net::percentEncoded(value));
-    }
+    for (const auto& [placeholder, value] : call.placeholders)
+        url = replacedWhole(url, placeholder, net::percentEncoded(value));
     url += net::percentEncoded(call.appendedKey);
     QStringList query;
     for (const auto& [name, value] : call.appendedQuery)

@@ -4,7 +4,7 @@
 #include "trip_monitoring/CallLog.h"
 #include "trip_monitoring/MonitoringSession.h"
 
-#include <QSet>
+#include <QHash>
 
 namespace trip_monitoring::ravex {
 
@@ -36,51 +36,52 @@ void registerIntegratedOrder(db::Session& session, double sequencialPedido)
     insert.execute();
 }
 
+// The call also keeps the id it stores in `target`, trimmed as a read of the record gives it.
+MonitoringCall keepingId(MonitoringCall call, const QString& idField, QString& target)
+{
+    call.onSuccess = [store = std::move(call.onSuccess), idField, &target](const CallReply& reply) {
+        store(reply);
+        target = reply.field(idField).trimmed();
+    };
+    return call;
+}
+
 } // namespace
 
 bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double sequencialPedido, const QString& idEmpresaRavex)
 {
     db::Session& session = monitoring.database();
-    const auto openOrder = [&] {
-        std::optional<OrderToRegister> order = Q_Pedido(session, company, sequencialPedido);
-        if (!order)
-            monitoring.refuse(QStringLiteral("enviarPedido"), QStringLiteral("Pedido não encontrado"),
-                              QStringLiteral("Atenção, pedido %1 não encontrado na empresa %2.").arg(keyText(sequencialPedido)).arg(company));
-        return order;
-    };
-    std::optional<OrderToRegister> order = openOrder();
-    if (!order)
+    std::optional<OrderToRegister> order = Q_Pedido(session, company, sequencialPedido);
+    if (!order) {
+        monitoring.refuse(QStringLiteral("enviarPedido"), QStringLiteral("Pedido não encontrado"),
+                          QStringLiteral("Atenção, pedido %1 não encontrado na empresa %2.").arg(keyText(sequencialPedido)).arg(company));
         return false;
-    // A customer without a type has no reference group to send.
-    if (order->grupoReferenciaId.isEmpty() && order->sequencialTipoCliente != 0) {
-        monitoring.call(enviarGrupoReferencia(session, *order));
-        order = openOrder();
-        if (!order)
-            return false;
     }
+    // The records are read once; each id this run stores is also kept on them, which is what reading
+    // them again would give.
+    // A customer without a type has no reference group to send.
+    if (order->grupoReferenciaId.isEmpty() && order->sequencialTipoCliente != 0)
+        monitoring.call(keepingId(enviarGrupoReferencia(session, *order), QStringLiteral("data"), order->grupoReferenciaId));
     if (order->pontoReferenciaId.isEmpty())
-        monitoring.call(enviarPontoReferencia(session, *order));
+        monitoring.call(keepingId(enviarPontoReferencia(session, *order), QStringLiteral("data"), order->pontoReferenciaId));
 
+    QList<ItemToRegister> items = Q_ItemPedido(session, company, sequencialPedido);
     // An item list may name a product twice; it goes once.
-    QSet<qint64> productsSent;
-    for (const ItemToRegister& item : Q_ItemPedido(session, company, sequencialPedido)) {
+    QHash<qint64, QString> productsSent;
+    for (const ItemToRegister& item : std::as_const(items)) {
         if (!item.prodIntegracaoRavex.isEmpty() || productsSent.contains(item.sequencialProduto))
             continue;
-        monitoring.call(enviarProdutos(session, item));
-        productsSent.insert(item.sequencialProduto);
+        QString& id = productsSent[item.sequencialProduto];
+        monitoring.call(keepingId(enviarProdutos(session, item), QStringLiteral("data"), id));
+    }
+    for (ItemToRegister& item : items) {
+        if (const auto sent = productsSent.constFind(item.sequencialProduto); sent != productsSent.cend())
+            item.prodIntegracaoRavex = *sent;
     }
 
-    order = openOrder();
-    if (!order)
-        return false;
-    if (order->pedIntegracaoRavex.isEmpty()) {
-        monitoring.call(enviarPedido(session, *order, idEmpresaRavex));
-        order = openOrder();
-        if (!order)
-            return false;
-    }
-    const QList<ItemToRegister> items = Q_ItemPedido(session, company, sequencialPedido);
-    for (const ItemToRegister& item : items) {
+    if (order->pedIntegracaoRavex.isEmpty())
+        monitoring.call(keepingId(enviarPedido(session, *order, idEmpresaRavex), QStringLiteral("data"), order->pedIntegracaoRavex));
+    for (const ItemToRegister& item : std::as_const(items)) {
         if (item.itemIntegracaoRavex.isEmpty())
             monitoring.call(enviarItensPedido(session, item, order->pedIntegracaoRavex));
     }

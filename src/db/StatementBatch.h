@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Query;
+class Session;
+
+// Commands that answer nothing but their success, sent to the server together and answered together:
+// one round trip for all of them instead of one each. They run in the order added, as one unit of
+// work: under a savepoint inside an open transaction, else in a transaction of their own. At the first
+// failure the rest are skipped, the unit is undone and that failure is raised as the statement's own
+// DatabaseError; the session's open transaction stays usable.
+class StatementBatch {
+public:
+    explicit StatementBatch(Session& session);
+    ~StatementBatch();
+    StatementBatch(const StatementBatch&) = delete;
+    StatementBatch& operator=(const StatementBatch&) = delete;
+
+    // The next command, bound like any query; it runs at execute().
+    Query& add(const QString& sql);
+    void execute();
+
+private:
+    Session& m_session;
+    std::vector<std::unique_ptr<Query>> m_commands;
+};
+
+} // namespace db
