@@ -1,7 +1,6 @@
 #include "db/Query.h"
 
 #include "db/DatabaseError.h"
-#include "db/NamedParameters.h"
 #include "db/Session.h"
 
 #include <libpq-fe.h>
@@ -37,7 +36,7 @@ Value Query::boundValue(const QString& name) const
 
 BoundStatement Query::boundStatement() const
 {
-    const NamedParameters statement = NamedParameters::parse(m_sql);
+    const ParsedStatement statement = m_session.parsed(m_sql);
     const size_t count = size_t(statement.names.size());
     BoundStatement bound;
     bound.texts.resize(count);
@@ -57,7 +56,7 @@ BoundStatement Query::boundStatement() const
             bound.types[i] = 17; // bytea
         }
     }
-    bound.sql = statement.sql.toUtf8();
+    bound.sql = statement.sql;
     return bound;
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/DatabaseError.h"
 #include "db/Dataset.h"
+#include "db/NamedParameters.h"
 #include "db/Result.h"
 
 #include <libpq-fe.h>
@@ -192,6 +193,20 @@ void Session::closeAllDatasets()
     const std::set<Dataset*> open = m_datasets;
     for (Dataset* dataset : open)
         dataset->close();
+}
+
+ParsedStatement Session::parsed(const QString& sql)
+{
+    // Statement texts are few and fixed; one built anew each time cannot make the cache grow for ever.
+    constexpr qsizetype kCapacity = 2000;
+    if (const auto found = m_parsed.constFind(sql); found != m_parsed.cend())
+        return *found;
+    const NamedParameters statement = NamedParameters::parse(sql);
+    ParsedStatement parsedStatement{statement.sql.toUtf8(), statement.names};
+    if (m_parsed.size() >= kCapacity)
+        m_parsed.clear();
+    m_parsed.insert(sql, parsedStatement);
+    return parsedStatement;
 }
 
 QString Session::userName()

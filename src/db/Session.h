@@ -2,6 +2,8 @@
 
 #include "db/StatementCache.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,6 +15,12 @@ struct pg_conn;
 namespace db {
 
 class Dataset;
+
+// A statement as parsed for the server: its "$n" text in UTF-8 and its parameters' names in $n order.
+struct ParsedStatement {
+    QByteArray sql;
+    QStringList names;
+};
 
 // The module's one database connection. It either runs on a host's connection handle, which it
 // borrows and never closes, or on a connection it opened itself from its parameter list and owns.
@@ -64,6 +72,8 @@ public:
 
     // Statements of this session's queries that are prepared once and executed again.
     StatementCache& statements() { return m_statements; }
+    // The statement's ":NAME" binds rewritten to "$n", parsed once for every later run.
+    ParsedStatement parsed(const QString& sql);
 
 private:
     struct ConnectionFinish {
@@ -82,6 +92,7 @@ private:
     std::function<void(Session&)> m_afterConnect;
     std::set<Dataset*> m_datasets;
     StatementCache m_statements;
+    QHash<QString, ParsedStatement> m_parsed;
 };
 
 } // namespace db

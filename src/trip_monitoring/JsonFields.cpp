@@ -104,11 +104,20 @@ void emptyMembers(Json& value, const QStringList& names)
 
 QString getCamposJsonString(const QString& json, const QString& value)
 {
-    const std::optional<Json> document = parseObject(asciiBytes(json));
-    if (!document)
+    return getCamposJsonString(asciiJsonObject(json), value);
+}
+
+std::optional<nlohmann::ordered_json> asciiJsonObject(const QString& json)
+{
+    return parseObject(asciiBytes(json));
+}
+
+QString getCamposJsonString(const std::optional<nlohmann::ordered_json>& asciiDocument, const QString& value)
+{
+    if (!asciiDocument)
         return {};
     QString found;
-    return findField(*document, value, found) == Walk::Found ? found : QString();
+    return findField(*asciiDocument, value, found) == Walk::Found ? found : QString();
 }
 
 std::optional<nlohmann::ordered_json> parseJsonObject(const QString& text)

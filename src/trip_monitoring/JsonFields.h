@@ -15,6 +15,9 @@ namespace trip_monitoring {
 // matched or every match was empty, and when an empty array or one not led by an object is met before
 // a match. Characters outside ASCII are read as "?". Document order decides which field is first.
 QString getCamposJsonString(const QString& json, const QString& value);
+// The same search in a text read once by asciiJsonObject, for a reply asked for several fields.
+std::optional<nlohmann::ordered_json> asciiJsonObject(const QString& json);
+QString getCamposJsonString(const std::optional<nlohmann::ordered_json>& asciiDocument, const QString& value);
 
 // The text parsed as a JSON object in document order; none when it is not one (or nests absurdly deep).
 std::optional<nlohmann::ordered_json> parseJsonObject(const QString& text);

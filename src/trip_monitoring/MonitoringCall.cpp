@@ -8,7 +8,9 @@ namespace trip_monitoring {
 
 QString CallReply::field(const QString& name) const
 {
-    return getCamposJsonString(text, name);
+    if (!m_asciiDocument)
+        m_asciiDocument = asciiJsonObject(text);
+    return getCamposJsonString(*m_asciiDocument, name);
 }
 
 std::optional<QString> CallReply::topLevel(const QString& name) const

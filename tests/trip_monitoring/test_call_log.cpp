@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using namespace trip_monitoring;
@@ -45,6 +47,21 @@ TEST(IntegrationPointer, ReadsOnlyItsOwnForm)
     EXPECT_EQ(readPointer(QStringLiteral(" 15/12/2026 09:05:00 ")), QDateTime(QDate(2026, 12, 15), QTime(9, 5), Qt::UTC));
     for (const char* bad : {"", "2026-12-15 09:05:00", "31/02/2026 10:00:00", "15/12/2026", "15/12/2026 25:00:00", "x y"})
         EXPECT_FALSE(readPointer(QString::fromLatin1(bad)).isValid()) << bad;
+}
+
+// The server's own form is read without Qt's format parser; it must agree with it on every such text.
+TEST(IntegrationPointer, ReadsTheServersFormAsTheFormatParserDoes)
+{
+    std::mt19937 random(20261218);
+    const auto digits = [&](int count, int top) { return QString::number(std::uniform_int_distribution<int>(0, top)(random)).rightJustified(count, u'0'); };
+    for (int i = 0; i < 3000; ++i) {
+        const QString day = digits(2, 35) + u'/' + digits(2, 14) + u'/' + digits(4, 2999);
+        const QString time = digits(2, 25) + u':' + digits(2, 61) + u':' + digits(2, 61);
+        const QDate date = QDate::fromString(day, QStringLiteral("dd/MM/yyyy"));
+        const QTime clock = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
+        const QDateTime expected = date.isValid() && clock.isValid() ? QDateTime(date, clock, Qt::UTC) : QDateTime();
+        EXPECT_EQ(readPointer(day + u' ' + time), expected) << (day + u' ' + time).toStdString();
+    }
 }
 
 class CallLogTest : public testsupport::DatabaseTest {};
