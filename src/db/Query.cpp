@@ -1,6 +1,7 @@
 #include "db/Query.h"
 
 #include "db/DatabaseError.h"
+#include "db/Pipeline.h"
 #include "db/Session.h"
 
 #include <libpq-fe.h>
@@ -84,6 +85,29 @@ void Query::open()
     if (isOpen())
         return;
     adoptResult(run());
+}
+
+void Query::openTogether(std::initializer_list<Query*> queries)
+{
+    std::vector<Query*> closed;
+    for (Query* query : queries) {
+        if (!query->isOpen())
+            closed.push_back(query);
+    }
+    if (closed.empty())
+        return;
+    Pipeline pipeline(closed.front()->m_session);
+    bool sent = true;
+    for (const Query* query : closed)
+        sent = sent && pipeline.send(*query);
+    std::vector<ResultPtr> answers;
+    if (!pipeline.answer(answers) || !sent)
+        throw DatabaseError(pipeline.connectionError(), QString(), closed.front()->m_sql);
+    for (size_t i = 0; i < closed.size(); ++i) {
+        if (!succeeded(answers[i].get()))
+            throw closed[i]->failure(answers[i].get());
+        closed[i]->adoptResult(std::move(answers[i]));
+    }
 }
 
 int Query::execute()

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
 
     // First column of the first row, or null when there is none.
     Value scalar();
+
+    // Opens queries of one session in one round trip, in order, each as open() would; the first failure
+    // is raised once all are answered (the server skips what follows it).
+    static void openTogether(std::initializer_list<Query*> queries);
 
     BoundStatement boundStatement() const;
     // The failure the server (or libpq) reported for this statement, as the user reads it.

@@ -24,9 +24,11 @@ QList<qint64> ProximosSequenciais(db::Session& session, const QString& sequenceN
         throw norva::Error(missing);
     }
     try {
-        db::Query query(session, QStringLiteral("SELECT nextval(:sequencia::regclass) sequencial\n"
-                                                "  FROM generate_series(1, :quantidade)\n"
-                                                " ORDER BY 1"));
+        // One value, the common case, needs no series to draw from.
+        db::Query query(session, count == 1 ? QStringLiteral("SELECT nextval(:sequencia::regclass) sequencial")
+                                            : QStringLiteral("SELECT nextval(:sequencia::regclass) sequencial\n"
+                                                             "  FROM generate_series(1, :quantidade)\n"
+                                                             " ORDER BY 1"));
         query.bind(QStringLiteral("sequencia"), identifier);
         query.bind(QStringLiteral("quantidade"), count);
         query.open();
