@@ -12,35 +12,52 @@ double ProximoSequencial(db::Session& session, const QString& sequenceName)
 
 QList<qint64> ProximosSequenciais(db::Session& session, const QString& sequenceName, int count)
 {
-    const QString name = sequenceName.trimmed();
-    QList<qint64> values;
     if (count <= 0)
-        return values;
-    const QString missing = QStringLiteral("Sequence %1 não existe!").arg(name);
+        return {};
+    SequenceDraw draw(session, sequenceName, count);
+    try {
+        draw.query().open();
+    } catch (const db::DatabaseError& error) {
+        draw.fail(error);
+    }
+    return draw.values();
+}
+
+SequenceDraw::SequenceDraw(db::Session& session, const QString& sequenceName, int count)
+{
+    const QString name = sequenceName.trimmed();
+    m_missing = QStringLiteral("Sequence %1 não existe!").arg(name);
     QString identifier;
     try {
         identifier = checkedIdentifier(name).toLower();
     } catch (const norva::Error&) {
-        throw norva::Error(missing);
+        throw norva::Error(m_missing);
     }
-    try {
-        // One value, the common case, needs no series to draw from.
-        db::Query query(session, count == 1 ? QStringLiteral("SELECT nextval(:sequencia::regclass) sequencial")
-                                            : QStringLiteral("SELECT nextval(:sequencia::regclass) sequencial\n"
-                                                             "  FROM generate_series(1, :quantidade)\n"
-                                                             " ORDER BY 1"));
-        query.bind(QStringLiteral("sequencia"), identifier);
-        query.bind(QStringLiteral("quantidade"), count);
-        query.open();
-        values.reserve(query.rowCount());
-        for (int row = 0; row < query.rowCount(); ++row)
-            values.append(query.value(row, 0).toInt());
-    } catch (const db::DatabaseError& error) {
-        // No such relation, or one that is no sequence; any other failure (a lost connection, a refused
-        // right) keeps its own message.
-        if (error.sqlState() == QLatin1String("42P01") || error.sqlState() == QLatin1String("42809"))
-            throw norva::Error(missing);
-        throw;
-    }
+    // One value, the common case, needs no series to draw from.
+    m_query = std::make_unique<db::Query>(session, count == 1 ? QStringLiteral("SELECT nextval(:sequencia::regclass) sequencial")
+                                                              : QStringLiteral("SELECT nextval(:sequencia::regclass) sequencial\n"
+                                                                               "  FROM generate_series(1, :quantidade)\n"
+                                                                               " ORDER BY 1"));
+    m_query->bind(QStringLiteral("sequencia"), identifier);
+    m_query->bind(QStringLiteral("quantidade"), count);
+}
+
+SequenceDraw::~SequenceDraw() = default;
+
+QList<qint64> SequenceDraw::values() const
+{
+    QList<qint64> values;
+    values.reserve(m_query->rowCount());
+    for (int row = 0; row < m_query->rowCount(); ++row)
+        values.append(m_query->value(row, 0).toInt());
     return values;
+}
+
+void SequenceDraw::fail(const db::DatabaseError& error) const
+{
+    // No such relation, or one that is no sequence; any other failure (a lost connection, a refused
+    // right) keeps its own message.
+    if (error.sqlState() == QLatin1String("42P01") || error.sqlState() == QLatin1String("42809"))
+        throw norva::Error(m_missing);
+    throw error;
 }

@@ -3,7 +3,11 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace db {
+class DatabaseError;
+class Query;
 class Session;
 }
 
@@ -12,3 +16,23 @@ class Session;
 double ProximoSequencial(db::Session& session, const QString& sequenceName);
 // count values in one statement, in increasing order; none, without asking, when count is not above 0.
 QList<qint64> ProximosSequenciais(db::Session& session, const QString& sequenceName, int count);
+
+// count values of a sequence as a query that may travel with others (db::Query::openTogether): open
+// it, then read values(); a failure of it is told through failure(), as ProximosSequenciais tells it.
+class SequenceDraw {
+public:
+    // A name that is no identifier is refused here with the sequence's message.
+    SequenceDraw(db::Session& session, const QString& sequenceName, int count = 1);
+    ~SequenceDraw();
+    SequenceDraw(const SequenceDraw&) = delete;
+    SequenceDraw& operator=(const SequenceDraw&) = delete;
+
+    db::Query& query() { return *m_query; }
+    QList<qint64> values() const;
+    // Rethrows the query's failure as the caller hears it: a missing sequence by its message.
+    [[noreturn]] void fail(const db::DatabaseError& error) const;
+
+private:
+    QString m_missing;
+    std::unique_ptr<db::Query> m_query;
+};

@@ -54,7 +54,7 @@ bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry)
     }
     // A sequence value is never given back, so it is drawn first; the row and the pointer then go in one
     // round trip, as one unit.
-    const qint64 idLog = qint64(Sequence(session, QStringLiteral("norva_mat.sq_integracao_log")));
+    const qint64 idLog = entry.idLog != 0 ? entry.idLog : qint64(Sequence(session, QString::fromLatin1(kCallLogSequence)));
     db::StatementBatch batch(session);
     db::Query& insert = batch.add(QStringLiteral(
         "INSERT INTO norva_mat.integracao_log\n"

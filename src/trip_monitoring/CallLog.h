@@ -37,7 +37,12 @@ struct CallLogEntry {
     bool movesPointer = true;
     // The resource's row when the caller has just read it; 0: looked up by API and name.
     qint64 idRecurso = 0;
+    // The row's id when the caller drew it already from norva_mat.sq_integracao_log; 0: drawn here.
+    qint64 idLog = 0;
 };
+
+// The sequence of the call log's ids.
+inline constexpr const char* kCallLogSequence = "norva_mat.sq_integracao_log";
 
 // Writes the call-log row and moves the resource's pointer to the server's time, both or neither;
 // false (nothing written) when the API has no resource of that name.

@@ -1,6 +1,8 @@
 #include "trip_monitoring/IntegrationRegistry.h"
 
+#include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "db/Sequences.h"
 #include "db/StatementBatch.h"
 
 #include <memory>
@@ -96,20 +98,31 @@ const QString kValidaToken = resourceRowStatement(
     "       r.frequencia, TO_CHAR(CLOCK_TIMESTAMP()::timestamp, 'DD/MM/YYYY HH24:MI:SS') agora");
 
 std::unique_ptr<db::Query> openResourceRow(db::Session& session, const QString& statement, qint64 idApi,
-                                           const QString& resourceName)
+                                           const QString& resourceName, SequenceDraw* alongside = nullptr)
 {
     auto query = std::make_unique<db::Query>(session, statement);
     query->bind(QStringLiteral("nome_recurso"), resourceName);
     query->bind(QStringLiteral("id_integracao_api"), idApi);
-    query->open();
+    if (!alongside) {
+        query->open();
+        return query;
+    }
+    try {
+        db::Query::openTogether({query.get(), &alongside->query()});
+    } catch (const db::DatabaseError& error) {
+        if (error.statement() == alongside->query().sql())
+            alongside->fail(error);
+        throw;
+    }
     return query;
 }
 
 } // namespace
 
-std::optional<IntegrationResource> IntegrationRegistry::Q_ParametrosIntegracao(qint64 idApi, const QString& resourceName)
+std::optional<IntegrationResource> IntegrationRegistry::Q_ParametrosIntegracao(qint64 idApi, const QString& resourceName,
+                                                                               SequenceDraw* alongside)
 {
-    const auto query = openResourceRow(m_session, kParametrosIntegracao, idApi, resourceName);
+    const auto query = openResourceRow(m_session, kParametrosIntegracao, idApi, resourceName, alongside);
     if (query->isEmpty())
         return std::nullopt;
     const auto text = [&](const char* column) { return query->value(0, QString::fromLatin1(column)).toString(); };

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class SequenceDraw;
+
 namespace db {
 class Session;
 class StatementBatch;
@@ -54,7 +56,9 @@ class IntegrationRegistry {
 public:
     explicit IntegrationRegistry(db::Session& session) : m_session(session) {}
 
-    std::optional<IntegrationResource> Q_ParametrosIntegracao(qint64 idApi, const QString& resourceName);
+    // `alongside`, when given, is opened in the same round trip (a value the call will need next).
+    std::optional<IntegrationResource> Q_ParametrosIntegracao(qint64 idApi, const QString& resourceName,
+                                                              SequenceDraw* alongside = nullptr);
     std::optional<StoredToken> Q_ValidaToken(qint64 idApi, const QString& resourceName);
 
     void storeToken(qint64 idApi, const QString& token);

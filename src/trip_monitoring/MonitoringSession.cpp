@@ -1,6 +1,7 @@
 #include "trip_monitoring/MonitoringSession.h"
 
 #include "core/Error.h"
+#include "db/Sequences.h"
 #include "trip_monitoring/JsonFields.h"
 
 #include <QUrl>
@@ -26,9 +27,10 @@ void MonitoringSession::refuse(const QString& recurso, const QString& identifica
     m_fields.vErro = true;
 }
 
-IntegrationResource MonitoringSession::lookUpResource(const QString& resourceName)
+IntegrationResource MonitoringSession::lookUpResource(const QString& resourceName, SequenceDraw* alongside)
 {
-    std::optional<IntegrationResource> resource = IntegrationRegistry(m_session).Q_ParametrosIntegracao(m_fields.vIdApi, resourceName);
+    std::optional<IntegrationResource> resource =
+        IntegrationRegistry(m_session).Q_ParametrosIntegracao(m_fields.vIdApi, resourceName, alongside);
     m_loadedResource = resource ? resourceName : QString();
     if (resource && resource->hasCredentials())
         return *resource;
@@ -44,7 +46,12 @@ bool MonitoringSession::call(const MonitoringCall& description)
 {
     if (!description.progressText.isEmpty())
         exibirLog(description.progressText, LogColour::Black);
-    const IntegrationResource resource = lookUpResource(description.resource);
+    // The id of the call's log row travels with the lookup: one round trip fewer after the reply. A call
+    // that fails leaves its value unused, as a sequence may.
+    std::optional<SequenceDraw> logId;
+    if (description.writesCallLog)
+        logId.emplace(m_session, QString::fromLatin1(kCallLogSequence));
+    const IntegrationResource resource = lookUpResource(description.resource, logId ? &*logId : nullptr);
 
     net::HttpRequest request;
     const QString url = callUrl(resource.recurso, description);
@@ -93,6 +100,7 @@ bool MonitoringSession::call(const MonitoringCall& description)
                        reply.status, m_fields.vIdApi, false};
     // The resource was read for this call: the log row needs no second lookup.
     entry.idRecurso = resource.idRecurso;
+    entry.idLog = logId->values().value(0);
     GravaLogIntegracao(m_session, entry);
     return true;
 }

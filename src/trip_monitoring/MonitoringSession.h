@@ -51,8 +51,9 @@ public:
     // no request text, the message in red and vErro set. Nothing is raised.
     void refuse(const QString& recurso, const QString& identificador, const QString& message);
 
-    // The resource of a call, or: 999, "Autenticação Pendente", a red line and norva::Abort.
-    IntegrationResource lookUpResource(const QString& resourceName);
+    // The resource of a call, or: 999, "Autenticação Pendente", a red line and norva::Abort. `alongside`
+    // is opened in the same round trip.
+    IntegrationResource lookUpResource(const QString& resourceName, SequenceDraw* alongside = nullptr);
 
     // Runs one described call: true on success (or what onRuleFailed answers); on failure the failure
     // fields are set, a red line written and norva::Abort raised.

@@ -171,6 +171,28 @@ TEST_F(MonitoringCallTest, UnusableResourceIsRefusedBeforeAnyRequest)
     EXPECT_EQ(server.received().size(), asked);
 }
 
+// The log row's id is drawn with the resource lookup: a call log that cannot be written stops the call
+// before its request leaves, and nothing is stored.
+TEST_F(MonitoringCallTest, MissingCallLogSequenceStopsTheCallBeforeItsRequest)
+{
+    MonitoringSession& monitoring = authenticated(MonitoringLayout::PathFind, 1);
+    const size_t asked = server.received().size();
+    // Schema changes need the owner's connection.
+    testsupport::runSql(m_database->name(), QStringLiteral("ALTER SEQUENCE norva_mat.sq_integracao_log RENAME TO sq_integracao_log_fora"));
+    bool written = false;
+    try {
+        // The handler's own failure row cannot be written either: the failure ends the operation.
+        monitoring.runOperation(QStringLiteral("Envia"), [&] { monitoring.call(release(QStringLiteral("R1"), &written)); });
+        ADD_FAILURE() << "the missing sequence should end the operation";
+    } catch (const norva::Error& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Sequence norva_mat.sq_integracao_log não existe!"));
+    }
+    EXPECT_EQ(log.lines.last(), QStringLiteral("preto: Sequence norva_mat.sq_integracao_log não existe!"));
+    EXPECT_EQ(server.received().size(), asked);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(logRows(), 0);
+}
+
 TEST_F(MonitoringCallTest, OtherFailuresAreShownInBlackAndLogged)
 {
     MonitoringSession& monitoring = authenticated(MonitoringLayout::PathFind, 1);
