@@ -5,12 +5,17 @@
 #include <QString>
 #include <QUrl>
 
+#include <map>
 #include <memory>
 #include <utility>
 
-class QNetworkAccessManager;
+class QDeadlineTimer;
+class QNetworkCookieJar;
 
 namespace net {
+
+class HttpConnection;
+class HttpReplyReader;
 
 struct HttpRequest {
     QByteArray method = "GET";
@@ -45,9 +50,10 @@ struct HttpResponse {
     QString text() const;
 };
 
-// One outside service reached over Qt Network. The answer is waited for in a local event loop that
-// repaints the windows but takes no user input; the time-out counts for the whole answer, so a peer
-// that drips it cannot stretch it. By default redirects are not followed: a redirect would carry
+// One outside service reached over HTTP/1.1, one connection kept alive per origin (scheme, host,
+// port). The answer is waited for in the calling thread, in a local event loop that repaints the
+// windows but takes no user input; the time-out counts for the whole answer, redirects included, so a
+// peer that drips it cannot stretch it. By default redirects are not followed: a redirect would carry
 // credentials elsewhere, so it comes back as its 3xx answer. A client may follow them within the
 // same scheme, host and port; a redirect elsewhere is then a failure.
 class HttpClient {
@@ -58,6 +64,8 @@ public:
     enum class Redirects { Refuse, SameOrigin };
 
     static constexpr qint64 DefaultMaximumBytes = 16LL * 1024 * 1024;
+    // As many as Qt Network follows by default.
+    static constexpr int MaximumRedirects = 50;
 
     // peerName names the service in messages ("do gerenciador de documentos").
     HttpClient(QString peerName, int timeoutMilliseconds);
@@ -72,21 +80,26 @@ public:
     void setRedirects(Redirects redirects) { m_redirects = redirects; }
 
     // The answer, whatever its status; norva::Error when there is none (refused address, connection,
-    // TLS, time-out, an answer too large). Messages never carry the request's headers or body.
+    // TLS, time-out, an answer too large, cut off or malformed, a header with a line break). Messages
+    // never carry the request's headers or body.
     HttpResponse send(const HttpRequest& request);
 
     static bool isLoopback(const QUrl& url);
 
 private:
     void checkAddress(const QUrl& url) const;
-    QNetworkAccessManager& manager();
+    void checkHeaders(const HttpRequest& request) const;
+    HttpReplyReader exchange(const HttpRequest& request, const QDeadlineTimer& deadline);
 
     QString m_peerName;
     int m_timeout;
     qint64 m_maximumBytes = DefaultMaximumBytes;
     Transport m_transport = Transport::Any;
     Redirects m_redirects = Redirects::Refuse;
-    std::unique_ptr<QNetworkAccessManager> m_manager;
+    // Cookies the services set are sent back to them, as Qt Network's own jar does.
+    std::unique_ptr<QNetworkCookieJar> m_cookies;
+    // Keyed by origin, as "https://host:443".
+    std::map<QString, std::unique_ptr<HttpConnection>> m_connections;
 };
 
 } // namespace net

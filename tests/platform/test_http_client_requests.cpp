@@ -47,27 +47,31 @@ TEST(HttpClientRedirects, FollowedOnlyWithinTheSameOrigin)
     std::thread thread([&] { server.listen_after_bind(); });
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
 
-    net::HttpClient client(QStringLiteral("do teste"), 5000);
-    net::HttpRequest request;
-    request.url = QUrl(base + QStringLiteral("/same"));
-    request.setBearerAuthorization(QStringLiteral("tk"));
-    EXPECT_EQ(client.send(request).status, 302);
+    // The client goes before the server stops: its kept connection would hold stop() for the
+    // server's keep-alive time.
+    {
+        net::HttpClient client(QStringLiteral("do teste"), 5000);
+        net::HttpRequest request;
+        request.url = QUrl(base + QStringLiteral("/same"));
+        request.setBearerAuthorization(QStringLiteral("tk"));
+        EXPECT_EQ(client.send(request).status, 302);
 
-    client.setRedirects(net::HttpClient::Redirects::SameOrigin);
-    const net::HttpResponse followed = client.send(request);
-    EXPECT_EQ(followed.status, 200);
-    EXPECT_EQ(followed.body, "{\"ok\":true}");
-    EXPECT_EQ(seenAuthorization, "Bearer tk");
+        client.setRedirects(net::HttpClient::Redirects::SameOrigin);
+        const net::HttpResponse followed = client.send(request);
+        EXPECT_EQ(followed.status, 200);
+        EXPECT_EQ(followed.body, "{\"ok\":true}");
+        EXPECT_EQ(seenAuthorization, "Bearer tk");
 
-    seenAuthorization.clear();
-    request.url = QUrl(base + QStringLiteral("/elsewhere"));
-    try {
-        client.send(request);
-        ADD_FAILURE() << "followed to another origin";
-    } catch (const norva::Error& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Redirecionamento do teste recusado: só é seguido dentro do mesmo endereço."));
+        seenAuthorization.clear();
+        request.url = QUrl(base + QStringLiteral("/elsewhere"));
+        try {
+            client.send(request);
+            ADD_FAILURE() << "followed to another origin";
+        } catch (const norva::Error& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Redirecionamento do teste recusado: só é seguido dentro do mesmo endereço."));
+        }
+        EXPECT_TRUE(seenAuthorization.empty());
     }
-    EXPECT_TRUE(seenAuthorization.empty());
 
     server.stop();
     thread.join();
