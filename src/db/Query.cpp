@@ -87,7 +87,7 @@ void Query::open()
     adoptResult(run());
 }
 
-void Query::openTogether(std::initializer_list<Query*> queries)
+void Query::openTogether(const std::vector<Query*>& queries)
 {
     std::vector<Query*> closed;
     for (Query* query : queries) {

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -51,7 +50,7 @@ public:
 
     // Opens queries of one session in one round trip, in order, each as open() would; the first failure
     // is raised once all are answered (the server skips what follows it).
-    static void openTogether(std::initializer_list<Query*> queries);
+    static void openTogether(const std::vector<Query*>& queries);
 
     BoundStatement boundStatement() const;
     // The failure the server (or libpq) reported for this statement, as the user reads it.

@@ -5,6 +5,8 @@
 #include "db/SharedRoutines.h"
 #include "core/Error.h"
 
+#include <vector>
+
 double ProximoSequencial(db::Session& session, const QString& sequenceName)
 {
     return double(ProximosSequenciais(session, sequenceName, 1).value(0));
@@ -60,4 +62,20 @@ void SequenceDraw::fail(const db::DatabaseError& error) const
     if (error.sqlState() == QLatin1String("42P01") || error.sqlState() == QLatin1String("42809"))
         throw norva::Error(m_missing);
     throw error;
+}
+
+void SequenceDraw::openWith(db::Query& query, std::initializer_list<SequenceDraw*> draws)
+{
+    std::vector<db::Query*> queries{&query};
+    for (SequenceDraw* draw : draws)
+        queries.push_back(&draw->query());
+    try {
+        db::Query::openTogether(queries);
+    } catch (const db::DatabaseError& error) {
+        for (const SequenceDraw* draw : draws) {
+            if (error.statement() == draw->m_query->sql())
+                draw->fail(error);
+        }
+        throw;
+    }
 }

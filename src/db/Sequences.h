@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 
 namespace db {
@@ -31,6 +32,9 @@ public:
     QList<qint64> values() const;
     // Rethrows the query's failure as the caller hears it: a missing sequence by its message.
     [[noreturn]] void fail(const db::DatabaseError& error) const;
+
+    // Opens the query and the draws in one round trip; a draw's failure is told as fail() tells it.
+    static void openWith(db::Query& query, std::initializer_list<SequenceDraw*> draws);
 
 private:
     QString m_missing;

@@ -1,5 +1,6 @@
 #include "trip_monitoring/CallLog.h"
 
+#include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "db/Sequences.h"
 #include "db/StatementBatch.h"
@@ -44,18 +45,35 @@ QString identificador(const QString& situation, OperationKind kind)
 
 bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry)
 {
-    IntegrationRegistry registry(session);
-    qint64 idRecurso = entry.idRecurso;
-    if (idRecurso == 0) {
-        const std::optional<IntegrationResource> resource = registry.Q_ParametrosIntegracao(entry.idApi, entry.resourceName);
+    CallLogEntry row = entry;
+    // A sequence value is never given back, so it is drawn before the row is written, together with the
+    // resource lookup when there is one; the row and the pointer then go in one round trip, as one unit.
+    std::optional<SequenceDraw> draw;
+    if (row.idLog == 0)
+        draw.emplace(session, QString::fromLatin1(kCallLogSequence));
+    if (row.idRecurso == 0) {
+        const std::optional<IntegrationResource> resource =
+            IntegrationRegistry(session).Q_ParametrosIntegracao(row.idApi, row.resourceName, draw ? &*draw : nullptr);
         if (!resource)
             return false;
-        idRecurso = resource->idRecurso;
+        row.idRecurso = resource->idRecurso;
+    } else if (draw) {
+        try {
+            draw->query().open();
+        } catch (const db::DatabaseError& error) {
+            draw->fail(error);
+        }
     }
-    // A sequence value is never given back, so it is drawn first; the row and the pointer then go in one
-    // round trip, as one unit.
-    const qint64 idLog = entry.idLog != 0 ? entry.idLog : qint64(Sequence(session, QString::fromLatin1(kCallLogSequence)));
+    if (draw)
+        row.idLog = draw->values().value(0);
     db::StatementBatch batch(session);
+    addCallLogRow(batch, row);
+    batch.execute();
+    return true;
+}
+
+void addCallLogRow(db::StatementBatch& batch, const CallLogEntry& entry)
+{
     db::Query& insert = batch.add(QStringLiteral(
         "INSERT INTO norva_mat.integracao_log\n"
         "  (id_integracao_log, id_integracao_recurso, timestamp_log, identificador, chave, situacao,\n"
@@ -63,8 +81,8 @@ bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry)
         "VALUES (:id_integracao_log, :id_integracao_recurso,\n"
         "        TO_CHAR(CLOCK_TIMESTAMP()::timestamp, 'DD/MM/YYYY HH24:MI:SS'), :identificador, :chave,\n"
         "        :situacao, :json_envio, :json_retorno, :json_retorno, :resolve_integracao)"));
-    insert.bind(QStringLiteral("id_integracao_log"), idLog);
-    insert.bind(QStringLiteral("id_integracao_recurso"), idRecurso);
+    insert.bind(QStringLiteral("id_integracao_log"), entry.idLog);
+    insert.bind(QStringLiteral("id_integracao_recurso"), entry.idRecurso);
     insert.bind(QStringLiteral("identificador"), identificador(entry.situation, entry.kind));
     insert.bind(QStringLiteral("chave"), entry.key);
     insert.bind(QStringLiteral("situacao"), situacaoDoStatus(entry.status, entry.failed));
@@ -72,9 +90,7 @@ bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry)
     insert.bind(QStringLiteral("json_retorno"), entry.reply);
     insert.bind(QStringLiteral("resolve_integracao"), resolveIntegracao(entry.status, entry.failed));
     if (entry.movesPointer)
-        IntegrationRegistry::addPointerMove(batch, idRecurso);
-    batch.execute();
-    return true;
+        IntegrationRegistry::addPointerMove(batch, entry.idRecurso);
 }
 
 double Sequence(db::Session& session, const QString& sequenceName)

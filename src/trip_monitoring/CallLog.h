@@ -4,6 +4,7 @@
 
 namespace db {
 class Session;
+class StatementBatch;
 }
 
 namespace trip_monitoring {
@@ -47,6 +48,8 @@ inline constexpr const char* kCallLogSequence = "norva_mat.sq_integracao_log";
 // Writes the call-log row and moves the resource's pointer to the server's time, both or neither;
 // false (nothing written) when the API has no resource of that name.
 bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry);
+// The same row and pointer move as commands of a larger unit; the entry names its resource row and its id.
+void addCallLogRow(db::StatementBatch& batch, const CallLogEntry& entry);
 
 // Next value of a database sequence; "Sequence <name> não existe!" when it cannot be read.
 double Sequence(db::Session& session, const QString& sequenceName);

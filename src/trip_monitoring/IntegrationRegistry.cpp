@@ -1,6 +1,5 @@
 #include "trip_monitoring/IntegrationRegistry.h"
 
-#include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "db/Sequences.h"
 #include "db/StatementBatch.h"
@@ -103,17 +102,10 @@ std::unique_ptr<db::Query> openResourceRow(db::Session& session, const QString& 
     auto query = std::make_unique<db::Query>(session, statement);
     query->bind(QStringLiteral("nome_recurso"), resourceName);
     query->bind(QStringLiteral("id_integracao_api"), idApi);
-    if (!alongside) {
+    if (alongside)
+        SequenceDraw::openWith(*query, {alongside});
+    else
         query->open();
-        return query;
-    }
-    try {
-        db::Query::openTogether({query.get(), &alongside->query()});
-    } catch (const db::DatabaseError& error) {
-        if (error.statement() == alongside->query().sql())
-            alongside->fail(error);
-        throw;
-    }
     return query;
 }
 

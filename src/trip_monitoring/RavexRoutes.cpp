@@ -3,6 +3,8 @@
 #include "core/Error.h"
 #include "db/Query.h"
 #include "db/SharedRoutines.h"
+#include "db/Sequences.h"
+#include "db/StatementBatch.h"
 #include "db/Transaction.h"
 #include "trip_monitoring/CallLog.h"
 #include "trip_monitoring/MonitoringSession.h"
@@ -87,7 +89,7 @@ struct OrderOfRoute {
     bool cancelled = false;
 };
 
-OrderOfRoute readOrder(db::Session& session, qint64 company, qint64 numero)
+OrderOfRoute readOrder(db::Session& session, qint64 company, qint64 numero, std::initializer_list<SequenceDraw*> draws)
 {
     // Locked, so that no other import links it between the checks and the update.
     db::Query query(session, QStringLiteral(
@@ -98,7 +100,8 @@ OrderOfRoute readOrder(db::Session& session, qint64 company, qint64 numero)
         "   FOR UPDATE OF p"));
     query.bind(QStringLiteral("sequencial_pedido"), numero);
     query.bind(QStringLiteral("codigo_empresa"), company);
-    query.open();
+    // The ids an accepted order needs travel with its read; a refused order leaves them unused.
+    SequenceDraw::openWith(query, draws);
     OrderOfRoute order;
     if (query.isEmpty())
         return order;
@@ -188,7 +191,8 @@ public:
 private:
     qint64 BuscaVeiculoPlaca(const QString& placa, double romaneio);
     void insertHeaderAndManifest(const RouteFromReply& route, qint64 header, double romaneio, qint64 vehicle);
-    void attachOrder(const RouteFromReply& route, qint64 header, double romaneio, const RouteItemFromReply& item, int ordem);
+    void attachOrder(db::StatementBatch& work, const RouteFromReply& route, qint64 header, double romaneio,
+                     const RouteItemFromReply& item, int ordem, qint64 idItem);
 
     MonitoringSession& m_monitoring;
     db::Session& m_session;
@@ -260,21 +264,21 @@ void RouteImport::insertHeaderAndManifest(const RouteFromReply& route, qint64 he
     insertManifest.execute();
 }
 
-void RouteImport::attachOrder(const RouteFromReply& route, qint64 header, double romaneio, const RouteItemFromReply& item, int ordem)
+void RouteImport::attachOrder(db::StatementBatch& work, const RouteFromReply& route, qint64 header, double romaneio,
+                              const RouteItemFromReply& item, int ordem, qint64 idItem)
 {
-    db::Query insertItem(m_session, QStringLiteral(
+    db::Query& insertItem = work.add(QStringLiteral(
         "INSERT INTO norva_ven.retorno_roteirizador_pedido\n"
         "  (id_retorno_roteirizador_pedido, id_retorno_roteirizador, codigo_empresa, placa, ordem_carregamento, sequencial_pedido)\n"
         "VALUES (:id_item, :id_retorno_roteirizador, :codigo_empresa, SUBSTR(:placa, 1, 10), :ordem_carregamento, :sequencial_pedido)"));
-    insertItem.bind(QStringLiteral("id_item"), qint64(Sequence(m_session, QStringLiteral("norva_ven.sq_retorno_roteirizador_pedido"))));
+    insertItem.bind(QStringLiteral("id_item"), idItem);
     insertItem.bind(QStringLiteral("id_retorno_roteirizador"), header);
     insertItem.bind(QStringLiteral("codigo_empresa"), m_company);
     insertItem.bind(QStringLiteral("placa"), route.placa);
     insertItem.bind(QStringLiteral("ordem_carregamento"), ordem);
     insertItem.bind(QStringLiteral("sequencial_pedido"), item.numero);
-    insertItem.execute();
 
-    db::Query update(m_session, QStringLiteral(
+    db::Query& update = work.add(QStringLiteral(
         "UPDATE norva_ven.pedido\n"
         "   SET sequencial_romaneio = :sequencial_romaneio, usuario_inclusao_romaneio = :usuario,\n"
         "       data_inclusao_romaneio = DATE_TRUNC('second', CLOCK_TIMESTAMP()::timestamp)\n"
@@ -282,7 +286,6 @@ void RouteImport::attachOrder(const RouteFromReply& route, qint64 header, double
     update.bind(QStringLiteral("sequencial_romaneio"), qint64(romaneio));
     update.bind(QStringLiteral("usuario"), m_usuario);
     update.bind(QStringLiteral("sequencial_pedido"), item.numero);
-    update.execute();
 }
 
 RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
@@ -309,26 +312,37 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
         m_monitoring.failCall(itemsCall, reply.status, QStringLiteral("{}"), reply.text);
     }
     const QString key = reply.field(QStringLiteral("id"));
-    const CallLogEntry logRow{kRecursoItens, OperationKind::Inclusao, kItensConcluido, reply.text, QStringLiteral("{}"),
-                              key, reply.status, m_monitoring.fields().vIdApi, false};
+    CallLogEntry logRow{kRecursoItens, OperationKind::Inclusao, kItensConcluido, reply.text, QStringLiteral("{}"),
+                        key, reply.status, m_monitoring.fields().vIdApi, false};
+    // The items' resource is the one the call just read: every order's row goes under it.
+    const std::optional<IntegrationResource> itemsResource =
+        IntegrationRegistry(m_session).Q_ParametrosIntegracao(logRow.idApi, logRow.resourceName);
     int refused = 0;
     int accepted = 0;
     int ordem = 0;
     for (const RouteItemFromReply& item : items) {
         // A loading order left null follows the item before it.
         ordem = item.ordemCarregamento.value_or(ordem);
-        const OrderOfRoute order = readOrder(m_session, m_company, item.numero);
+        SequenceDraw itemId(m_session, QStringLiteral("norva_ven.sq_retorno_roteirizador_pedido"));
+        SequenceDraw logId(m_session, QString::fromLatin1(kCallLogSequence));
+        const OrderOfRoute order = readOrder(m_session, m_company, item.numero, {&itemId, &logId});
         if (ValidaPedidoEmpresa(m_monitoring, order) || ValidaPedidoRomaneio(m_monitoring, order)
             || ValidaPedidoCancelado(m_monitoring, order)) {
             ++refused;
             continue;
         }
-        db::Transaction orderWork(m_session);
-        attachOrder(route, header, romaneio, item, ordem);
-        GravaLogIntegracao(m_session, logRow);
-        orderWork.commit();
+        // The order's rows, its link and its log row: one unit under the route's work, in one round trip.
+        db::StatementBatch orderWork(m_session);
+        attachOrder(orderWork, route, header, romaneio, item, ordem, itemId.values().value(0));
+        if (itemsResource) {
+            logRow.idRecurso = itemsResource->idRecurso;
+            logRow.idLog = logId.values().value(0);
+            addCallLogRow(orderWork, logRow);
+        }
+        orderWork.execute();
         ++accepted;
     }
+    logRow.idLog = 0;
     // A route none of whose orders was taken leaves no header and no load manifest.
     if (accepted > 0)
         routeWork.commit();
