@@ -4,6 +4,8 @@
 #include "formats/TextEncoding.h"
 #include "formats/TextNormalization.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -23,6 +25,10 @@ QString trimmed(const QString& text)
 // A separated field's text with the separator, CR and LF turned into blanks.
 QString withoutBreaks(QString text, const QString& separator)
 {
+    // Nearly every value has none of them: one scan instead of three replacements per field.
+    const bool breaks = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    if (!breaks && !text.contains(separator))
+        return text;
     text.replace(separator, QStringLiteral(" "));
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
