@@ -130,24 +130,30 @@ void RecordFormatter::append(QString& line, const Bound& bound, int row)
         line += bound.layout->separator;
 }
 
-QString RecordFormatter::line(int row) const
+void RecordFormatter::appendLine(QString& text, int row) const
 {
-    QString text;
     append(text, m_record, row);
     if (m_key < 0)
-        return text;
+        return;
     const auto details = m_detailRows.constFind(m_rows.text(row, m_key));
     if (details != m_detailRows.constEnd())
         for (int detailRow : *details)
             append(text, m_detail, detailRow);
+}
+
+QString RecordFormatter::line(int row) const
+{
+    QString text;
+    appendLine(text, row);
     return text;
 }
 
 QByteArray RecordFormatter::lines(int first, int end) const
 {
+    // Every line straight into the one text: no line of its own to grow and copy.
     QString text;
     for (int row = first; row < end; ++row) {
-        text += line(row);
+        appendLine(text, row);
         text += QStringLiteral("\r\n");
     }
     return toWindows1252(text);

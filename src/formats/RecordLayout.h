@@ -101,6 +101,7 @@ private:
     };
     static Bound bind(const RecordLayout& layout, const RecordRows& rows);
     static void append(QString& line, const Bound& bound, int row);
+    void appendLine(QString& text, int row) const;
 
     const RecordRows& m_rows;
     Bound m_record;
