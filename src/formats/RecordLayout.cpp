@@ -11,7 +11,7 @@ namespace platform {
 namespace {
 
 // The host's Trim: blanks and control characters at both ends.
-QString trimmed(const QString& text)
+QStringView trimmedView(QStringView text)
 {
     qsizetype first = 0;
     qsizetype last = text.size();
@@ -19,8 +19,9 @@ QString trimmed(const QString& text)
         ++first;
     while (last > first && text.at(last - 1).unicode() <= 0x20)
         --last;
-    return text.mid(first, last - first);
+    return text.sliced(first, last - first);
 }
+
 
 // A separated field's text with the separator, CR and LF turned into blanks.
 QString withoutBreaks(QString text, const QString& separator)
@@ -47,32 +48,48 @@ int TextRows::requireColumn(const QString& name) const
 
 QString RecordField::format(const QString& value) const
 {
-    QString text = column.isEmpty() ? literal : value;
-    if (transforms & Normalize)
-        text = normalizeText(text, true);
-    if (transforms & DecimalComma)
-        text.replace(u'.', u',');
-    if (transforms & Trim)
-        text = trimmed(text);
-    if (width <= 0)
-        return text;
-    if (text.size() < width) {
-        const QString fill(width - text.size(), transforms & ZeroFill ? u'0' : u' ');
-        if (align == Align::Right)
-            text.prepend(fill);
-        else
-            text.append(fill);
-    }
-    if (!(transforms & Uncut) && text.size() > width)
-        text.truncate(width);
+    if (width <= 0 && !(transforms & (Normalize | DecimalComma | Trim)))
+        return column.isEmpty() ? literal : value; // as it is, without a copy
+    QString text;
+    appendTo(text, value);
     return text;
+}
+
+void RecordField::appendTo(QString& line, const QString& value) const
+{
+    // Only the transforms that change characters need a text of their own; the rest is a view.
+    QString changed;
+    QStringView text = column.isEmpty() ? literal : value;
+    if (transforms & (Normalize | DecimalComma)) {
+        changed = text.toString();
+        if (transforms & Normalize)
+            changed = normalizeText(changed, true);
+        if (transforms & DecimalComma)
+            changed.replace(u'.', u',');
+        text = changed;
+    }
+    if (transforms & Trim)
+        text = trimmedView(text);
+    if (width <= 0) {
+        line += text;
+        return;
+    }
+    const qsizetype fill = std::max<qsizetype>(0, width - text.size());
+    if (!(transforms & Uncut) && text.size() > width)
+        text = text.first(width);
+    const QChar filler = transforms & ZeroFill ? u'0' : u' ';
+    if (align == Align::Right)
+        line.resize(line.size() + fill, filler);
+    line += text;
+    if (align == Align::Left)
+        line.resize(line.size() + fill, filler);
 }
 
 bool RecordField::overflows(const QString& value) const
 {
     if (column.isEmpty() || width <= 0 || !(transforms & ZeroFill) || (transforms & Uncut))
         return false;
-    const QString text = transforms & Trim ? trimmed(value) : value;
+    const QStringView text = transforms & Trim ? trimmedView(value) : QStringView(value);
     qsizetype whole = text.indexOf(u'.');
     if (whole < 0)
         whole = text.indexOf(u',');
@@ -119,7 +136,7 @@ void RecordFormatter::append(QString& line, const Bound& bound, int row)
                                                                 : bound.rows->text(row, bound.subjectColumn).trimmed()));
         const QString& separator = bound.layout->separator;
         if (separator.isEmpty()) {
-            line += field.format(value);
+            field.appendTo(line, value);
             continue;
         }
         if (i > 0)
