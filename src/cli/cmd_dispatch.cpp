@@ -18,13 +18,16 @@ namespace {
 QList<qint64> namedOrders(const cli::Context& context)
 {
     QList<qint64> orders;
+    QSet<qint64> seen; // thousands of orders: a list search per order would be quadratic
     for (const QString& part : context.option(QStringLiteral("orders")).split(u',', Qt::SkipEmptyParts)) {
         bool ok = false;
         const qint64 order = part.trimmed().toLongLong(&ok);
         if (!ok)
             throw cli::UsageError{QStringLiteral("--orders deve listar números de pedido separados por vírgula")};
-        if (!orders.contains(order))
+        if (!seen.contains(order)) {
+            seen.insert(order);
             orders.append(order);
+        }
     }
     if (orders.isEmpty())
         throw cli::UsageError{QStringLiteral("--orders deve listar números de pedido separados por vírgula")};

@@ -88,6 +88,7 @@ void Dataset::close()
     m_memoryRows.clear();
     m_edits.clear();
     m_columns.clear();
+    m_columnIndex.clear();
     m_rowCount = 0;
     m_currentRow = -1;
     m_open = false;
@@ -104,10 +105,25 @@ QStringList Dataset::columnNames() const
 
 int Dataset::columnIndex(const QString& name) const
 {
+    // Callers name columns as stored (upper case) on every row; other spellings take the scan.
+    const auto found = m_columnIndex.constFind(name);
+    return found != m_columnIndex.cend() ? *found : scanColumns(name);
+}
+
+int Dataset::scanColumns(const QString& name) const
+{
     for (int i = 0; i < int(m_columns.size()); ++i)
         if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+void Dataset::indexColumns()
+{
+    m_columnIndex.clear();
+    for (const Column& column : m_columns)
+        if (!m_columnIndex.contains(column.name))
+            m_columnIndex.insert(column.name, scanColumns(column.name));
 }
 
 int Dataset::requireColumn(const QString& name) const
@@ -238,6 +254,7 @@ void Dataset::defineColumns(const QStringList& names, const std::vector<Value::K
     m_columns.clear();
     for (qsizetype i = 0; i < names.size(); ++i)
         m_columns.push_back({names[i].toUpper(), size_t(i) < kinds.size() ? kinds[size_t(i)] : Value::Kind::Text});
+    indexColumns();
     m_rowCount = 0;
     m_currentRow = -1;
     m_open = true;
@@ -280,6 +297,7 @@ void Dataset::adoptResult(ResultPtr adopted)
     m_columns.reserve(size_t(fields));
     for (int i = 0; i < fields; ++i)
         m_columns.push_back({QString::fromUtf8(PQfname(result, i)).toUpper(), kindOfType(PQftype(result, i))});
+    indexColumns();
     m_rowCount = PQntuples(result);
     m_currentRow = m_rowCount > 0 ? 0 : -1;
     m_open = true;

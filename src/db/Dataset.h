@@ -72,10 +72,13 @@ private:
     Value fromResult(int row, int column) const;
     void beginReset();
     void endReset();
+    int scanColumns(const QString& name) const;
+    void indexColumns();
 
     ResultPtr m_result;
     mutable std::vector<QHash<QByteArray, QDateTime>> m_moments; // per column: result text -> value read
     std::vector<Column> m_columns;
+    QHash<QString, int> m_columnIndex; // each name as stored -> its first case-insensitive match
     std::vector<std::vector<Value>> m_memoryRows;
     std::unordered_map<qint64, Value> m_edits; // key: row * columns + column
     int m_rowCount = 0;

@@ -4,12 +4,14 @@
 #include "formats/TextEncoding.h"
 #include "formats/TextNormalization.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
 
 // The host's Trim: blanks and control characters at both ends.
-QString trimmed(const QString& text)
+QStringView trimmedView(QStringView text)
 {
     qsizetype first = 0;
     qsizetype last = text.size();
@@ -17,12 +19,17 @@ QString trimmed(const QString& text)
         ++first;
     while (last > first && text.at(last - 1).unicode() <= 0x20)
         --last;
-    return text.mid(first, last - first);
+    return text.sliced(first, last - first);
 }
+
 
 // A separated field's text with the separator, CR and LF turned into blanks.
 QString withoutBreaks(QString text, const QString& separator)
 {
+    // Nearly every value has none of them: one scan instead of three replacements per field.
+    const bool breaks = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    if (!breaks && !text.contains(separator))
+        return text;
     text.replace(separator, QStringLiteral(" "));
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
@@ -41,32 +48,48 @@ int TextRows::requireColumn(const QString& name) const
 
 QString RecordField::format(const QString& value) const
 {
-    QString text = column.isEmpty() ? literal : value;
-    if (transforms & Normalize)
-        text = normalizeText(text, true);
-    if (transforms & DecimalComma)
-        text.replace(u'.', u',');
-    if (transforms & Trim)
-        text = trimmed(text);
-    if (width <= 0)
-        return text;
-    if (text.size() < width) {
-        const QString fill(width - text.size(), transforms & ZeroFill ? u'0' : u' ');
-        if (align == Align::Right)
-            text.prepend(fill);
-        else
-            text.append(fill);
-    }
-    if (!(transforms & Uncut) && text.size() > width)
-        text.truncate(width);
+    if (width <= 0 && !(transforms & (Normalize | DecimalComma | Trim)))
+        return column.isEmpty() ? literal : value; // as it is, without a copy
+    QString text;
+    appendTo(text, value);
     return text;
+}
+
+void RecordField::appendTo(QString& line, const QString& value) const
+{
+    // Only the transforms that change characters need a text of their own; the rest is a view.
+    QString changed;
+    QStringView text = column.isEmpty() ? literal : value;
+    if (transforms & (Normalize | DecimalComma)) {
+        changed = text.toString();
+        if (transforms & Normalize)
+            changed = normalizeText(changed, true);
+        if (transforms & DecimalComma)
+            changed.replace(u'.', u',');
+        text = changed;
+    }
+    if (transforms & Trim)
+        text = trimmedView(text);
+    if (width <= 0) {
+        line += text;
+        return;
+    }
+    const qsizetype fill = std::max<qsizetype>(0, width - text.size());
+    if (!(transforms & Uncut) && text.size() > width)
+        text = text.first(width);
+    const QChar filler = transforms & ZeroFill ? u'0' : u' ';
+    if (align == Align::Right)
+        line.resize(line.size() + fill, filler);
+    line += text;
+    if (align == Align::Left)
+        line.resize(line.size() + fill, filler);
 }
 
 bool RecordField::overflows(const QString& value) const
 {
     if (column.isEmpty() || width <= 0 || !(transforms & ZeroFill) || (transforms & Uncut))
         return false;
-    const QString text = transforms & Trim ? trimmed(value) : value;
+    const QStringView text = transforms & Trim ? trimmedView(value) : QStringView(value);
     qsizetype whole = text.indexOf(u'.');
     if (whole < 0)
         whole = text.indexOf(u',');
@@ -113,7 +136,7 @@ void RecordFormatter::append(QString& line, const Bound& bound, int row)
                                                                 : bound.rows->text(row, bound.subjectColumn).trimmed()));
         const QString& separator = bound.layout->separator;
         if (separator.isEmpty()) {
-            line += field.format(value);
+            field.appendTo(line, value);
             continue;
         }
         if (i > 0)
@@ -124,24 +147,30 @@ void RecordFormatter::append(QString& line, const Bound& bound, int row)
         line += bound.layout->separator;
 }
 
-QString RecordFormatter::line(int row) const
+void RecordFormatter::appendLine(QString& text, int row) const
 {
-    QString text;
     append(text, m_record, row);
     if (m_key < 0)
-        return text;
+        return;
     const auto details = m_detailRows.constFind(m_rows.text(row, m_key));
     if (details != m_detailRows.constEnd())
         for (int detailRow : *details)
             append(text, m_detail, detailRow);
+}
+
+QString RecordFormatter::line(int row) const
+{
+    QString text;
+    appendLine(text, row);
     return text;
 }
 
 QByteArray RecordFormatter::lines(int first, int end) const
 {
+    // Every line straight into the one text: no line of its own to grow and copy.
     QString text;
     for (int row = first; row < end; ++row) {
-        text += line(row);
+        appendLine(text, row);
         text += QStringLiteral("\r\n");
     }
     return toWindows1252(text);

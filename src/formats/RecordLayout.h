@@ -57,6 +57,8 @@ struct RecordField {
     // The field's text for a value of its column (or for its literal); a longer text is cut to its
     // first `width` characters unless Uncut.
     QString format(const QString& value) const;
+    // The same text, appended to line.
+    void appendTo(QString& line, const QString& value) const;
     // Whether a number of its column has more whole digits than the width holds: cutting it would write
     // another number. Decimals that do not fit are only cut.
     bool overflows(const QString& value) const;
@@ -101,6 +103,7 @@ private:
     };
     static Bound bind(const RecordLayout& layout, const RecordRows& rows);
     static void append(QString& line, const Bound& bound, int row);
+    void appendLine(QString& text, int row) const;
 
     const RecordRows& m_rows;
     Bound m_record;

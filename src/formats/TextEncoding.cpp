@@ -5,6 +5,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <array>
+#include <atomic>
+
 namespace platform {
 
 namespace {
@@ -19,10 +22,64 @@ QStringEncoder windows1252Encoder()
     return encoder;
 }
 
+// The code page's byte of each character met so far, asked of the encoder once per character: files
+// are megabytes, and the encoder behind the name costs many times a look-up per character. A
+// single-byte code page maps each character on its own, so the bytes are the encoder's.
+class Windows1252Bytes {
+public:
+    Windows1252Bytes()
+    {
+        for (std::atomic<quint16>& entry : m_entries)
+            entry.store(kUnknown, std::memory_order_relaxed);
+    }
+
+    // False when a character is a surrogate or alone is not one byte (the encoder skips some
+    // invisible ones): the whole text then takes the encoder's way.
+    bool encode(const QString& text, QByteArray& out)
+    {
+        out.resize(text.size());
+        char* to = out.data();
+        for (const QChar c : text) {
+            if (c.isSurrogate())
+                return false;
+            quint16 entry = m_entries[c.unicode()].load(std::memory_order_relaxed);
+            if (entry == kUnknown) {
+                entry = ask(c);
+                m_entries[c.unicode()].store(entry, std::memory_order_relaxed);
+            }
+            if (entry == kIrregular)
+                return false;
+            *to++ = char(entry);
+        }
+        return true;
+    }
+
+private:
+    static constexpr quint16 kUnknown = 0xFFFF;
+    static constexpr quint16 kIrregular = 0xFFFE;
+
+    static quint16 ask(QChar c)
+    {
+        QStringEncoder encoder = windows1252Encoder();
+        const QByteArray byte = encoder.encode(QStringView(&c, 1));
+        if (byte.size() != 1)
+            return kIrregular;
+        // The encoder's substitute stands for what it cannot hold; a genuine U+001A stays.
+        return byte.at(0) == kEncoderSubstitute && c.unicode() != 0x1A ? quint16('?') : quint8(byte.at(0));
+    }
+
+    std::array<std::atomic<quint16>, 0x10000> m_entries;
+};
+
 } // namespace
 
 QByteArray toWindows1252(const QString& text)
 {
+    static Windows1252Bytes known;
+    QByteArray fast;
+    if (known.encode(text, fast))
+        return fast;
+
     QStringEncoder encoder = windows1252Encoder();
     QByteArray encoded = encoder.encode(text);
     if (!encoder.hasError())

@@ -113,8 +113,12 @@ WorkbookCell& Worksheet::place(int row, int column)
     if (row >= rowCount())
         m_rows.resize(static_cast<size_t>(row) + 1);
     std::vector<WorkbookCell>& cells = m_rows[static_cast<size_t>(row)];
-    if (column >= static_cast<int>(cells.size()))
+    if (column >= static_cast<int>(cells.size())) {
+        // Rows are filled left to right and mostly as wide as the widest: room for that at once.
+        if (cells.empty())
+            cells.reserve(static_cast<size_t>(std::max(m_columnCount, column + 1)));
         cells.resize(static_cast<size_t>(column) + 1);
+    }
     m_columnCount = std::max(m_columnCount, column + 1);
     return cells[static_cast<size_t>(column)];
 }

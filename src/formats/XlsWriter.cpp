@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -45,6 +46,18 @@ constexpr int kFirstCustomXf = 16;
 constexpr quint16 kRegularFont = 0;
 constexpr quint16 kBoldFont = 5; // font index 4 does not exist in BIFF
 
+// UTF-16LE characters appended in one go: strings are most of a workbook's bytes.
+void appendUtf16(QByteArray& bytes, QStringView text)
+{
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    } else {
+        const qsizetype at = bytes.size();
+        bytes.resize(at + text.size() * 2);
+        qToLittleEndian<quint16>(text.utf16(), text.size(), bytes.data() + at);
+    }
+}
+
 // Little-endian body of one record.
 class Body {
 public:
@@ -59,8 +72,7 @@ public:
     }
     Body& utf16(QStringView text)
     {
-        for (QChar c : text)
-            u16(c.unicode());
+        appendUtf16(m_bytes, text);
         return *this;
     }
     // Strings are always stored uncompressed (flag 0x01), so no code page is involved.
@@ -83,9 +95,10 @@ private:
 
 void putRecord(QByteArray& stream, quint16 type, const QByteArray& body)
 {
-    Body header;
-    header.u16(type).u16(quint16(body.size()));
-    stream.append(header.bytes()).append(body);
+    char header[4];
+    qToLittleEndian(type, header);
+    qToLittleEndian(quint16(body.size()), header + 2);
+    stream.append(header, sizeof header).append(body);
 }
 
 void putRecord(QByteArray& stream, quint16 type, const Body& body)
@@ -217,12 +230,15 @@ public:
                 const qsizetype inRecord = 4 + body.size();
                 extSst.u32(quint32(stream.size() + inRecord)).u16(quint16(inRecord)).u16(0);
             }
-            body.append(Body().u16(quint16(text.size())).u8(0x01).bytes());
+            char header[3];
+            qToLittleEndian(quint16(text.size()), header);
+            header[2] = 0x01;
+            body.append(header, sizeof header);
             qsizetype done = 0;
             while (true) {
                 const qsizetype room = (kMaxRecordData - body.size()) / 2;
                 const qsizetype count = std::min(room, text.size() - done);
-                body.append(Body().utf16(QStringView(text).mid(done, count)).bytes());
+                appendUtf16(body, QStringView(text).mid(done, count));
                 done += count;
                 if (done == text.size())
                     break;
@@ -250,34 +266,70 @@ quint16 storedColumnWidth(double characters)
     return quint16(std::min(stored, 65535.0));
 }
 
+// A cell record whole, header included, in one append: cells are most of a sheet's records.
+class CellRecord {
+public:
+    CellRecord(int row, int column, quint16 xf)
+    {
+        qToLittleEndian(quint16(row), m_bytes + 4);
+        qToLittleEndian(quint16(column), m_bytes + 6);
+        qToLittleEndian(xf, m_bytes + 8);
+    }
+
+    void put(QByteArray& stream, quint16 type) { finish(stream, type, 0); }
+    void put(QByteArray& stream, quint16 type, quint32 value)
+    {
+        qToLittleEndian(value, m_bytes + kCellHeader);
+        finish(stream, type, sizeof value);
+    }
+    void put(QByteArray& stream, quint16 type, double value)
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        qToLittleEndian(bits, m_bytes + kCellHeader);
+        finish(stream, type, sizeof bits);
+    }
+
+private:
+    static constexpr int kCellHeader = 10; // record type and size, row, column, format
+
+    void finish(QByteArray& stream, quint16 type, int valueSize)
+    {
+        qToLittleEndian(type, m_bytes);
+        qToLittleEndian(quint16(kCellHeader - 4 + valueSize), m_bytes + 2);
+        stream.append(m_bytes, kCellHeader + valueSize);
+    }
+
+    char m_bytes[kCellHeader + 8];
+};
+
 void putCell(QByteArray& stream, int row, int column, const WorkbookCell& cell, Styles& styles,
              SharedStrings& strings)
 {
     const auto xf = quint16(styles.xfFor(cell));
-    Body body;
-    body.u16(quint16(row)).u16(quint16(column)).u16(xf);
+    CellRecord record(row, column, xf);
     switch (cell.kind) {
     case WorkbookCell::Kind::Empty:
         if (xf != kDefaultCellXf)
-            putRecord(stream, kBlank, body);
+            record.put(stream, kBlank);
         return;
     case WorkbookCell::Kind::Text:
         // Spreadsheets hold no empty text: such a cell is blank, keeping only its format.
         if (cell.text.isEmpty()) {
             if (xf != kDefaultCellXf)
-                putRecord(stream, kBlank, body);
+                record.put(stream, kBlank);
             return;
         }
-        putRecord(stream, kLabelSst, body.u32(strings.indexOf(cell.text)));
+        record.put(stream, kLabelSst, strings.indexOf(cell.text));
         return;
     case WorkbookCell::Kind::Number:
-        putRecord(stream, kNumber, body.f64(cell.number));
+        record.put(stream, kNumber, cell.number);
         return;
     case WorkbookCell::Kind::Date:
         if (const std::optional<double> serial = toSpreadsheetSerial(cell.dateTime))
-            putRecord(stream, kNumber, body.f64(*serial));
+            record.put(stream, kNumber, *serial);
         else
-            putRecord(stream, kLabelSst, body.u32(strings.indexOf(dateFallbackText(cell.dateTime))));
+            record.put(stream, kLabelSst, strings.indexOf(dateFallbackText(cell.dateTime)));
         return;
     }
 }
@@ -308,7 +360,9 @@ QByteArray sheetStream(const Worksheet& sheet, bool active, Styles& styles, Shar
 
 // ---- Workbook globals and the whole stream ----------------------------------------------------
 
-QByteArray workbookStream(const Workbook& workbook)
+// The workbook stream, appended to file: the sheets are written first, since the globals hold the
+// strings they use and the offsets of their starts.
+void appendWorkbookStream(QByteArray& file, const Workbook& workbook)
 {
     Styles styles;
     SharedStrings strings;
@@ -344,10 +398,13 @@ QByteArray workbookStream(const Workbook& workbook)
         qToLittleEndian(quint32(offset), globals.data() + sheetPositionFields[i]);
         offset += sheets[i].size();
     }
-    QByteArray stream = globals;
-    for (const QByteArray& sheet : sheets)
-        stream.append(sheet);
-    return stream;
+    file.reserve(file.size() + offset);
+    file.append(globals);
+    globals = QByteArray();
+    for (QByteArray& sheet : sheets) {
+        file.append(sheet);
+        sheet = QByteArray(); // one copy of each sheet at a time
+    }
 }
 
 // ---- Compound file container ------------------------------------------------------------------
@@ -382,13 +439,13 @@ Body directoryEntry(const QString& name, quint8 type, quint32 child, quint32 sta
     return entry;
 }
 
-QByteArray compoundFile(QByteArray stream)
+// Makes file, which holds a header sector's room and then the workbook stream, a compound file.
+void finishCompoundFile(QByteArray& file)
 {
-    if (stream.size() < kSmallStreamLimit)
-        stream.append(QByteArray(kSmallStreamLimit - stream.size(), '\0'));
-    const auto streamSize = quint32(stream.size());
-    const qsizetype streamSectors = sectorsFor(stream.size(), kSectorSize);
-    stream.append(QByteArray(streamSectors * kSectorSize - stream.size(), '\0'));
+    if (file.size() - kSectorSize < kSmallStreamLimit)
+        file.append(QByteArray(kSmallStreamLimit - (file.size() - kSectorSize), '\0'));
+    const auto streamSize = quint32(file.size() - kSectorSize);
+    const qsizetype streamSectors = sectorsFor(streamSize, kSectorSize);
 
     // The allocation table covers itself and its extension sectors: grow until it fits.
     qsizetype fatSectors = 1;
@@ -443,10 +500,10 @@ QByteArray compoundFile(QByteArray stream)
         difat.u32(sector + 1 < difatSectors ? quint32(firstDifat + sector + 1) : kEndOfChain);
     }
 
-    QByteArray file = header.bytes();
     file.reserve(kSectorSize * (1 + streamSectors + 1 + fatSectors + difatSectors));
-    file.append(stream).append(entries).append(fat.bytes()).append(difat.bytes());
-    return file;
+    file.append(QByteArray((1 + streamSectors) * kSectorSize - file.size(), '\0'));
+    file.append(entries).append(fat.bytes()).append(difat.bytes());
+    std::memcpy(file.data(), header.bytes().constData(), size_t(kSectorSize));
 }
 
 } // namespace
@@ -456,7 +513,10 @@ QByteArray XlsWriter::toBytes(const Workbook& workbook)
     const QString tooLarge = workbook.limitProblem(kMaxRows, kMaxColumns);
     if (!tooLarge.isEmpty())
         throw norva::Error(tooLarge);
-    return compoundFile(workbookStream(workbook));
+    QByteArray file(kSectorSize, '\0'); // the header, written once the stream's size is known
+    appendWorkbookStream(file, workbook);
+    finishCompoundFile(file);
+    return file;
 }
 
 void XlsWriter::save(const Workbook& workbook, const QString& path)

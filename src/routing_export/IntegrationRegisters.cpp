@@ -10,6 +10,7 @@
 #include "routing_export/SqlArrays.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,6 +40,10 @@ const QString kUpsertCliente = QStringLiteral(
 QString codigoNumerico(const QString& text)
 {
     const QString trimmed = text.trimmed();
+    // Plain digits, as codes nearly always are, are a number without parsing one.
+    if (!trimmed.isEmpty() && trimmed.size() <= 18
+        && std::all_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return trimmed;
     bool ok = false;
     const double value = trimmed.toDouble(&ok);
     if (!ok || !std::isfinite(value))

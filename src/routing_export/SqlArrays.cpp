@@ -2,7 +2,13 @@
 
 QString arrayLiteral(const QStringList& elements)
 {
-    QString literal = QStringLiteral("{");
+    // Lists of thousands of keys: the text is sized once and copied in runs between escapes.
+    qsizetype size = 2;
+    for (const QString& element : elements)
+        size += element.size() + 3;
+    QString literal;
+    literal.reserve(size);
+    literal += u'{';
     for (qsizetype i = 0; i < elements.size(); ++i) {
         if (i > 0)
             literal += u',';
@@ -12,11 +18,16 @@ QString arrayLiteral(const QStringList& elements)
             continue;
         }
         literal += u'"';
-        for (QChar c : element) {
-            if (c == u'"' || c == u'\\')
+        qsizetype run = 0;
+        for (qsizetype at = 0; at < element.size(); ++at) {
+            const QChar c = element.at(at);
+            if (c == u'"' || c == u'\\') {
+                literal.append(element.constData() + run, at - run);
                 literal += u'\\';
-            literal += c;
+                run = at;
+            }
         }
+        literal.append(element.constData() + run, element.size() - run);
         literal += u'"';
     }
     literal += u'}';

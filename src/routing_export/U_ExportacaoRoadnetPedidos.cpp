@@ -54,9 +54,14 @@ platform::TextRows itensRoadnet(const platform::RecordRows& pedidos, const platf
     std::vector<int> columns;
     for (const QString& column : kColunasItem)
         columns.push_back(itens.requireColumn(column));
+    // The order column is read once per item: it is both the key and the line's first value.
+    std::vector<QString> orderOfItem;
+    orderOfItem.reserve(size_t(itens.rowCount()));
     QHash<QString, std::vector<int>> itemsOfOrder;
-    for (int row = 0; row < itens.rowCount(); ++row)
-        itemsOfOrder[itens.text(row, columns.front())].push_back(row);
+    for (int row = 0; row < itens.rowCount(); ++row) {
+        orderOfItem.push_back(itens.text(row, columns.front()));
+        itemsOfOrder[orderOfItem.back()].push_back(row);
+    }
 
     platform::TextRows rows(kColunasItem + QStringList{QStringLiteral("LINHA")});
     const int pedido = pedidos.requireColumn(kPedido);
@@ -67,8 +72,10 @@ platform::TextRows itensRoadnet(const platform::RecordRows& pedidos, const platf
             continue;
         for (int row : *items) {
             QStringList values;
-            for (int column : columns)
-                values << itens.text(row, column);
+            values.reserve(qsizetype(columns.size()) + 1);
+            values << orderOfItem[size_t(row)];
+            for (size_t column = 1; column < columns.size(); ++column)
+                values << itens.text(row, columns[column]);
             values << QString::number(linha++);
             rows.append(values);
         }

@@ -3,6 +3,7 @@
 #include "support/FolderFiles.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,32 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"lone_surrogate", QString(QChar(0xD83D)) + u'z', QByteArray("?z")},
         EncodingCase{"mixed", fromUtf8("Av. São João → nº 5 ✓"), QByteArray("Av. S\xE3o Jo\xE3o ? n\xBA 5 ?")}),
     [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+
+// Every character outside the surrogates, alone and amid others, gives the byte the code page's own
+// encoder gives it alone; '?' for what it cannot hold or skips.
+TEST(TextEncoding, EveryCharacterIsEncodedAsTheEncoderEncodesIt)
+{
+    QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
+    ASSERT_TRUE(encoder.isValid());
+    QString regular;
+    QByteArray expected;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString alone{QChar(char16_t(c))};
+        const QByteArray encoded = encoder.encode(alone);
+        const bool cannotHold = encoded.size() != 1 || (encoded.at(0) == 0x1A && c != 0x1A);
+        const QByteArray byte = cannotHold ? QByteArray("?") : encoded;
+        ASSERT_EQ(platform::toWindows1252(alone), byte) << unsigned(c);
+        if (encoded.size() == 1) {
+            regular += alone;
+            expected += byte;
+        }
+    }
+    EXPECT_EQ(platform::toWindows1252(regular), expected);
+    // A skipped character amid others: the others keep their bytes.
+    EXPECT_EQ(platform::toWindows1252(QString::fromUtf8("S\u00e3o\u034fJ\u00f5")), QByteArray("S\xe3o?J\xf5"));
+}
 
 TEST(TextEncoding, DecodesWindows1252)
 {

@@ -187,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SeparatedCase{"Closed", QStringLiteral("a"), true, QStringLiteral("a;x;y; b ;")},
                       SeparatedCase{"Empty", QString(), false, QStringLiteral(";x;y; b ")},
                       SeparatedCase{"Separator", QStringLiteral("a;b;"), false, QStringLiteral("a b ;x;y; b ")},
-                      SeparatedCase{"LineBreaks", QStringLiteral("a\r\nb\rc\nd"), false, QStringLiteral("a  b c d;x;y; b ")}),
+                      SeparatedCase{"LineBreaks", QStringLiteral("a\r\nb\rc\nd"), false, QStringLiteral("a  b c d;x;y; b ")},
+                      SeparatedCase{"OnlyALineFeedAtTheEnd", QStringLiteral("a\n"), false, QStringLiteral("a ;x;y; b ")}),
     [](const ::testing::TestParamInfo<SeparatedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -80,6 +80,23 @@ TEST(RegistrosRoteirizador, AlignmentsAndQuantityFormat)
     EXPECT_EQ(formatarDecimalBrasil(0.5, 2), QStringLiteral("0,50"));
 }
 
+struct DecimalCase {
+    double value;
+    int decimals;
+    const char* expected;
+};
+
+TEST(RegistrosRoteirizador, DecimalsRoundAndKeepTheSignOnlyWhenSomethingShows)
+{
+    const DecimalCase cases[] = {
+        {0, 2, "0,00"},         {-0.0, 2, "0,00"},      {-0.001, 2, "0,00"},  {-0.005, 3, "-0,005"},
+        {2.675, 2, "2,67"},     {1e15, 2, "1000000000000000,00"}, {-123.456, 0, "-123"}, {0.4, 0, "0"},
+        {1234.5678, 3, "1234,568"},
+    };
+    for (const DecimalCase& c : cases)
+        EXPECT_EQ(formatarDecimalBrasil(c.value, c.decimals), QString::fromLatin1(c.expected)) << c.value << " " << c.decimals;
+}
+
 TEST(RegistrosRoteirizador, RecordsFromAGridRowHaveTheirFixedWidths)
 {
     db::Dataset rows;
@@ -131,6 +148,29 @@ TEST(SqlArrays, QuotesEveryElement)
     EXPECT_EQ(arrayLiteral({}), QStringLiteral("{}"));
     EXPECT_EQ(arrayLiteral({QStringLiteral("F"), QString(), QStringLiteral("a\"b\\c,{d}")}),
               QStringLiteral("{\"F\",NULL,\"a\\\"b\\\\c,{d}\"}"));
+}
+
+struct ArrayElementCase {
+    QString element;
+    QString expected; // the element as it stands in the literal
+};
+
+TEST(SqlArrays, EscapesQuotesAndBackslashesWhereverTheyStand)
+{
+    const ArrayElementCase cases[] = {
+        {QStringLiteral(""), QStringLiteral("\"\"")},
+        {QStringLiteral("\""), QStringLiteral("\"\\\"\"")},
+        {QStringLiteral("\\\\"), QStringLiteral("\"\\\\\\\\\"")},
+        {QStringLiteral("\"a"), QStringLiteral("\"\\\"a\"")},
+        {QStringLiteral("a\\"), QStringLiteral("\"a\\\\\"")},
+        {QStringLiteral("São \"João\""), QStringLiteral("\"São \\\"João\\\"\"")},
+    };
+    for (const ArrayElementCase& test : cases) {
+        EXPECT_EQ(arrayLiteral({test.element}), u'{' + test.expected + u'}') << qPrintable(test.element);
+        EXPECT_EQ(arrayLiteral({QStringLiteral("1"), test.element, QString()}),
+                  QStringLiteral("{\"1\",") + test.expected + QStringLiteral(",NULL}"))
+            << qPrintable(test.element);
+    }
 }
 
 } // namespace

@@ -260,6 +260,32 @@ TEST_F(IntegrationRegistersTest, FailingRecordKeepsTheOnesBeforeIt)
     EXPECT_EQ(registered({90009}), 0);
 }
 
+struct OrderCodeCase {
+    const char* code;
+    bool valid;
+};
+
+TEST_F(IntegrationRegistersTest, OrderCodesMustBeNumbers)
+{
+    openDemoConsole(3);
+    const OrderCodeCase cases[] = {
+        {"90016", true}, {"  90016 ", true}, {"90016.0", true}, {"9.0016e4", true}, {"", false},
+        {"   ", false},  {"9001x", false},   {"inf", false},    {"nan", false},     {"90 016", false},
+        {"1234567890123456789012345678901234567890", false}, // no order, but a number: the server refuses it
+    };
+    for (const OrderCodeCase& test : cases) {
+        exec(QStringLiteral("DELETE FROM norva_ven.pedido_integracao WHERE sequencial_pedido = 90016"));
+        const QList<RegistroIntegracaoPedido> pedidos{{QString::fromLatin1(test.code), QStringLiteral("F"), QStringLiteral("E")}};
+        if (test.valid) {
+            GravarPedidoIntegracao(session(), pedidos, QStringLiteral("arquivo.txt"));
+            EXPECT_EQ(registered({90016}), 1) << test.code;
+        } else {
+            EXPECT_THROW(GravarPedidoIntegracao(session(), pedidos, QStringLiteral("arquivo.txt")), std::exception) << test.code;
+            EXPECT_EQ(registered({90016}), 0) << test.code;
+        }
+    }
+}
+
 TEST_F(IntegrationRegistersTest, VisilogCustomersAreUpserted)
 {
     exec(QStringLiteral("DELETE FROM norva_ven.cliente_integracao WHERE codigo_cliente IN (104, 105);"
