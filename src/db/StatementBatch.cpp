@@ -24,39 +24,69 @@ Query& StatementBatch::add(const QString& sql)
 
 void StatementBatch::execute()
 {
+    m_keptWritten = false;
     if (m_commands.empty())
         return;
     const bool nested = m_session.inTransaction();
     const QString savepoint = nested ? newSavepointName() : QString();
     const QByteArray opening = nested ? (QStringLiteral("SAVEPOINT ") + savepoint).toUtf8() : QByteArrayLiteral("BEGIN");
     const QByteArray closing = nested ? (QStringLiteral("RELEASE SAVEPOINT ") + savepoint).toUtf8() : QByteArrayLiteral("COMMIT");
+    // The later part of a batch with a kept part runs under a savepoint of its own.
+    const bool keeps = m_kept > 0 && m_kept < m_commands.size();
+    const QString laterPart = keeps ? newSavepointName() : QString();
 
+    // The answers come as sent: the opening, the kept commands, the later part's savepoint, the later
+    // commands, its release, the closing.
+    const auto index = [&](size_t command) { return 1 + command + (keeps && command >= m_kept ? 1 : 0); };
     std::optional<DatabaseError> failure;
+    size_t failedAt = 0;
     {
         Pipeline pipeline(m_session);
         bool sent = pipeline.send(opening);
-        for (const auto& command : m_commands)
-            sent = sent && pipeline.send(*command);
+        for (size_t i = 0; i < m_commands.size() && sent; ++i) {
+            if (keeps && i == m_kept)
+                sent = pipeline.send((QStringLiteral("SAVEPOINT ") + laterPart).toUtf8());
+            sent = sent && pipeline.send(*m_commands[i]);
+        }
+        if (keeps)
+            sent = sent && pipeline.send((QStringLiteral("RELEASE SAVEPOINT ") + laterPart).toUtf8());
         sent = sent && pipeline.send(closing);
         std::vector<ResultPtr> answers;
         if (!pipeline.answer(answers) || !sent) {
             failure = DatabaseError(pipeline.connectionError(), QString(), QString::fromUtf8(opening));
         } else {
-            // Answers: the opening, each command, the closing; the first real failure is the one told.
             for (size_t i = 0; i < answers.size() && !failure; ++i) {
                 const pg_result* result = answers[i].get();
                 if (succeeded(result) || PQresultStatus(result) == PGRES_PIPELINE_ABORTED)
                     continue;
-                if (i >= 1 && i <= m_commands.size())
-                    failure = m_commands[i - 1]->failure(result);
-                else
-                    failure = DatabaseError(QString::fromUtf8(PQresultErrorMessage(result)).trimmed(), sqlStateOf(result),
-                                            QString::fromUtf8(i == 0 ? opening : closing));
+                failedAt = i;
+                const Query* query = nullptr;
+                for (size_t command = 0; command < m_commands.size(); ++command) {
+                    if (index(command) == i)
+                        query = m_commands[command].get();
+                }
+                failure = query ? query->failure(result)
+                                : DatabaseError(QString::fromUtf8(PQresultErrorMessage(result)).trimmed(), sqlStateOf(result),
+                                                QString::fromUtf8(i == 0 ? opening : closing));
             }
         }
     }
     if (!failure)
         return;
+    // A failure among the later commands undoes only them: the kept part is written all the same.
+    const bool inLaterPart = keeps && failedAt > index(m_kept - 1) + 1 && failedAt <= index(m_commands.size() - 1);
+    if (inLaterPart && m_session.inTransaction()) {
+        try {
+            m_session.executeDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + laterPart);
+            m_session.executeDirect(QStringLiteral("RELEASE SAVEPOINT ") + laterPart);
+            m_session.executeDirect(QString::fromUtf8(closing));
+            m_keptWritten = true;
+        } catch (const DatabaseError&) {
+            // The kept part cannot be saved either: the whole unit goes, below.
+        }
+        if (m_keptWritten)
+            throw *failure;
+    }
     // Undo what the unit did; the failure is what the caller hears.
     try {
         if (nested) {

@@ -24,11 +24,18 @@ public:
 
     // The next command, bound like any query; it runs at execute().
     Query& add(const QString& sql);
+    // What was added so far stays written even when a later command fails: then only the later ones
+    // are undone, and the failure is still raised.
+    void keepWhatCameBefore() { m_kept = m_commands.size(); }
     void execute();
+    // After a failed execute(): whether the commands before keepWhatCameBefore() were written.
+    bool keptPartWritten() const { return m_keptWritten; }
 
 private:
     Session& m_session;
     std::vector<std::unique_ptr<Query>> m_commands;
+    size_t m_kept = 0;
+    bool m_keptWritten = false;
 };
 
 } // namespace db

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Value.h"
 #include "trip_monitoring/CallLog.h"
 #include "trip_monitoring/MonitoringLog.h"
 
@@ -61,6 +62,14 @@ struct MonitoringCall {
 
     // On success: ids written, a line, and a call-log row.
     std::function<void(const CallReply&)> onSuccess;
+    // The id the reply returns in `idField`, written on its record together with the call-log row and
+    // kept even when the row cannot be written; `statement` binds :id and :chave.
+    struct IdWrite {
+        QString statement;
+        QString idField;
+        db::Value key;
+    };
+    std::optional<IdWrite> writesId;
     QString successText;
     LogColour successColour = LogColour::Green;
     QString situation;

@@ -2,6 +2,8 @@
 
 #include "core/Error.h"
 #include "db/Sequences.h"
+#include "db/StatementBatch.h"
+#include "trip_monitoring/IntegrationIds.h"
 #include "trip_monitoring/JsonFields.h"
 
 #include <QUrl>
@@ -90,10 +92,17 @@ bool MonitoringSession::call(const MonitoringCall& description)
     m_fields.vStatusCode = reply.status;
     if (description.onSuccess)
         description.onSuccess(reply);
-    if (!description.successText.isEmpty())
-        exibirLog(description.successText, description.successColour);
-    if (!description.writesCallLog)
+    const auto showSuccess = [&] {
+        if (!description.successText.isEmpty())
+            exibirLog(description.successText, description.successColour);
+    };
+    if (!description.writesCallLog) {
+        if (description.writesId)
+            gravaIdIntegracao(m_session, description.writesId->statement, reply.field(description.writesId->idField),
+                              description.writesId->key);
+        showSuccess();
         return true;
+    }
     const QString situation = description.situationField.isEmpty() ? description.situation : reply.field(description.situationField);
     const QString key = description.keyField.isEmpty() ? description.key : reply.field(description.keyField);
     CallLogEntry entry{description.resource, description.kind, situation, reply.text, requestText, key,
@@ -101,7 +110,22 @@ bool MonitoringSession::call(const MonitoringCall& description)
     // The resource was read for this call: the log row needs no second lookup.
     entry.idRecurso = resource.idRecurso;
     entry.idLog = logId->values().value(0);
-    GravaLogIntegracao(m_session, entry);
+    // The record's new id and the log row in one round trip; the id stays even when the row cannot be
+    // written, as it would had it been written first.
+    db::StatementBatch writes(m_session);
+    if (description.writesId) {
+        addIdWrite(writes, description.writesId->statement, reply.field(description.writesId->idField), description.writesId->key);
+        writes.keepWhatCameBefore();
+    }
+    addCallLogRow(writes, entry);
+    try {
+        writes.execute();
+    } catch (...) {
+        if (writes.keptPartWritten())
+            showSuccess();
+        throw;
+    }
+    showSuccess();
     return true;
 }
 

@@ -39,8 +39,9 @@ void registerIntegratedOrder(db::Session& session, double sequencialPedido)
 // The call also keeps the id it stores in `target`, trimmed as a read of the record gives it.
 MonitoringCall keepingId(MonitoringCall call, const QString& idField, QString& target)
 {
-    call.onSuccess = [store = std::move(call.onSuccess), idField, &target](const CallReply& reply) {
-        store(reply);
+    call.onSuccess = [then = std::move(call.onSuccess), idField, &target](const CallReply& reply) {
+        if (then)
+            then(reply);
         target = reply.field(idField).trimmed();
     };
     return call;
@@ -61,9 +62,9 @@ bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double s
     // them again would give.
     // A customer without a type has no reference group to send.
     if (order->grupoReferenciaId.isEmpty() && order->sequencialTipoCliente != 0)
-        monitoring.call(keepingId(enviarGrupoReferencia(session, *order), QStringLiteral("data"), order->grupoReferenciaId));
+        monitoring.call(keepingId(enviarGrupoReferencia(*order), QStringLiteral("data"), order->grupoReferenciaId));
     if (order->pontoReferenciaId.isEmpty())
-        monitoring.call(keepingId(enviarPontoReferencia(session, *order), QStringLiteral("data"), order->pontoReferenciaId));
+        monitoring.call(keepingId(enviarPontoReferencia(*order), QStringLiteral("data"), order->pontoReferenciaId));
 
     QList<ItemToRegister> items = Q_ItemPedido(session, company, sequencialPedido);
     // An item list may name a product twice; it goes once.
@@ -72,7 +73,7 @@ bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double s
         if (!item.prodIntegracaoRavex.isEmpty() || productsSent.contains(item.sequencialProduto))
             continue;
         QString& id = productsSent[item.sequencialProduto];
-        monitoring.call(keepingId(enviarProdutos(session, item), QStringLiteral("data"), id));
+        monitoring.call(keepingId(enviarProdutos(item), QStringLiteral("data"), id));
     }
     for (ItemToRegister& item : items) {
         if (const auto sent = productsSent.constFind(item.sequencialProduto); sent != productsSent.cend())
@@ -80,10 +81,10 @@ bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double s
     }
 
     if (order->pedIntegracaoRavex.isEmpty())
-        monitoring.call(keepingId(enviarPedido(session, *order, idEmpresaRavex), QStringLiteral("data"), order->pedIntegracaoRavex));
+        monitoring.call(keepingId(enviarPedido(*order, idEmpresaRavex), QStringLiteral("data"), order->pedIntegracaoRavex));
     for (const ItemToRegister& item : std::as_const(items)) {
         if (item.itemIntegracaoRavex.isEmpty())
-            monitoring.call(enviarItensPedido(session, item, order->pedIntegracaoRavex));
+            monitoring.call(enviarItensPedido(item, order->pedIntegracaoRavex));
     }
     registerIntegratedOrder(session, sequencialPedido);
     monitoring.exibirLog(QStringLiteral("Pedido integrado com sucesso..."), LogColour::Green);
@@ -105,11 +106,11 @@ bool OperacaoEnviaCarga(MonitoringSession& monitoring, qint64 codigoEquipamento)
         return false;
     }
     if (vehicle->tipoVeiculoId.isEmpty())
-        monitoring.call(enviarTipoVeiculo(session, *vehicle));
+        monitoring.call(enviarTipoVeiculo(*vehicle));
 
     bool found = false;
     if (!vehicle->cnpjCpf.isEmpty()) {
-        monitoring.call(localizarTransportadora(session, *vehicle, found));
+        monitoring.call(localizarTransportadora(*vehicle, found));
         if (!found)
             monitoring.exibirLog(QStringLiteral("Transportadora não localizada"), LogColour::Highlight);
     }
@@ -122,7 +123,7 @@ bool OperacaoEnviaCarga(MonitoringSession& monitoring, qint64 codigoEquipamento)
             monitoring.exibirLog(QStringLiteral("Transportadora não localizada"), LogColour::Highlight);
         return false;
     }
-    monitoring.call(enviarVeiculo(session, *vehicle));
+    monitoring.call(enviarVeiculo(*vehicle));
     return true;
 }
 

@@ -30,12 +30,10 @@ std::function<bool(const CallReply&)> ravexWithId(const QString& idField)
     return [rule = success::ravex(), idField](const CallReply& reply) { return rule(reply) && !reply.field(idField).isEmpty(); };
 }
 
-// Writes the returned id on the record at once; `sql` binds :id and :chave.
-std::function<void(const CallReply&)> storeId(db::Session& session, const QString& sql, double key, const QString& idField = QStringLiteral("data"))
+// The returned id, written on the record with the call's log row; `sql` binds :id and :chave.
+MonitoringCall::IdWrite storeId(const QString& sql, double key, const QString& idField = QStringLiteral("data"))
 {
-    return [&session, sql, key, idField](const CallReply& reply) {
-        gravaIdIntegracao(session, sql, reply.field(idField), qint64(key));
-    };
+    return {sql, idField, qint64(key)};
 }
 
 MonitoringCall ravexCall(const QString& resource, const QString& progress)
@@ -49,11 +47,11 @@ MonitoringCall ravexCall(const QString& resource, const QString& progress)
 
 } // namespace
 
-MonitoringCall enviarGrupoReferencia(db::Session& session, const OrderToRegister& order)
+MonitoringCall enviarGrupoReferencia(const OrderToRegister& order)
 {
     MonitoringCall call = ravexCall(QStringLiteral("enviarGrupoReferencia"), QStringLiteral("Enviando Tipo de Cliente..."));
     call.body = bodyOf({{"nome", str(order.descricaoTipoCliente)}});
-    call.onSuccess = storeId(session, QStringLiteral("UPDATE norva_fin.tipo_cliente SET id_integracao_ravex = :id\n"
+    call.writesId = storeId(QStringLiteral("UPDATE norva_fin.tipo_cliente SET id_integracao_ravex = :id\n"
                                                      " WHERE sequencial_tipo_cliente = :chave"),
                              double(order.sequencialTipoCliente));
     call.successText = QStringLiteral("Tipo de Cliente enviado com sucesso...");
@@ -64,7 +62,7 @@ MonitoringCall enviarGrupoReferencia(db::Session& session, const OrderToRegister
     return call;
 }
 
-MonitoringCall enviarPontoReferencia(db::Session& session, const OrderToRegister& order)
+MonitoringCall enviarPontoReferencia(const OrderToRegister& order)
 {
     MonitoringCall call = ravexCall(QStringLiteral("enviarPontoReferencia"), QStringLiteral("Enviando Ponto de Referencia..."));
     call.body = bodyOf({
@@ -84,7 +82,7 @@ MonitoringCall enviarPontoReferencia(db::Session& session, const OrderToRegister
         {"longitude", "0"},
         {"grupoReferenciaId", str(order.grupoReferenciaId)},
     });
-    call.onSuccess = storeId(session, QStringLiteral("UPDATE norva_fin.cliente SET id_integracao_ravex = :id WHERE codigo_cliente = :chave"),
+    call.writesId = storeId(QStringLiteral("UPDATE norva_fin.cliente SET id_integracao_ravex = :id WHERE codigo_cliente = :chave"),
                              double(order.codigoCliente));
     call.successText = QStringLiteral("Ponto de Referência enviado com sucesso...");
     call.situation = QStringLiteral("Envio de Ponto de Referência Concluído");
@@ -94,7 +92,7 @@ MonitoringCall enviarPontoReferencia(db::Session& session, const OrderToRegister
     return call;
 }
 
-MonitoringCall enviarProdutos(db::Session& session, const ItemToRegister& item)
+MonitoringCall enviarProdutos(const ItemToRegister& item)
 {
     MonitoringCall call = ravexCall(QStringLiteral("enviarProdutos"), QStringLiteral("Enviando Produto: ") + item.codigoProduto);
     call.body = bodyOf({
@@ -104,7 +102,7 @@ MonitoringCall enviarProdutos(db::Session& session, const ItemToRegister& item)
         {"pesoLiquido", item.pesoLiquido},
         {"pesoBruto", item.pesoBruto},
     });
-    call.onSuccess = storeId(session, QStringLiteral("UPDATE norva_ven.produto SET id_integracao_ravex = :id WHERE sequencial_produto = :chave"),
+    call.writesId = storeId(QStringLiteral("UPDATE norva_ven.produto SET id_integracao_ravex = :id WHERE sequencial_produto = :chave"),
                              double(item.sequencialProduto));
     call.successText = QStringLiteral("Produto: ") + item.codigoProduto + QStringLiteral(" enviado com sucesso!");
     call.situation = QStringLiteral("Envio de Produto Concluído");
@@ -114,7 +112,7 @@ MonitoringCall enviarProdutos(db::Session& session, const ItemToRegister& item)
     return call;
 }
 
-MonitoringCall enviarPedido(db::Session& session, const OrderToRegister& order, const QString& idEmpresaRavex)
+MonitoringCall enviarPedido(const OrderToRegister& order, const QString& idEmpresaRavex)
 {
     MonitoringCall call = ravexCall(QStringLiteral("enviarPedido"), QStringLiteral("Enviando Pedido"));
     call.body = bodyOf({
@@ -128,7 +126,7 @@ MonitoringCall enviarPedido(db::Session& session, const OrderToRegister& order, 
         {"unidadeId", str(idEmpresaRavex)},
         {"pontoReferenciaId", str(order.pontoReferenciaId)},
     });
-    call.onSuccess = storeId(session, QStringLiteral("UPDATE norva_ven.pedido SET id_integracao_ravex = :id WHERE sequencial_pedido = :chave"),
+    call.writesId = storeId(QStringLiteral("UPDATE norva_ven.pedido SET id_integracao_ravex = :id WHERE sequencial_pedido = :chave"),
                              order.sequencialPedido);
     call.situation = QStringLiteral("Confirmação de Envio do Pedido Concluído");
     call.keyField = QStringLiteral("data");
@@ -138,7 +136,7 @@ MonitoringCall enviarPedido(db::Session& session, const OrderToRegister& order, 
     return call;
 }
 
-MonitoringCall enviarItensPedido(db::Session& session, const ItemToRegister& item, const QString& pedIntegracaoRavex)
+MonitoringCall enviarItensPedido(const ItemToRegister& item, const QString& pedIntegracaoRavex)
 {
     const QString number = keyText(item.sequencialItemPedido);
     MonitoringCall call = ravexCall(QStringLiteral("enviarItensPedido"), QStringLiteral("Enviando Item: ") + number);
@@ -148,7 +146,7 @@ MonitoringCall enviarItensPedido(db::Session& session, const ItemToRegister& ite
         {"valorUnitario", item.valorUnitario},
         {"produtoId", str(item.prodIntegracaoRavex)},
     });
-    call.onSuccess = storeId(session, QStringLiteral("UPDATE norva_ven.item_pedido SET id_integracao_ravex = :id\n"
+    call.writesId = storeId(QStringLiteral("UPDATE norva_ven.item_pedido SET id_integracao_ravex = :id\n"
                                                      " WHERE sequencial_item_pedido = :chave"),
                              item.sequencialItemPedido);
     call.successText = QStringLiteral("Itens do Pedido: ") + number + QStringLiteral(" enviado com sucesso...");
@@ -159,7 +157,7 @@ MonitoringCall enviarItensPedido(db::Session& session, const ItemToRegister& ite
     return call;
 }
 
-MonitoringCall enviarTipoVeiculo(db::Session& session, const VehicleToRegister& vehicle)
+MonitoringCall enviarTipoVeiculo(const VehicleToRegister& vehicle)
 {
     MonitoringCall call = ravexCall(QStringLiteral("enviarTipoVeiculo"), QStringLiteral("Enviando Tipo Veículo..."));
     call.body = bodyOf({
@@ -170,7 +168,7 @@ MonitoringCall enviarTipoVeiculo(db::Session& session, const VehicleToRegister& 
         {"descricao", ""},
         {"ehCavalo", false},
     });
-    call.onSuccess = storeId(session, QStringLiteral("UPDATE norva_fro.tipo_frota SET id_integracao_ravex = :id WHERE codigo_tipo = :chave"),
+    call.writesId = storeId(QStringLiteral("UPDATE norva_fro.tipo_frota SET id_integracao_ravex = :id WHERE codigo_tipo = :chave"),
                              double(vehicle.codigoTipo));
     call.successText = QStringLiteral("Tipo Veículo enviado com sucesso...");
     call.situation = QStringLiteral("Envio de Tipo Veículo Concluído");
@@ -180,18 +178,16 @@ MonitoringCall enviarTipoVeiculo(db::Session& session, const VehicleToRegister& 
     return call;
 }
 
-MonitoringCall localizarTransportadora(db::Session& session, const VehicleToRegister& vehicle, bool& found)
+MonitoringCall localizarTransportadora(const VehicleToRegister& vehicle, bool& found)
 {
     MonitoringCall call = ravexCall(QStringLiteral("localizarTransportadora"), QStringLiteral("Localizando Transportadora..."));
     call.method = "GET";
     call.appendedKey = vehicle.cnpjCpf;
     call.succeeded = ravexWithId(QStringLiteral("id"));
-    call.onSuccess = [&found, store = storeId(session, QStringLiteral("UPDATE norva_fro.proprietario SET id_integracao_ravex = :id\n"
-                                                                      " WHERE codigo_proprietario = :chave"),
-                                              double(vehicle.codigoProprietario), QStringLiteral("id"))](const CallReply& reply) {
-        store(reply);
-        found = true;
-    };
+    call.writesId = storeId(QStringLiteral("UPDATE norva_fro.proprietario SET id_integracao_ravex = :id\n"
+                                           " WHERE codigo_proprietario = :chave"),
+                            double(vehicle.codigoProprietario), QStringLiteral("id"));
+    call.onSuccess = [&found](const CallReply&) { found = true; };
     call.onRuleFailed = [](const CallReply&) -> std::optional<bool> { return false; };
     call.successText = QStringLiteral("Atualização Transportadora enviado com sucesso...");
     call.situationField = QStringLiteral("id");
@@ -201,7 +197,7 @@ MonitoringCall localizarTransportadora(db::Session& session, const VehicleToRegi
     return call;
 }
 
-MonitoringCall enviarVeiculo(db::Session& session, const VehicleToRegister& vehicle)
+MonitoringCall enviarVeiculo(const VehicleToRegister& vehicle)
 {
     MonitoringCall call = ravexCall(QStringLiteral("enviarVeiculo"), QStringLiteral("Enviando Veículo"));
     call.body = bodyOf({
@@ -216,7 +212,7 @@ MonitoringCall enviarVeiculo(db::Session& session, const VehicleToRegister& vehi
         {"spot", false},
         {"estrangeiro", false},
     });
-    call.onSuccess = storeId(session, QStringLiteral("UPDATE norva_fro.equipamento SET id_integracao_ravex = :id\n"
+    call.writesId = storeId(QStringLiteral("UPDATE norva_fro.equipamento SET id_integracao_ravex = :id\n"
                                                      " WHERE codigo_equipamento = :chave"),
                              double(vehicle.codigoEquipamento));
     call.successText = QStringLiteral("Veículo enviado com sucesso...");

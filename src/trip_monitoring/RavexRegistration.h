@@ -72,15 +72,15 @@ QList<ItemToRegister> Q_ItemPedido(db::Session& session, qint64 company, double 
 std::optional<VehicleToRegister> Q_Veiculo(db::Session& session, qint64 codigoEquipamento);
 
 // The calls, as the service expects them. Decimal amounts are JSON numbers.
-MonitoringCall enviarGrupoReferencia(db::Session& session, const OrderToRegister& order);
-MonitoringCall enviarPontoReferencia(db::Session& session, const OrderToRegister& order);
-MonitoringCall enviarProdutos(db::Session& session, const ItemToRegister& item);
-MonitoringCall enviarPedido(db::Session& session, const OrderToRegister& order, const QString& idEmpresaRavex);
-MonitoringCall enviarItensPedido(db::Session& session, const ItemToRegister& item, const QString& pedIntegracaoRavex);
-MonitoringCall enviarTipoVeiculo(db::Session& session, const VehicleToRegister& vehicle);
+MonitoringCall enviarGrupoReferencia(const OrderToRegister& order);
+MonitoringCall enviarPontoReferencia(const OrderToRegister& order);
+MonitoringCall enviarProdutos(const ItemToRegister& item);
+MonitoringCall enviarPedido(const OrderToRegister& order, const QString& idEmpresaRavex);
+MonitoringCall enviarItensPedido(const ItemToRegister& item, const QString& pedIntegracaoRavex);
+MonitoringCall enviarTipoVeiculo(const VehicleToRegister& vehicle);
 // Found: the owner keeps the id and `found` is set. Not found at Ravex is no failure.
-MonitoringCall localizarTransportadora(db::Session& session, const VehicleToRegister& vehicle, bool& found);
-MonitoringCall enviarVeiculo(db::Session& session, const VehicleToRegister& vehicle);
+MonitoringCall localizarTransportadora(const VehicleToRegister& vehicle, bool& found);
+MonitoringCall enviarVeiculo(const VehicleToRegister& vehicle);
 
 // "Envia Pedidos" after validation and authentication: reference group, reference point, products,
 // order, items, then the order-integration register. False when the order was not found.

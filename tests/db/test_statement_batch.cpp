@@ -92,6 +92,52 @@ TEST_F(StatementBatchTest, AFailureUndoesTheWholeUnitAndIsTheStatementsOwn)
     }
 }
 
+// The kept part of a batch (a record's new id) stays when only what follows it (its log row) fails.
+TEST_F(StatementBatchTest, AKeptPartStaysWhenOnlyTheLaterPartFails)
+{
+    struct Case {
+        const char* name;
+        bool ownerOpen;
+        int keptId;     // 1 already exists: the kept part fails
+        int laterDivisor; // 0: the later part fails
+        const char* sqlState;
+        bool keptWritten;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"later part fails", false, 5, 0, "22012", true, "1=lido 1,5=novo"},
+        {"kept part fails", false, 1, 1, "23505", false, "1=lido 1"},
+        {"later part fails inside a transaction", true, 5, 0, "22012", true, "1=lido 1,2=do dono,5=novo"},
+        {"kept part fails inside a transaction", true, 1, 1, "23505", false, "1=lido 1,2=do dono"},
+        {"nothing fails", false, 5, 1, "", false, "1=lido 1,5=novo,6=lido 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from lote"));
+        insertThenUpdate(session(), 1);
+        if (c.ownerOpen) {
+            session().startTransaction();
+            exec(QStringLiteral("insert into lote values (2, 'do dono')"));
+        }
+        db::StatementBatch batch(session());
+        batch.add(QStringLiteral("insert into lote (id, texto) values (:id, 'novo')")).bind(QStringLiteral("id"), c.keptId);
+        batch.keepWhatCameBefore();
+        batch.add(QStringLiteral("insert into lote (id, texto) values (6, 'x')"));
+        batch.add(QStringLiteral("update lote set texto = 'lido ' || (6 / :divisor) where id = 6")).bind(QStringLiteral("divisor"), c.laterDivisor);
+        try {
+            batch.execute();
+            EXPECT_STREQ(c.sqlState, "");
+        } catch (const db::DatabaseError& error) {
+            EXPECT_EQ(error.sqlState(), QLatin1String(c.sqlState));
+            EXPECT_EQ(batch.keptPartWritten(), c.keptWritten);
+        }
+        EXPECT_EQ(session().inTransaction(), c.ownerOpen);
+        if (c.ownerOpen)
+            session().commit();
+        EXPECT_EQ(rows(), QLatin1String(c.rows));
+    }
+}
+
 // A host's connection gets no prepared statements, batch or not.
 TEST_F(StatementBatchTest, RunsOnTheHostsConnectionWithoutPreparing)
 {

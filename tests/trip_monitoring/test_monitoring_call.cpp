@@ -1,5 +1,6 @@
 #include "MonitoringTest.h"
 #include "core/Error.h"
+#include "db/DatabaseError.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,53 @@ TEST_F(MonitoringCallTest, MissingCallLogSequenceStopsTheCallBeforeItsRequest)
     EXPECT_EQ(server.received().size(), asked);
     EXPECT_FALSE(written);
     EXPECT_EQ(logRows(), 0);
+}
+
+// The record's new id and the call's log row go together, but the id stays when only the row fails,
+// as it would had it been written first; an id that cannot be written leaves nothing and shows no success.
+TEST_F(MonitoringCallTest, IdAndLogRowAreWrittenTogetherAndTheIdSurvivesAFailedRow)
+{
+    struct Case {
+        const char* name;
+        const char* idStatement;
+        bool logFails;
+        bool idWritten;
+        bool successShown;
+        int logRows;
+    };
+    const char* const store = "UPDATE norva_fin.cliente SET id_integracao_ravex = :id WHERE codigo_cliente = :chave";
+    const Case cases[] = {
+        {"both written", store, false, true, true, 1},
+        {"log row fails", store, true, true, true, 0},
+        {"id fails", "UPDATE norva_fin.cliente SET id_integracao_ravex = :id WHERE codigo_cliente = :chave AND 1 / 0 = 1", false, false,
+         false, 0},
+    };
+    const qint64 customer = qint64(scalarNumber(QStringLiteral("SELECT min(codigo_cliente) FROM norva_fin.cliente")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonitoringSession& monitoring = authenticated(MonitoringLayout::PathFind, 1);
+        exec(QStringLiteral("DELETE FROM norva_mat.integracao_log"));
+        exec(QStringLiteral("UPDATE norva_fin.cliente SET id_integracao_ravex = NULL"));
+        if (c.logFails)
+            testsupport::runSql(m_database->name(), QStringLiteral(
+                "CREATE FUNCTION norva_mat.recusa_log() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'log recusado'; END $$;"
+                "CREATE TRIGGER recusa_log BEFORE INSERT ON norva_mat.integracao_log FOR EACH ROW EXECUTE FUNCTION norva_mat.recusa_log();"));
+        log.lines.clear();
+        server.answer(202, R"({"data":"rvx-77"})");
+        MonitoringCall call = release(QStringLiteral("R1"));
+        call.writesId = MonitoringCall::IdWrite{QString::fromLatin1(c.idStatement), QStringLiteral("data"), customer};
+        if (c.logFails || !c.idWritten)
+            EXPECT_THROW(monitoring.call(call), db::DatabaseError);
+        else
+            EXPECT_TRUE(monitoring.call(call));
+        EXPECT_EQ(scalarText(QStringLiteral("SELECT COALESCE(MAX(id_integracao_ravex), '') FROM norva_fin.cliente")),
+                  QLatin1String(c.idWritten ? "rvx-77" : ""));
+        EXPECT_EQ(log.lines.contains(QStringLiteral("destaque: Liberação de Viagem enviada")), c.successShown);
+        if (c.logFails)
+            testsupport::runSql(m_database->name(), QStringLiteral("DROP TRIGGER recusa_log ON norva_mat.integracao_log; DROP FUNCTION norva_mat.recusa_log();"));
+        EXPECT_EQ(logRows(), c.logRows);
+        EXPECT_FALSE(session().inTransaction());
+    }
 }
 
 TEST_F(MonitoringCallTest, OtherFailuresAreShownInBlackAndLogged)
