@@ -71,12 +71,13 @@ bool Pipeline::answer(std::vector<ResultPtr>& answers)
             m_session.statements().answered(entry.bound.sql, entry.bound.count(), entry.bound.types.data(), last.get());
         answers.push_back(own ? std::move(own) : std::move(last));
     }
-    // The sync point's own answer.
+    // The sync point's own answer; a failure before it is the implicit commit's.
     while (PGresult* rest = PQgetResult(m_connection)) {
-        const bool sync = PQresultStatus(rest) == PGRES_PIPELINE_SYNC;
-        PQclear(rest);
-        if (sync)
+        ResultPtr result(rest);
+        if (PQresultStatus(rest) == PGRES_PIPELINE_SYNC)
             break;
+        if (!succeeded(rest) && !m_syncFailure)
+            m_syncFailure = std::move(result);
     }
     return true;
 }

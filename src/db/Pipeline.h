@@ -35,6 +35,9 @@ public:
 
     // The failure of the connection itself, as the user reads it.
     QString connectionError() const;
+    // A failure the server reported at the sync point itself (the commit of what ran without an explicit
+    // transaction); none when there was none.
+    const pg_result* syncFailure() const { return m_syncFailure.get(); }
 
 private:
     struct Sent {
@@ -48,6 +51,7 @@ private:
     bool m_entered = false;
     bool m_answered = false;
     std::vector<Sent> m_sent;
+    ResultPtr m_syncFailure;
 };
 
 } // namespace db

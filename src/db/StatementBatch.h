@@ -24,8 +24,9 @@ public:
 
     // The next command, bound like any query; it runs at execute().
     Query& add(const QString& sql);
-    // What was added so far stays written even when a later command fails: then only the later ones
-    // are undone, and the failure is still raised.
+    // What was added so far stays written even when a later command fails: the unit is undone, the
+    // commands before this mark are run again on their own (they must be safe to repeat, as an UPDATE
+    // setting a value is), and the failure is still raised.
     void keepWhatCameBefore() { m_kept = m_commands.size(); }
     void execute();
     // After a failed execute(): whether the commands before keepWhatCameBefore() were written.
