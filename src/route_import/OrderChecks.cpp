@@ -63,7 +63,7 @@ void OrderChecks::travaPedidos(const QList<qint64>& pedidos)
         numeros.append(QString::number(pedido));
     // In key order, so that two runs never wait for each other crosswise.
     db::Query lock(m_session, QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM NORVA_VEN.PEDIDO\n"
-                                             " WHERE SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS numeric[]))\n"
+                                             " WHERE SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS bigint[]))\n"
                                              " ORDER BY SEQUENCIAL_PEDIDO FOR UPDATE"));
     lock.bind(QStringLiteral("PEDIDOS"), QStringLiteral("{") + numeros.join(u',') + u'}');
     lock.open();

@@ -165,13 +165,13 @@ QSet<qint64> TravarPedidosJaEnviados(db::Session& session, const QList<qint64>& 
         numeros.append(QString::number(pedido));
     // In key order, so that two dispatches never wait for each other crosswise.
     db::Query lock(session, QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM NORVA_VEN.PEDIDO\n"
-                                           " WHERE SEQUENCIAL_PEDIDO = ANY(:PEDIDOS::numeric[])\n"
+                                           " WHERE SEQUENCIAL_PEDIDO = ANY(:PEDIDOS::bigint[])\n"
                                            " ORDER BY SEQUENCIAL_PEDIDO FOR UPDATE"));
     lock.bind(QStringLiteral("PEDIDOS"), arrayLiteral(numeros));
     lock.open();
     // A statement of its own: it sees what a dispatch that held the locks before has registered.
     db::Query sent(session, QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM NORVA_VEN.PEDIDO_INTEGRACAO\n"
-                                           " WHERE SEQUENCIAL_PEDIDO = ANY(:PEDIDOS::numeric[])"));
+                                           " WHERE SEQUENCIAL_PEDIDO = ANY(:PEDIDOS::bigint[])"));
     sent.bind(QStringLiteral("PEDIDOS"), arrayLiteral(numeros));
     sent.open();
     for (int row = 0; row < sent.rowCount(); ++row)

@@ -155,7 +155,7 @@ QString periodOrders()
 QString orderConditions(List list, bool namedOrders)
 {
     const QString named = namedOrders
-        ? QStringLiteral("   AND P.SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS numeric[]))\n")
+        ? QStringLiteral("   AND P.SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS bigint[]))\n")
         : QString();
     if (list == List::Enviados)
         return QStringLiteral(

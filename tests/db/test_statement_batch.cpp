@@ -34,6 +34,17 @@ protected:
     }
 
     QString rows() { return scalarText(QString::fromLatin1(kRows)); }
+
+    // Row 1 written; with an owner, its transaction open and row 2 written in it.
+    void start(bool ownerOpen)
+    {
+        exec(QStringLiteral("delete from lote"));
+        insertThenUpdate(session(), 1);
+        if (ownerOpen) {
+            session().startTransaction();
+            exec(QStringLiteral("insert into lote values (2, 'do dono')"));
+        }
+    }
 };
 
 // Repeated runs go from plain statements to prepared ones on the way; the answers stay the same, and
@@ -69,12 +80,7 @@ TEST_F(StatementBatchTest, AFailureUndoesTheWholeUnitAndIsTheStatementsOwn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("delete from lote"));
-        insertThenUpdate(session(), 1);
-        if (c.ownerOpen) {
-            session().startTransaction();
-            exec(QStringLiteral("insert into lote values (2, 'do dono')"));
-        }
+        start(c.ownerOpen);
         try {
             insertThenUpdate(session(), c.id, c.divisor);
             ADD_FAILURE() << "the batch should fail";
@@ -113,12 +119,7 @@ TEST_F(StatementBatchTest, AKeptPartStaysWhenOnlyTheLaterPartFails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("delete from lote"));
-        insertThenUpdate(session(), 1);
-        if (c.ownerOpen) {
-            session().startTransaction();
-            exec(QStringLiteral("insert into lote values (2, 'do dono')"));
-        }
+        start(c.ownerOpen);
         db::StatementBatch batch(session());
         batch.add(QStringLiteral("insert into lote (id, texto) values (:id, 'novo')")).bind(QStringLiteral("id"), c.keptId);
         batch.keepWhatCameBefore();
