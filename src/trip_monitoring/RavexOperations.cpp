@@ -1,6 +1,7 @@
 #include "trip_monitoring/RavexRegistration.h"
 
 #include "db/Query.h"
+#include "db/Sequences.h"
 #include "trip_monitoring/CallLog.h"
 #include "trip_monitoring/MonitoringSession.h"
 
@@ -17,7 +18,9 @@ void registerIntegratedOrder(db::Session& session, double sequencialPedido)
                                                "  FROM norva_ven.pedido_integracao\n"
                                                " WHERE sequencial_pedido = :sequencial_pedido"));
     existing.bind(QStringLiteral("sequencial_pedido"), qint64(sequencialPedido));
-    existing.open();
+    // The new row's id travels with the lookup; an order registered before leaves it unused.
+    SequenceDraw newId(session, QStringLiteral("norva_ven.sq_pedido_integracao"));
+    SequenceDraw::openWith(existing, {&newId});
     if (!existing.isEmpty()) {
         if (existing.value(0, QStringLiteral("situacao_integracao")).toString() == QLatin1String("E"))
             return;
@@ -31,7 +34,7 @@ void registerIntegratedOrder(db::Session& session, double sequencialPedido)
         "INSERT INTO norva_ven.pedido_integracao\n"
         "       (id_pedido_integracao, sequencial_pedido, situacao_pedido, situacao_integracao, nome_arquivo)\n"
         "VALUES (:id_pedido_integracao, :sequencial_pedido, 'F', 'E', 'API')"));
-    insert.bind(QStringLiteral("id_pedido_integracao"), qint64(Sequence(session, QStringLiteral("norva_ven.sq_pedido_integracao"))));
+    insert.bind(QStringLiteral("id_pedido_integracao"), newId.values().value(0));
     insert.bind(QStringLiteral("sequencial_pedido"), qint64(sequencialPedido));
     insert.execute();
 }
@@ -52,21 +55,22 @@ MonitoringCall keepingId(MonitoringCall call, const QString& idField, QString& t
 bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double sequencialPedido, const QString& idEmpresaRavex)
 {
     db::Session& session = monitoring.database();
-    std::optional<OrderToRegister> order = Q_Pedido(session, company, sequencialPedido);
-    if (!order) {
+    std::optional<OrderWithItems> read = Q_PedidoComItens(session, company, sequencialPedido);
+    if (!read) {
         monitoring.refuse(QStringLiteral("enviarPedido"), QStringLiteral("Pedido não encontrado"),
                           QStringLiteral("Atenção, pedido %1 não encontrado na empresa %2.").arg(keyText(sequencialPedido)).arg(company));
         return false;
     }
     // The records are read once; each id this run stores is also kept on them, which is what reading
     // them again would give.
+    OrderToRegister& order = read->order;
     // A customer without a type has no reference group to send.
-    if (order->grupoReferenciaId.isEmpty() && order->sequencialTipoCliente != 0)
-        monitoring.call(keepingId(enviarGrupoReferencia(*order), QStringLiteral("data"), order->grupoReferenciaId));
-    if (order->pontoReferenciaId.isEmpty())
-        monitoring.call(keepingId(enviarPontoReferencia(*order), QStringLiteral("data"), order->pontoReferenciaId));
+    if (order.grupoReferenciaId.isEmpty() && order.sequencialTipoCliente != 0)
+        monitoring.call(keepingId(enviarGrupoReferencia(order), QStringLiteral("data"), order.grupoReferenciaId));
+    if (order.pontoReferenciaId.isEmpty())
+        monitoring.call(keepingId(enviarPontoReferencia(order), QStringLiteral("data"), order.pontoReferenciaId));
 
-    QList<ItemToRegister> items = Q_ItemPedido(session, company, sequencialPedido);
+    QList<ItemToRegister>& items = read->items;
     // An item list may name a product twice; it goes once.
     QHash<qint64, QString> productsSent;
     for (const ItemToRegister& item : std::as_const(items)) {
@@ -80,11 +84,11 @@ bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double s
             item.prodIntegracaoRavex = *sent;
     }
 
-    if (order->pedIntegracaoRavex.isEmpty())
-        monitoring.call(keepingId(enviarPedido(*order, idEmpresaRavex), QStringLiteral("data"), order->pedIntegracaoRavex));
+    if (order.pedIntegracaoRavex.isEmpty())
+        monitoring.call(keepingId(enviarPedido(order, idEmpresaRavex), QStringLiteral("data"), order.pedIntegracaoRavex));
     for (const ItemToRegister& item : std::as_const(items)) {
         if (item.itemIntegracaoRavex.isEmpty())
-            monitoring.call(enviarItensPedido(item, order->pedIntegracaoRavex));
+            monitoring.call(enviarItensPedido(item, order.pedIntegracaoRavex));
     }
     registerIntegratedOrder(session, sequencialPedido);
     monitoring.exibirLog(QStringLiteral("Pedido integrado com sucesso..."), LogColour::Green);

@@ -2,6 +2,8 @@
 
 #include "db/Query.h"
 
+#include <memory>
+
 namespace trip_monitoring::ravex {
 
 namespace {
@@ -17,11 +19,13 @@ const QString kItemWeight = QStringLiteral(
 
 } // namespace
 
-std::optional<OrderToRegister> Q_Pedido(db::Session& session, qint64 company, double sequencialPedido)
+namespace {
+
+// Q_Pedido: the customer is the delivery customer when the order names one; the address is the
+// delivery place's when the order has one.
+std::unique_ptr<db::Query> pedidoQuery(db::Session& session, qint64 company, double sequencialPedido)
 {
-    // The customer is the delivery customer when the order names one; the address is the delivery
-    // place's when the order has one.
-    db::Query query(session, QStringLiteral(
+    auto query = std::make_unique<db::Query>(session, QStringLiteral(
         "SELECT p.sequencial_pedido, p.data_entrega, p.data_emissao, p.valor, p.observacao,\n"
         "       c.codigo_cliente, c.cgc, c.inscricao_estadual, c.razao_social,\n"
         "       SUBSTR(norva.so_numero(pkg_entidade.telefone_entidade(c.id_entidade, NULL)), 1, 20) telefone,\n"
@@ -44,11 +48,13 @@ std::optional<OrderToRegister> Q_Pedido(db::Session& session, qint64 company, do
         "  LEFT JOIN norva_fin.local_entrega le ON le.sequencial_local_entrega = p.sequencial_local_entrega\n"
         " WHERE p.codigo_empresa = :codigo_empresa\n"
         "   AND p.sequencial_pedido = :sequencial_pedido"));
-    query.bind(QStringLiteral("codigo_empresa"), company);
-    query.bind(QStringLiteral("sequencial_pedido"), qint64(sequencialPedido));
-    query.open();
-    if (query.isEmpty())
-        return std::nullopt;
+    query->bind(QStringLiteral("codigo_empresa"), company);
+    query->bind(QStringLiteral("sequencial_pedido"), qint64(sequencialPedido));
+    return query;
+}
+
+OrderToRegister orderFrom(const db::Query& query)
+{
     const auto value = [&](const char* name) { return query.value(0, QString::fromLatin1(name)); };
     const auto text = [&](const char* name) { return value(name).toString().trimmed(); };
     OrderToRegister order;
@@ -76,9 +82,10 @@ std::optional<OrderToRegister> Q_Pedido(db::Session& session, qint64 company, do
     return order;
 }
 
-QList<ItemToRegister> Q_ItemPedido(db::Session& session, qint64 company, double sequencialPedido)
+// Q_ItemPedido: one row per item of the order.
+std::unique_ptr<db::Query> itemPedidoQuery(db::Session& session, qint64 company, double sequencialPedido)
 {
-    db::Query query(session, QStringLiteral(
+    auto query = std::make_unique<db::Query>(session, QStringLiteral(
         "SELECT it.sequencial_item_pedido, it.quantidade, it.valor_unitario,\n"
         "       it.id_integracao_ravex item_integracao_ravex,\n"
         "       pr.sequencial_produto, pr.codigo_produto, pr.descricao, pr.unidade_medida_indea,\n"
@@ -89,9 +96,13 @@ QList<ItemToRegister> Q_ItemPedido(db::Session& session, qint64 company, double 
         " WHERE p.codigo_empresa = :codigo_empresa\n"
         "   AND p.sequencial_pedido = :sequencial_pedido\n"
         " ORDER BY it.sequencial_item_pedido"));
-    query.bind(QStringLiteral("codigo_empresa"), company);
-    query.bind(QStringLiteral("sequencial_pedido"), qint64(sequencialPedido));
-    query.open();
+    query->bind(QStringLiteral("codigo_empresa"), company);
+    query->bind(QStringLiteral("sequencial_pedido"), qint64(sequencialPedido));
+    return query;
+}
+
+QList<ItemToRegister> itemsFrom(const db::Query& query)
+{
     QList<ItemToRegister> items;
     for (int row = 0; row < query.rowCount(); ++row) {
         const auto value = [&](const char* name) { return query.value(row, QString::fromLatin1(name)); };
@@ -110,6 +121,18 @@ QList<ItemToRegister> Q_ItemPedido(db::Session& session, qint64 company, double 
         items.append(item);
     }
     return items;
+}
+
+} // namespace
+
+std::optional<OrderWithItems> Q_PedidoComItens(db::Session& session, qint64 company, double sequencialPedido)
+{
+    const std::unique_ptr<db::Query> order = pedidoQuery(session, company, sequencialPedido);
+    const std::unique_ptr<db::Query> items = itemPedidoQuery(session, company, sequencialPedido);
+    db::Query::openTogether({order.get(), items.get()});
+    if (order->isEmpty())
+        return std::nullopt;
+    return OrderWithItems{orderFrom(*order), itemsFrom(*items)};
 }
 
 std::optional<VehicleToRegister> Q_Veiculo(db::Session& session, qint64 codigoEquipamento)

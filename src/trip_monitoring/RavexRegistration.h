@@ -66,9 +66,14 @@ struct VehicleToRegister {
     QString transportadorId;
 };
 
-// Reads the records as they stand now; none when the order is not the company's or the vehicle unknown.
-std::optional<OrderToRegister> Q_Pedido(db::Session& session, qint64 company, double sequencialPedido);
-QList<ItemToRegister> Q_ItemPedido(db::Session& session, qint64 company, double sequencialPedido);
+struct OrderWithItems {
+    OrderToRegister order;
+    QList<ItemToRegister> items;
+};
+
+// Read the records as they stand now; none when the order is not the company's or the vehicle unknown.
+// The order (Q_Pedido) and its items (Q_ItemPedido) are read in one round trip.
+std::optional<OrderWithItems> Q_PedidoComItens(db::Session& session, qint64 company, double sequencialPedido);
 std::optional<VehicleToRegister> Q_Veiculo(db::Session& session, qint64 codigoEquipamento);
 
 // The calls, as the service expects them. Decimal amounts are JSON numbers.
