@@ -68,7 +68,8 @@ bool Pipeline::answer(std::vector<ResultPtr>& answers)
             last = std::move(result);
         }
         if (entry.query)
-            m_session.statements().answered(entry.bound.sql, entry.bound.count(), entry.bound.types.data(), last.get());
+            m_session.statements().answered(entry.bound.sql, entry.bound.count(), entry.bound.types.data(), last.get(),
+                                            entry.bound.ordered);
         answers.push_back(own ? std::move(own) : std::move(last));
     }
     // The sync point's own answer; a failure before it is the implicit commit's.

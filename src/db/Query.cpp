@@ -58,6 +58,7 @@ BoundStatement Query::boundStatement() const
         }
     }
     bound.sql = statement.sql;
+    bound.ordered = m_ordered;
     return bound;
 }
 
@@ -74,7 +75,7 @@ ResultPtr Query::run()
 {
     const BoundStatement bound = boundStatement();
     ResultPtr result = m_session.statements().run(m_session.connection(), bound.sql, bound.count(), bound.types.data(),
-                                                  bound.values.data(), bound.lengths.data(), bound.formats.data());
+                                                  bound.values.data(), bound.lengths.data(), bound.formats.data(), bound.ordered);
     if (!succeeded(result.get()))
         throw failure(result.get());
     return result;

@@ -21,6 +21,7 @@ struct BoundStatement {
     std::vector<int> lengths;
     std::vector<int> formats;
     std::vector<unsigned int> types;
+    bool ordered = false; // the statement orders its rows completely
 
     int count() const { return int(values.size()); }
 };
@@ -42,6 +43,9 @@ public:
 
     void open();
     void reopen() { close(); open(); }
+    // The statement orders its rows completely (ORDER BY a unique key): run again, it may be prepared
+    // whatever number of rows it answers.
+    void setOrdered() { m_ordered = true; }
     // Runs the statement as a command; returns the number of rows it touched.
     int execute();
 
@@ -62,6 +66,7 @@ private:
     Session& m_session;
     QString m_sql;
     std::map<QString, Value> m_binds; // upper-case names
+    bool m_ordered = false;
 };
 
 } // namespace db

@@ -55,7 +55,7 @@ int StatementCache::send(pg_conn* connection, const QByteArray& sql, int count, 
     return results + 1;
 }
 
-void StatementCache::answered(const QByteArray& sql, int count, const unsigned int* types, const pg_result* result)
+void StatementCache::answered(const QByteArray& sql, int count, const unsigned int* types, const pg_result* result, bool ordered)
 {
     if (!m_enabled)
         return;
@@ -63,7 +63,7 @@ void StatementCache::answered(const QByteArray& sql, int count, const unsigned i
     const auto found = m_entries.find(key);
     if (found == m_entries.end()) {
         if (succeeded(result) && m_entries.size() < Capacity)
-            m_entries.insert(key, Entry{PQntuples(result) <= 1, {}});
+            m_entries.insert(key, Entry{ordered || PQntuples(result) <= 1, {}});
         return;
     }
     // A name whose prepare may not have run (skipped after an earlier failure, or failed itself) or that
@@ -77,7 +77,7 @@ void StatementCache::answered(const QByteArray& sql, int count, const unsigned i
 }
 
 ResultPtr StatementCache::run(pg_conn* connection, const QByteArray& sql, int count, const unsigned int* types,
-                              const char* const* values, const int* lengths, const int* formats)
+                              const char* const* values, const int* lengths, const int* formats, bool ordered)
 {
     if (!m_enabled)
         return execParams(connection, sql, count, types, values, lengths, formats);
@@ -87,7 +87,7 @@ ResultPtr StatementCache::run(pg_conn* connection, const QByteArray& sql, int co
     if (found == m_entries.end()) {
         ResultPtr result = execParams(connection, sql, count, types, values, lengths, formats);
         if (succeeded(result.get()) && m_entries.size() < Capacity)
-            m_entries.insert(key, Entry{PQntuples(result.get()) <= 1, {}});
+            m_entries.insert(key, Entry{ordered || PQntuples(result.get()) <= 1, {}});
         return result;
     }
     if (!found->prepare)

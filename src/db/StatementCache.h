@@ -10,8 +10,8 @@ struct pg_conn;
 namespace db {
 
 // Statements a connection runs again and again are parsed once. A statement seen before whose first run
-// answered at most one row is prepared under a name and from then on only executed: its answer cannot
-// come in another order, whatever plan the server picks. Names belong to one connection; another
+// answered at most one row, or that orders its rows completely, is prepared under a name and from then on
+// only executed: its answer cannot come in another order, whatever plan the server picks. Names belong to one connection; another
 // connection starts anew.
 class StatementCache {
 public:
@@ -19,13 +19,13 @@ public:
 
     // As PQexecParams with text results; types as libpq's Oid.
     ResultPtr run(pg_conn* connection, const QByteArray& sql, int count, const unsigned int* types,
-                  const char* const* values, const int* lengths, const int* formats);
+                  const char* const* values, const int* lengths, const int* formats, bool ordered = false);
     // The same statement sent in pipeline mode, without waiting: a statement prepared before goes by its
     // name, one due to be prepared is prepared first. Returns how many results the server will answer
     // for it (its own last); that last one must be handed to answered().
     int send(pg_conn* connection, const QByteArray& sql, int count, const unsigned int* types,
              const char* const* values, const int* lengths, const int* formats);
-    void answered(const QByteArray& sql, int count, const unsigned int* types, const pg_result* result);
+    void answered(const QByteArray& sql, int count, const unsigned int* types, const pg_result* result, bool ordered = false);
     // The connection is gone or new: nothing is prepared on it. Only a connection of the module's own is
     // given prepared statements; the host's connection is left as the host keeps it.
     void forget(bool ownConnection)

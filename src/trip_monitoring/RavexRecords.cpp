@@ -98,6 +98,7 @@ std::unique_ptr<db::Query> itemPedidoQuery(db::Session& session, qint64 company,
         " ORDER BY it.sequencial_item_pedido"));
     query->bind(QStringLiteral("codigo_empresa"), company);
     query->bind(QStringLiteral("sequencial_pedido"), qint64(sequencialPedido));
+    query->setOrdered();
     return query;
 }
 

@@ -14,9 +14,11 @@ namespace {
 class StatementCacheTest : public EmptyDatabaseTest {
 protected:
     // The rows of a statement run through a query, joined with ','.
-    QString rowsOf(const QString& sql, int n)
+    QString rowsOf(const QString& sql, int n, bool ordered = false)
     {
         db::Query query(session(), sql);
+        if (ordered)
+            query.setOrdered();
         query.bind(QStringLiteral("n"), n);
         query.open();
         QStringList rows;
@@ -42,18 +44,21 @@ TEST_F(StatementCacheTest, PreparesOnlyRepeatedOneRowStatementsAndAnswersAsBefor
         const char* firstAnswer;  // n = 2
         const char* secondAnswer; // n = 3
         int prepared;
+        bool ordered = false; // said to order its rows completely
     };
     const Case cases[] = {
         {"one row", "select /*um*/ :n::int * 10", "/*um*/", "20", "30", 1},
         {"no row", "select /*nenhum*/ 1 where :n::int < 0", "/*nenhum*/", "", "", 1},
         {"several rows, never prepared", "select /*varios*/ generate_series(1, :n::int)", "/*varios*/", "1,2", "1,2,3", 0},
+        {"several rows in a complete order", "select /*ordenados*/ g from generate_series(1, :n::int) g order by g", "/*ordenados*/",
+         "1,2", "1,2,3", 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(rowsOf(QString::fromLatin1(c.sql), 2), QLatin1String(c.firstAnswer));
+        EXPECT_EQ(rowsOf(QString::fromLatin1(c.sql), 2, c.ordered), QLatin1String(c.firstAnswer));
         EXPECT_EQ(preparedLike(QString::fromLatin1(c.marker)), 0);
         for (int run = 0; run < 3; ++run)
-            EXPECT_EQ(rowsOf(QString::fromLatin1(c.sql), 3), QLatin1String(c.secondAnswer));
+            EXPECT_EQ(rowsOf(QString::fromLatin1(c.sql), 3, c.ordered), QLatin1String(c.secondAnswer));
         EXPECT_EQ(preparedLike(QString::fromLatin1(c.marker)), c.prepared);
     }
 }
