@@ -155,7 +155,9 @@ QString periodOrders()
 QString orderConditions(List list, bool namedOrders)
 {
     const QString named = namedOrders
-        ? QStringLiteral("   AND P.SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS bigint[]))\n")
+        // As numeric: against a bigint array the planner expects one row and nests the item totals into
+        // a join that compares every order with every other (1.4 s for 5,000 orders, against 0.4 s).
+        ? QStringLiteral("   AND P.SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS numeric[]))\n")
         : QString();
     if (list == List::Enviados)
         return QStringLiteral(

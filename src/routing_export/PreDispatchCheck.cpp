@@ -41,7 +41,7 @@ QString orderStatement()
                "                       FROM NORVA_VEN.ITEM_PEDIDO IT\n"
                "                       LEFT JOIN NORVA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO\n"
                "                      WHERE IT.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) T ON TRUE\n"
-               " WHERE P.SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS bigint[]))")
+               " WHERE P.SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS numeric[]))")
         .arg(efetivo(QStringLiteral("LATITUDE")), efetivo(QStringLiteral("LONGITUDE")), efetivo(QStringLiteral("CEP")),
              efetivo(QStringLiteral("UF")), OrderStatements::itemUnits(), OrderStatements::itemWeight());
 }
@@ -52,7 +52,7 @@ QString productStatement()
         "SELECT IT.SEQUENCIAL_PEDIDO, PR.CODIGO_PRODUTO, PR.DESCRICAO, PR.QUANTIDADE_CAIXA\n"
         "  FROM NORVA_VEN.ITEM_PEDIDO IT\n"
         "  JOIN NORVA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO\n"
-        " WHERE IT.SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS bigint[]))\n"
+        " WHERE IT.SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS numeric[]))\n"
         "   AND COALESCE(PR.QUANTIDADE_CAIXA, 0) <= 0\n"
         " ORDER BY IT.SEQUENCIAL_PEDIDO, PR.CODIGO_PRODUTO");
 }
