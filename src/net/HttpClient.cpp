@@ -160,6 +160,10 @@ QByteArray requestMessage(const HttpRequest& request, const QByteArray& cookies)
     }
     if (!cookies.isEmpty())
         message += "Cookie: " + cookies + "\r\n";
+    // The agent Qt Network named, which the peers have always seen; some front ends refuse a request
+    // that names none.
+    if (request.header("User-Agent").isEmpty())
+        message += "User-Agent: Mozilla/5.0\r\n";
     // Callers put a body on some GETs too; a bodiless GET says nothing about length.
     if (!request.body.isEmpty() || (request.method != "GET" && request.method != "HEAD"))
         message += "Content-Length: " + QByteArray::number(request.body.size()) + "\r\n";

@@ -176,6 +176,7 @@ TEST(HttpClientConnections, SequentialRequestsShareOneConnectionAndGoOutAsGiven)
         EXPECT_EQ(seen.header("Connection"), "keep-alive");
         EXPECT_EQ(seen.header("Authorization"), "Bearer tk");
         EXPECT_EQ(seen.header("X-App-Trafegus"), "app 1");
+        EXPECT_EQ(seen.header("User-Agent"), "Mozilla/5.0"); // as Qt Network named itself to the peers
     }
     EXPECT_EQ(server.requests().size(), 4);
     EXPECT_EQ(server.connections(), 1);
