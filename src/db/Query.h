@@ -53,7 +53,8 @@ public:
     Value scalar();
 
     // Opens queries of one session in one round trip, in order, each as open() would; the first failure
-    // is raised once all are answered (the server skips what follows it).
+    // is raised once all are answered (the server skips what follows it), with the queries before the
+    // failed one open and it and those after it closed.
     static void openTogether(const std::vector<Query*>& queries);
 
     BoundStatement boundStatement() const;

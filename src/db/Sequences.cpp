@@ -17,11 +17,7 @@ QList<qint64> ProximosSequenciais(db::Session& session, const QString& sequenceN
     if (count <= 0)
         return {};
     SequenceDraw draw(session, sequenceName, count);
-    try {
-        draw.query().open();
-    } catch (const db::DatabaseError& error) {
-        draw.fail(error);
-    }
+    draw.open();
     return draw.values();
 }
 
@@ -45,6 +41,15 @@ SequenceDraw::SequenceDraw(db::Session& session, const QString& sequenceName, in
 }
 
 SequenceDraw::~SequenceDraw() = default;
+
+void SequenceDraw::open()
+{
+    try {
+        m_query->open();
+    } catch (const db::DatabaseError& error) {
+        fail(error);
+    }
+}
 
 QList<qint64> SequenceDraw::values() const
 {
@@ -72,9 +77,13 @@ void SequenceDraw::openWith(db::Query& query, std::initializer_list<SequenceDraw
     try {
         db::Query::openTogether(queries);
     } catch (const db::DatabaseError& error) {
-        for (const SequenceDraw* draw : draws) {
-            if (error.statement() == draw->m_query->sql())
-                draw->fail(error);
+        // Every draw has the same statement: the failed one is the first left closed, as the queries
+        // before it were opened.
+        if (query.isOpen()) {
+            for (const SequenceDraw* draw : draws) {
+                if (!draw->m_query->isOpen())
+                    draw->fail(error);
+            }
         }
         throw;
     }

@@ -18,8 +18,8 @@ double ProximoSequencial(db::Session& session, const QString& sequenceName);
 // count values in one statement, in increasing order; none, without asking, when count is not above 0.
 QList<qint64> ProximosSequenciais(db::Session& session, const QString& sequenceName, int count);
 
-// count values of a sequence as a query that may travel with others (db::Query::openTogether): open
-// it, then read values(); a failure of it is told through failure(), as ProximosSequenciais tells it.
+// count values of a sequence as a query that may travel with others: open it alone or with openWith,
+// then read values(); its failure is told as ProximosSequenciais tells it.
 class SequenceDraw {
 public:
     // A name that is no identifier is refused here with the sequence's message.
@@ -29,6 +29,8 @@ public:
     SequenceDraw& operator=(const SequenceDraw&) = delete;
 
     db::Query& query() { return *m_query; }
+    // Opens the draw on its own.
+    void open();
     QList<qint64> values() const;
     // Rethrows the query's failure as the caller hears it: a missing sequence by its message.
     [[noreturn]] void fail(const db::DatabaseError& error) const;

@@ -22,6 +22,17 @@ QByteArray StatementCache::keyOf(const QByteArray& sql, int count, const unsigne
     return key;
 }
 
+void StatementCache::remember(const QByteArray& key, const pg_result* firstAnswer, bool ordered)
+{
+    if (succeeded(firstAnswer) && m_entries.size() < Capacity)
+        m_entries.insert(key, Entry{ordered || PQntuples(firstAnswer) <= 1, {}});
+}
+
+QByteArray StatementCache::nextName()
+{
+    return "norva_comando_" + QByteArray::number(++m_prepared);
+}
+
 void StatementCache::follow(pg_conn* connection)
 {
     if (connection != m_connection) {
@@ -44,7 +55,7 @@ int StatementCache::send(pg_conn* connection, const QByteArray& sql, int count, 
         return sendParams();
     int results = 0;
     if (found->name.isEmpty()) {
-        const QByteArray name = "norva_comando_" + QByteArray::number(++m_prepared);
+        const QByteArray name = nextName();
         if (!PQsendPrepare(connection, name.constData(), sql.constData(), count, types))
             return 0;
         found->name = name;
@@ -62,8 +73,7 @@ void StatementCache::answered(const QByteArray& sql, int count, const unsigned i
     const QByteArray key = keyOf(sql, count, types);
     const auto found = m_entries.find(key);
     if (found == m_entries.end()) {
-        if (succeeded(result) && m_entries.size() < Capacity)
-            m_entries.insert(key, Entry{ordered || PQntuples(result) <= 1, {}});
+        remember(key, result, ordered);
         return;
     }
     // A name whose prepare may not have run (skipped after an earlier failure, or failed itself) or that
@@ -86,14 +96,13 @@ ResultPtr StatementCache::run(pg_conn* connection, const QByteArray& sql, int co
     const auto found = m_entries.find(key);
     if (found == m_entries.end()) {
         ResultPtr result = execParams(connection, sql, count, types, values, lengths, formats);
-        if (succeeded(result.get()) && m_entries.size() < Capacity)
-            m_entries.insert(key, Entry{ordered || PQntuples(result.get()) <= 1, {}});
+        remember(key, result.get(), ordered);
         return result;
     }
     if (!found->prepare)
         return execParams(connection, sql, count, types, values, lengths, formats);
     if (found->name.isEmpty()) {
-        const QByteArray name = "norva_comando_" + QByteArray::number(++m_prepared);
+        const QByteArray name = nextName();
         ResultPtr prepared(PQprepare(connection, name.constData(), sql.constData(), count, types));
         // The parse error is the one the statement itself would have met.
         if (!succeeded(prepared.get())) {

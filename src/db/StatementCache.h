@@ -38,6 +38,9 @@ public:
 private:
     static QByteArray keyOf(const QByteArray& sql, int count, const unsigned int* types);
     void follow(pg_conn* connection);
+    // A statement seen for the first time, by its first answer.
+    void remember(const QByteArray& key, const pg_result* firstAnswer, bool ordered);
+    QByteArray nextName();
 
     struct Entry {
         bool prepare = false;

@@ -5,8 +5,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <array>
-#include <atomic>
+#include <utility>
 
 namespace platform {
 
@@ -22,63 +21,48 @@ QStringEncoder windows1252Encoder()
     return encoder;
 }
 
-// The code page's byte of each character met so far, asked of the encoder once per character: files
-// are megabytes, and the encoder behind the name costs many times a look-up per character. A
-// single-byte code page maps each character on its own, so the bytes are the encoder's.
-class Windows1252Bytes {
-public:
-    Windows1252Bytes()
-    {
-        for (std::atomic<quint16>& entry : m_entries)
-            entry.store(kUnknown, std::memory_order_relaxed);
+// The code page's own byte of a character, -1 for one it does not hold alone: windows-1252 keeps ASCII and
+// Latin-1 where they are and puts 27 further characters in 0x80 to 0x9F. Files are megabytes, and the
+// encoder behind the name costs many times this look-up per character.
+int windows1252Byte(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    static constexpr std::pair<char16_t, unsigned char> kUpper[] = {
+        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
+        {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
+        {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
+        {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
+        {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
+    };
+    for (const auto& [character, byte] : kUpper) {
+        if (character == c)
+            return byte;
     }
+    return -1;
+}
 
-    // False when a character is a surrogate or alone is not one byte (the encoder skips some
-    // invisible ones): the whole text then takes the encoder's way.
-    bool encode(const QString& text, QByteArray& out)
-    {
-        out.resize(text.size());
-        char* to = out.data();
-        for (const QChar c : text) {
-            if (c.isSurrogate())
-                return false;
-            quint16 entry = m_entries[c.unicode()].load(std::memory_order_relaxed);
-            if (entry == kUnknown) {
-                entry = ask(c);
-                m_entries[c.unicode()].store(entry, std::memory_order_relaxed);
-            }
-            if (entry == kIrregular)
-                return false;
-            *to++ = char(entry);
-        }
-        return true;
+// The bytes when the code page holds every character alone; false sends the text the encoder's way.
+bool encodeDirectly(const QString& text, QByteArray& out)
+{
+    out.resize(text.size());
+    char* to = out.data();
+    for (const QChar c : text) {
+        const int byte = windows1252Byte(c.unicode());
+        if (byte < 0)
+            return false;
+        *to++ = char(byte);
     }
-
-private:
-    static constexpr quint16 kUnknown = 0xFFFF;
-    static constexpr quint16 kIrregular = 0xFFFE;
-
-    static quint16 ask(QChar c)
-    {
-        QStringEncoder encoder = windows1252Encoder();
-        const QByteArray byte = encoder.encode(QStringView(&c, 1));
-        if (byte.size() != 1)
-            return kIrregular;
-        // The encoder's substitute stands for what it cannot hold; a genuine U+001A stays.
-        return byte.at(0) == kEncoderSubstitute && c.unicode() != 0x1A ? quint16('?') : quint8(byte.at(0));
-    }
-
-    std::array<std::atomic<quint16>, 0x10000> m_entries;
-};
+    return true;
+}
 
 } // namespace
 
 QByteArray toWindows1252(const QString& text)
 {
-    static Windows1252Bytes known;
-    QByteArray fast;
-    if (known.encode(text, fast))
-        return fast;
+    QByteArray direct;
+    if (encodeDirectly(text, direct))
+        return direct;
 
     QStringEncoder encoder = windows1252Encoder();
     QByteArray encoded = encoder.encode(text);

@@ -107,9 +107,14 @@ bool isHttps(const QUrl& url)
     return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
+int defaultPort(const QUrl& url)
+{
+    return isHttps(url) ? 443 : 80;
+}
+
 int effectivePort(const QUrl& url)
 {
-    return url.port(isHttps(url) ? 443 : 80);
+    return url.port(defaultPort(url));
 }
 
 // Framing is ours: a caller's own length or connection header would contradict it.
@@ -127,9 +132,8 @@ QByteArray hostHeader(const QUrl& url)
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']';
-    const int port = url.port();
-    if (port != -1 && port != (isHttps(url) ? 443 : 80))
-        host += ':' + QByteArray::number(port);
+    if (effectivePort(url) != defaultPort(url))
+        host += ':' + QByteArray::number(effectivePort(url));
     return host;
 }
 

@@ -1,6 +1,5 @@
 #include "trip_monitoring/CallLog.h"
 
-#include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "db/Sequences.h"
 #include "db/StatementBatch.h"
@@ -58,11 +57,7 @@ bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry)
             return false;
         row.idRecurso = resource->idRecurso;
     } else if (draw) {
-        try {
-            draw->query().open();
-        } catch (const db::DatabaseError& error) {
-            draw->fail(error);
-        }
+        draw->open();
     }
     if (draw)
         row.idLog = draw->values().value(0);

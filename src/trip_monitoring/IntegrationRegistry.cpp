@@ -96,6 +96,11 @@ const QString kValidaToken = resourceRowStatement(
     "a.nome integracao, r.nome_recurso, TRIM(a.token) token, r.ponteiro_integracao ponteiro,\n"
     "       r.frequencia, TO_CHAR(CLOCK_TIMESTAMP()::timestamp, 'DD/MM/YYYY HH24:MI:SS') agora");
 
+const QString kMovePointer = QStringLiteral(
+    "UPDATE norva_mat.integracao_recurso\n"
+    "   SET ponteiro_integracao = TO_CHAR(CLOCK_TIMESTAMP()::timestamp, 'DD/MM/YYYY HH24:MI:SS')\n"
+    " WHERE id_integracao_recurso = :id_integracao_recurso");
+
 std::unique_ptr<db::Query> openResourceRow(db::Session& session, const QString& statement, qint64 idApi,
                                            const QString& resourceName, SequenceDraw* alongside = nullptr)
 {
@@ -166,15 +171,6 @@ void IntegrationRegistry::forgetToken(qint64 idApi)
     update.bind(QStringLiteral("id_integracao_api"), idApi);
     update.execute();
 }
-
-namespace {
-
-const QString kMovePointer = QStringLiteral(
-    "UPDATE norva_mat.integracao_recurso\n"
-    "   SET ponteiro_integracao = TO_CHAR(CLOCK_TIMESTAMP()::timestamp, 'DD/MM/YYYY HH24:MI:SS')\n"
-    " WHERE id_integracao_recurso = :id_integracao_recurso");
-
-} // namespace
 
 void IntegrationRegistry::addPointerMove(db::StatementBatch& batch, qint64 idRecurso)
 {

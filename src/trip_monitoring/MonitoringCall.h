@@ -20,20 +20,17 @@ namespace trip_monitoring {
 struct CallReply {
     int status = 0;
     QString text; // set before any field is asked for
-
     nlohmann::ordered_json json;
     QString url;
 
     // getCamposJsonString on the reply: the first field of that name at any depth.
     QString field(const QString& name) const;
+    // A member of the top-level object only, as text; none when absent.
+    std::optional<QString> topLevel(const QString& name) const;
 
 private:
     // The text as getCamposJsonString reads it, read at the first field asked for.
     mutable std::optional<std::optional<nlohmann::ordered_json>> m_asciiDocument;
-
-public:
-    // A member of the top-level object only, as text; none when absent.
-    std::optional<QString> topLevel(const QString& name) const;
 };
 
 // What the call log and the failure fields keep as the request: its body, or "the URL" for calls that

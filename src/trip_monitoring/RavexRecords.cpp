@@ -17,10 +17,6 @@ const QString kItemWeight = QStringLiteral(
     "          THEN COALESCE(it.quantidade, 1) * COALESCE(NULLIF(it.peso_medio_estoque, 0), pr.peso_liquido, 0)\n"
     "     ELSE COALESCE(it.quantidade, 0) END");
 
-} // namespace
-
-namespace {
-
 // Q_Pedido: the customer is the delivery customer when the order names one; the address is the
 // delivery place's when the order has one.
 std::unique_ptr<db::Query> pedidoQuery(db::Session& session, qint64 company, double sequencialPedido)

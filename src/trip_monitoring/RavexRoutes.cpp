@@ -312,8 +312,8 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
         m_monitoring.failCall(itemsCall, reply.status, QStringLiteral("{}"), reply.text);
     }
     const QString key = reply.field(QStringLiteral("id"));
-    CallLogEntry logRow{kRecursoItens, OperationKind::Inclusao, kItensConcluido, reply.text, QStringLiteral("{}"),
-                        key, reply.status, m_monitoring.fields().vIdApi, false};
+    const CallLogEntry logRow{kRecursoItens, OperationKind::Inclusao, kItensConcluido, reply.text, QStringLiteral("{}"),
+                              key, reply.status, m_monitoring.fields().vIdApi, false};
     // The items' resource is the one the call just read: every order's row goes under it.
     const std::optional<IntegrationResource> itemsResource =
         IntegrationRegistry(m_session).Q_ParametrosIntegracao(logRow.idApi, logRow.resourceName);
@@ -335,14 +335,14 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
         db::StatementBatch orderWork(m_session);
         attachOrder(orderWork, route, header, romaneio, item, ordem, itemId.values().value(0));
         if (itemsResource) {
-            logRow.idRecurso = itemsResource->idRecurso;
-            logRow.idLog = logId.values().value(0);
-            addCallLogRow(orderWork, logRow);
+            CallLogEntry orderRow = logRow;
+            orderRow.idRecurso = itemsResource->idRecurso;
+            orderRow.idLog = logId.values().value(0);
+            addCallLogRow(orderWork, orderRow);
         }
         orderWork.execute();
         ++accepted;
     }
-    logRow.idLog = 0;
     // A route none of whose orders was taken leaves no header and no load manifest.
     if (accepted > 0)
         routeWork.commit();

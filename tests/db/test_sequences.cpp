@@ -1,3 +1,4 @@
+#include "db/Query.h"
 #include "db/Sequences.h"
 #include "core/Error.h"
 #include "support/TestDatabase.h"
@@ -61,6 +62,23 @@ TEST_F(SequencesTest, AnUnreadableSequenceIsNamedTrimmed)
 } // namespace
 
 namespace {
+
+// Draws opened with a query name the sequence that failed, though every draw runs the same statement.
+TEST_F(SequencesTest, ADrawOpenedWithOthersNamesItsOwnSequence)
+{
+    db::Query query(session(), QStringLiteral("SELECT 1"));
+    SequenceDraw present(session(), QStringLiteral("norva_ven.sq_romaneio"));
+    SequenceDraw absent(session(), QStringLiteral("norva_ven.sq_nao_ha"));
+    try {
+        SequenceDraw::openWith(query, {&present, &absent});
+        ADD_FAILURE() << "expected an error";
+    } catch (const norva::Error& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Sequence norva_ven.sq_nao_ha não existe!"));
+    }
+    SequenceDraw again(session(), QStringLiteral("norva_ven.sq_romaneio"));
+    SequenceDraw::openWith(query, {&again});
+    EXPECT_EQ(again.values().size(), 1);
+}
 
 // Only a sequence that is not there reads "não existe"; other failures keep their own words.
 TEST_F(SequencesTest, OtherFailuresKeepTheirOwnMessage)
