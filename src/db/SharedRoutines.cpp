@@ -100,7 +100,7 @@ void InsereClausulaIn(db::Session& session, int key, const QVariant& value)
     case QMetaType::SChar:
         column = QStringLiteral("NUMERO");
         // The shortest text that reads back as the same number: 0.1, not 0.10000000000000001.
-        text = QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        text = db::numberText(value.toDouble());
         break;
     case QMetaType::QDate:
     case QMetaType::QDateTime:

@@ -7,6 +7,15 @@ namespace db {
 
 namespace {
 const char* const kDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
+// Every integer up to 2^63 in magnitude converts to qint64 without loss.
+constexpr double kInt64Bound = 9223372036854775808.0;
+}
+
+QString numberText(double number)
+{
+    if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < kInt64Bound)
+        return QString::number(qint64(number));
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
 Value Value::fromVariant(const QVariant& variant)
@@ -63,7 +72,7 @@ qint64 Value::toInt() const
 QString Value::toString() const
 {
     switch (kind()) {
-    case Kind::Number: return QString::number(std::get<double>(m_data), 'g', QLocale::FloatingPointShortest);
+    case Kind::Number: return numberText(std::get<double>(m_data));
     case Kind::Integer: return QString::number(std::get<qint64>(m_data));
     case Kind::Text: return std::get<QString>(m_data);
     case Kind::DateTime: return std::get<QDateTime>(m_data).toString(kDateTimeFormat);

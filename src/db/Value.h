@@ -47,4 +47,8 @@ private:
     std::variant<std::monostate, double, qint64, QString, QDateTime, QByteArray> m_data;
 };
 
+// Text of a number as the server and the peers read it back: an integral value keeps its exact
+// digits (500000, never "5e+05"); any other value takes the shortest form that reads back the same.
+QString numberText(double number);
+
 } // namespace db

@@ -30,7 +30,7 @@ QString groupThousands(const QString& digits)
 
 QString plainNumber(double number)
 {
-    QString text = QString::number(number, 'g', QLocale::FloatingPointShortest);
+    QString text = db::numberText(number);
     if (text.contains(u'e') || text.contains(u'E'))
         text = QString::number(number, 'f', 2);
     return text.replace(u'.', kDecimal);
