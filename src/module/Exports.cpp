@@ -51,6 +51,7 @@ void openRoutingWindow(bool modal)
     if (!module::ensureApplication())
         throw norva::Error(QStringLiteral("Não há aplicação gráfica para abrir a janela."));
     module::ensureCreated();
+    module::useQtTranslations(DataModule_Library()->activeLanguage());
     QDialog* window = new TF_IntegracaoPedidosRoteirizacao(DataModule_Library()->Database1);
     F_IntegracaoPedidosRoteirizacao = window;
     if (!modal) {

@@ -2,6 +2,7 @@
 
 #include "ui/CommandRunner.h"
 #include "db/U_Datamodule_Library.h"
+#include "ui/QtTranslations.h"
 #include "ui/U_Erro.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ namespace {
 
 std::unique_ptr<QApplication> g_ownApplication;
 QPointer<TF_Erro> g_errorWindow;
+std::unique_ptr<QTranslator> g_qtTranslation;
 int g_argc = 1;
 char g_argv0[] = "norva-routing";
 char* g_argv[] = {g_argv0, nullptr};
@@ -41,6 +43,15 @@ bool ensureApplication()
     return true;
 }
 
+void useQtTranslations(int language)
+{
+    if (g_qtTranslation)
+        QCoreApplication::removeTranslator(g_qtTranslation.get());
+    g_qtTranslation = platform::qtTranslationFor(language);
+    if (g_qtTranslation)
+        QCoreApplication::installTranslator(g_qtTranslation.get());
+}
+
 TF_Erro* errorWindow()
 {
     if (!g_errorWindow && ensureApplication())
@@ -58,6 +69,7 @@ void release()
     TDataModule_Library* dataModule = DataModule_Library();
     setDataModule_Library(nullptr);
     delete dataModule;
+    useQtTranslations(0);
     g_ownApplication.reset();
 }
 

@@ -19,6 +19,9 @@ TF_Erro* errorWindow();
 // Creates the application object when the host has none; true when a GUI is available.
 bool ensureApplication();
 
+// Qt's own dialogs speak the session module's interface language from now on.
+void useQtTranslations(int language);
+
 } // namespace module
 
 // Module-wide reference to the open routing-integration window, null while none is open.

@@ -4,6 +4,7 @@
 #include "db/U_Datamodule_Library.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <gtest/gtest.h>
@@ -127,6 +128,29 @@ TEST_F(EntryPointsTest, NonModalWindowOpensWithoutClockCheckAndLibExitReleasesIt
     EXPECT_TRUE(F_IntegracaoPedidosRoteirizacao->isVisible());
     LibExit();
     EXPECT_TRUE(F_IntegracaoPedidosRoteirizacao.isNull());
+}
+
+} // namespace
+
+namespace {
+
+// Qt's standard texts follow the hand-over's interface language once the routing window opens.
+TEST_F(EntryPointsTest, QtDialogsSpeakTheInterfaceLanguage)
+{
+    struct Case { const char* language; const char* cancel; const char* open; };
+    const Case cases[] = {{"1", "Cancelar", "&Abrir"}, {"2", "Cancelar", "&Abrir"}, {"3", "Cancel", "&Open"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        hostSql(QStringLiteral("insert into norva.norva_session(name, c_value, n_value) values ('*BDE*LANGUAGE', '%1', 1)")
+                    .arg(QString::fromLatin1(c.language)).toUtf8().constData());
+        DBSync(nullptr, m_host, nullptr);
+        Ex_F_IntegracaoPedidosRoteirizacao(nullptr, 0);
+        ASSERT_FALSE(F_IntegracaoPedidosRoteirizacao.isNull());
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"), QString::fromUtf8(c.open));
+        LibExit();
+    }
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 } // namespace
