@@ -237,25 +237,18 @@ void Dispatch::gerarVisilog(const Selection& selection)
         return;
 
     // Both workbooks are written before either register: a workbook that cannot be saved leaves the
-    // other one unregistered and removed. A workbook the user declines to overwrite registers nothing.
+    // other one unregistered and removed.
     TArquivoRoteirizador arquivo(m_context);
     QString nomeClientes;
     if (!clientes.isEmpty()) {
         nomeClientes = arquivo.GravarArquivoRoteirizador(clientes);
-        if (!nomeClientes.isEmpty())
-            registrarArquivo(arquivo.folder(), nomeClientes);
+        registrarArquivo(arquivo.folder(), nomeClientes);
     }
     const QString nomePedidos = arquivo.GravarArquivoRoteirizador(pedidos);
-    if (!nomePedidos.isEmpty())
-        registrarArquivo(arquivo.folder(), nomePedidos);
+    registrarArquivo(arquivo.folder(), nomePedidos);
     if (!nomeClientes.isEmpty()) {
         m_registering = true;
         GravarClienteIntegracao(m_context.session(), clientes, nomeClientes);
-    }
-    if (nomePedidos.isEmpty()) {
-        if (m_transaction && *m_transaction)
-            (*m_transaction)->commit();
-        return;
     }
     registrarPedidos(integracoes(pedidos), nomePedidos);
     m_context.dialogs().information(QStringLiteral("Arquivo gerado com sucesso!"));
