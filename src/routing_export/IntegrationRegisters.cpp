@@ -179,6 +179,26 @@ QSet<qint64> TravarPedidosJaEnviados(db::Session& session, const QList<qint64>& 
     return enviados;
 }
 
+QList<qint64> PedidosForaDaEmpresa(db::Session& session, qint64 company, const QList<qint64>& pedidos)
+{
+    QList<qint64> fora;
+    if (pedidos.isEmpty())
+        return fora;
+    QStringList numeros;
+    for (qint64 pedido : pedidos)
+        numeros.append(QString::number(pedido));
+    db::Query query(session, QStringLiteral("SELECT l.n FROM unnest(:PEDIDOS::numeric[]) AS l(n)\n"
+                                            " WHERE NOT EXISTS (SELECT 1 FROM NORVA_VEN.PEDIDO P\n"
+                                            "                    WHERE P.SEQUENCIAL_PEDIDO = l.n AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA)\n"
+                                            " ORDER BY l.n"));
+    query.bind(QStringLiteral("PEDIDOS"), arrayLiteral(numeros));
+    query.bind(QStringLiteral("CODIGO_EMPRESA"), company);
+    query.open();
+    for (int row = 0; row < query.rowCount(); ++row)
+        fora.append(query.value(row, 0).toInt());
+    return fora;
+}
+
 int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos, const QSet<qint64>& excluded)
 {
     ApagaClausulaIn(session, 1);

@@ -30,3 +30,6 @@ int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos
 // Locks the orders until the session's transaction ends and returns those of them already in the
 // order-integration register, as seen once the locks are held.
 QSet<qint64> TravarPedidosJaEnviados(db::Session& session, const QList<qint64>& pedidos);
+
+// The orders, in key order, that are not orders of the company (another company's, or none at all).
+QList<qint64> PedidosForaDaEmpresa(db::Session& session, qint64 company, const QList<qint64>& pedidos);

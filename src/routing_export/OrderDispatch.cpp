@@ -52,6 +52,21 @@ const QString kSelecioneUmPedido = QStringLiteral(
 const QString kJaEnviados = QStringLiteral(
     "Os pedidos selecionados já foram enviados por outra remessa. Atualize a lista de pendentes.");
 
+// A list read for another company must not send its orders for this one, whoever built the request.
+void recusarPedidosDeOutraEmpresa(RoutingContext& context, qint64 company, const QList<qint64>& ticked)
+{
+    const QList<qint64> fora = PedidosForaDaEmpresa(context.session(), company, ticked);
+    if (fora.isEmpty())
+        return;
+    QStringList numeros;
+    for (qint64 pedido : fora)
+        numeros.append(QString::number(pedido));
+    context.dialogs().error(QStringLiteral("Pedido(s) de outra empresa na seleção: %1. Clique em \"Localizar\" para "
+                                           "listar os pedidos da empresa selecionada.")
+                                .arg(numeros.join(QStringLiteral(", "))));
+    throw norva::Abort();
+}
+
 QList<qint64> tickedOrders(const db::Dataset& dataset)
 {
     QList<qint64> orders;
@@ -318,12 +333,13 @@ DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& re
             : QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?");
         if (context.dialogs().question(question, request.questionTitle)) {
             Selection selection{request.tab, *request.orders, {}, {}};
+            const QList<qint64> ticked = tickedOrders(selection.dataset);
+            recusarPedidosDeOutraEmpresa(context, request.company, ticked);
             // A first dispatch holds its orders until they are registered: a dispatch of the same orders
             // at the same time waits, then sends only those still pending.
             std::optional<db::Transaction> transaction;
             if (request.tab == DispatchTab::Pendentes) {
                 transaction.emplace(context.session());
-                const QList<qint64> ticked = tickedOrders(selection.dataset);
                 selection.alreadySent = TravarPedidosJaEnviados(context.session(), ticked);
                 if (!ticked.isEmpty() && selection.alreadySent.size() == QSet<qint64>(ticked.begin(), ticked.end()).size()) {
                     context.dialogs().error(kJaEnviados);
