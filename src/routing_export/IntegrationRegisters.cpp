@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "db/SharedRoutines.h"
 #include "core/Error.h"
+#include "route_import/OrderChecks.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/SqlArrays.h"
 
@@ -163,12 +164,7 @@ QSet<qint64> TravarPedidosJaEnviados(db::Session& session, const QList<qint64>& 
     QStringList numeros;
     for (qint64 pedido : pedidos)
         numeros.append(QString::number(pedido));
-    // In key order, so that two dispatches never wait for each other crosswise.
-    db::Query lock(session, QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM NORVA_VEN.PEDIDO\n"
-                                           " WHERE SEQUENCIAL_PEDIDO = ANY(:PEDIDOS::bigint[])\n"
-                                           " ORDER BY SEQUENCIAL_PEDIDO FOR UPDATE"));
-    lock.bind(QStringLiteral("PEDIDOS"), arrayLiteral(numeros));
-    lock.open();
+    travarPedidos(session, pedidos);
     // A statement of its own: it sees what a dispatch that held the locks before has registered.
     db::Query sent(session, QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM NORVA_VEN.PEDIDO_INTEGRACAO\n"
                                            " WHERE SEQUENCIAL_PEDIDO = ANY(:PEDIDOS::bigint[])"));
