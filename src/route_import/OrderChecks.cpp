@@ -1,5 +1,6 @@
 #include "route_import/OrderChecks.h"
 
+#include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "core/Error.h"
 #include "route_import/InconsistencyRecorder.h"
@@ -10,6 +11,10 @@
 namespace {
 
 const QString kRoutedOrderSequence = QStringLiteral("NORVA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO");
+
+// How long a lock waits when the installation says nothing, and the SQLSTATE of a wait that ran out.
+const QString kEsperaPadrao = QStringLiteral("10s");
+const QString kEsperaEsgotada = QStringLiteral("55P03");
 
 // One round trip per order: the three facts the checks need and, from the same statement, the key
 // of the routed-order row. A sequence that is missing yields null instead of breaking the statement.
@@ -54,20 +59,7 @@ OrderChecks::OrderChecks(db::Session& session, InconsistencyRecorder& recorder, 
 {
 }
 
-void OrderChecks::travaPedidos(const QList<qint64>& pedidos)
-{
-    if (pedidos.isEmpty())
-        return;
-    QStringList numeros;
-    for (qint64 pedido : pedidos)
-        numeros.append(QString::number(pedido));
-    // In key order, so that two runs never wait for each other crosswise.
-    db::Query lock(m_session, QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM NORVA_VEN.PEDIDO\n"
-                                             " WHERE SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS bigint[]))\n"
-                                             " ORDER BY SEQUENCIAL_PEDIDO FOR UPDATE"));
-    lock.bind(QStringLiteral("PEDIDOS"), QStringLiteral("{") + numeros.join(u',') + u'}');
-    lock.open();
-}
+void OrderChecks::travaPedidos(const QList<qint64>& pedidos) { travarPedidos(m_session, pedidos); }
 
 OrderChecks::OrderFacts OrderChecks::consultaPedido(double pedido, double codigo_empresa)
 {
@@ -131,4 +123,36 @@ double OrderChecks::codigoVeiculo(double romaneio, double, const QString& placa)
         return query.value(0, 0).toDouble();
     m_recorder.routeProblem(romaneio, placa, QStringLiteral("Veículo não cadastrado."));
     return 0;
+}
+
+PedidosEmUso::PedidosEmUso()
+    : norva::Error(QStringLiteral("Outra sessão está enviando ou importando estes pedidos. Tente novamente em instantes."))
+{
+}
+
+void travarPedidos(db::Session& session, const QList<qint64>& pedidos)
+{
+    if (pedidos.isEmpty())
+        return;
+    // SET LOCAL lock_timeout, in the form that can take its value from the setting; it ends with the
+    // transaction.
+    db::Query limit(session, QStringLiteral(
+        "SELECT set_config('lock_timeout', COALESCE(NULLIF(current_setting('norva.espera_bloqueio', true), ''), :PADRAO), true)"));
+    limit.bind(QStringLiteral("PADRAO"), kEsperaPadrao);
+    limit.open();
+
+    QStringList numeros;
+    for (qint64 pedido : pedidos)
+        numeros.append(QString::number(pedido));
+    db::Query lock(session, QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM NORVA_VEN.PEDIDO\n"
+                                           " WHERE SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS bigint[]))\n"
+                                           " ORDER BY SEQUENCIAL_PEDIDO FOR UPDATE"));
+    lock.bind(QStringLiteral("PEDIDOS"), QStringLiteral("{") + numeros.join(u',') + u'}');
+    try {
+        lock.open();
+    } catch (const db::DatabaseError& error) {
+        if (error.sqlState() == kEsperaEsgotada)
+            throw PedidosEmUso();
+        throw;
+    }
 }

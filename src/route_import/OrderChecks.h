@@ -1,13 +1,26 @@
 #pragma once
 
-#include <QList>
+#include "core/Error.h"
 
+#include <QList>
 #include <QString>
 
 namespace db {
 class Session;
 }
 class InconsistencyRecorder;
+
+// Another session holds orders this one must lock, longer than the installation lets a lock wait.
+class PedidosEmUso : public norva::Error {
+public:
+    PedidosEmUso();
+};
+
+// Inside the session's transaction: locks the orders until it ends, in key order so that two sessions
+// never wait for each other crosswise. For the rest of the transaction a lock waits at most the time of the
+// server setting norva.espera_bloqueio (10 s when it is not set); a wait for these orders that runs
+// out raises PedidosEmUso.
+void travarPedidos(db::Session& session, const QList<qint64>& pedidos);
 
 // The checks every routed order goes through before it is attached, and the vehicle lookup by plate.
 class OrderChecks {

@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "db/SharedRoutines.h"
 #include "core/Error.h"
+#include "route_import/OrderChecks.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/SqlArrays.h"
 
@@ -163,12 +164,7 @@ QSet<qint64> TravarPedidosJaEnviados(db::Session& session, const QList<qint64>& 
     QStringList numeros;
     for (qint64 pedido : pedidos)
         numeros.append(QString::number(pedido));
-    // In key order, so that two dispatches never wait for each other crosswise.
-    db::Query lock(session, QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM NORVA_VEN.PEDIDO\n"
-                                           " WHERE SEQUENCIAL_PEDIDO = ANY(:PEDIDOS::bigint[])\n"
-                                           " ORDER BY SEQUENCIAL_PEDIDO FOR UPDATE"));
-    lock.bind(QStringLiteral("PEDIDOS"), arrayLiteral(numeros));
-    lock.open();
+    travarPedidos(session, pedidos);
     // A statement of its own: it sees what a dispatch that held the locks before has registered.
     db::Query sent(session, QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM NORVA_VEN.PEDIDO_INTEGRACAO\n"
                                            " WHERE SEQUENCIAL_PEDIDO = ANY(:PEDIDOS::bigint[])"));
@@ -177,6 +173,26 @@ QSet<qint64> TravarPedidosJaEnviados(db::Session& session, const QList<qint64>& 
     for (int row = 0; row < sent.rowCount(); ++row)
         enviados.insert(sent.value(row, 0).toInt());
     return enviados;
+}
+
+QList<qint64> PedidosForaDaEmpresa(db::Session& session, qint64 company, const QList<qint64>& pedidos)
+{
+    QList<qint64> fora;
+    if (pedidos.isEmpty())
+        return fora;
+    QStringList numeros;
+    for (qint64 pedido : pedidos)
+        numeros.append(QString::number(pedido));
+    db::Query query(session, QStringLiteral("SELECT l.n FROM unnest(:PEDIDOS::numeric[]) AS l(n)\n"
+                                            " WHERE NOT EXISTS (SELECT 1 FROM NORVA_VEN.PEDIDO P\n"
+                                            "                    WHERE P.SEQUENCIAL_PEDIDO = l.n AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA)\n"
+                                            " ORDER BY l.n"));
+    query.bind(QStringLiteral("PEDIDOS"), arrayLiteral(numeros));
+    query.bind(QStringLiteral("CODIGO_EMPRESA"), company);
+    query.open();
+    for (int row = 0; row < query.rowCount(); ++row)
+        fora.append(query.value(row, 0).toInt());
+    return fora;
 }
 
 int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos, const QSet<qint64>& excluded)

@@ -27,6 +27,10 @@ void GravarClienteIntegracao(db::Session& session, const QList<TClienteRastreado
 // Orders in `excluded` are left out.
 int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos, const QSet<qint64>& excluded = {});
 
-// Locks the orders until the session's transaction ends and returns those of them already in the
-// order-integration register, as seen once the locks are held.
+// Locks the orders until the session's transaction ends (travarPedidos: PedidosEmUso when another
+// session keeps them too long) and returns those of them already in the order-integration register, as
+// seen once the locks are held.
 QSet<qint64> TravarPedidosJaEnviados(db::Session& session, const QList<qint64>& pedidos);
+
+// The orders, in key order, that are not orders of the company (another company's, or none at all).
+QList<qint64> PedidosForaDaEmpresa(db::Session& session, qint64 company, const QList<qint64>& pedidos);

@@ -6,6 +6,7 @@
 #include "core/Dialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
+#include "route_import/OrderChecks.h"
 #include "routing_export/IntegrationRegisters.h"
 #include "routing_export/RemittanceFiles.h"
 #include "routing_export/RemittanceStatements.h"
@@ -23,6 +24,7 @@
 #include <QSet>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -51,6 +53,21 @@ const QString kSelecioneUmPedido = QStringLiteral(
     "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique.");
 const QString kJaEnviados = QStringLiteral(
     "Os pedidos selecionados já foram enviados por outra remessa. Atualize a lista de pendentes.");
+
+// A list read for another company must not send its orders for this one, whoever built the request.
+void recusarPedidosDeOutraEmpresa(RoutingContext& context, qint64 company, const QList<qint64>& ticked)
+{
+    const QList<qint64> fora = PedidosForaDaEmpresa(context.session(), company, ticked);
+    if (fora.isEmpty())
+        return;
+    QStringList numeros;
+    for (qint64 pedido : fora)
+        numeros.append(QString::number(pedido));
+    context.dialogs().error(QStringLiteral("Pedido(s) de outra empresa na seleção: %1. Clique em \"Localizar\" para "
+                                           "listar os pedidos da empresa selecionada.")
+                                .arg(numeros.join(QStringLiteral(", "))));
+    throw norva::Abort();
+}
 
 QList<qint64> tickedOrders(const db::Dataset& dataset)
 {
@@ -237,25 +254,18 @@ void Dispatch::gerarVisilog(const Selection& selection)
         return;
 
     // Both workbooks are written before either register: a workbook that cannot be saved leaves the
-    // other one unregistered and removed. A workbook the user declines to overwrite registers nothing.
+    // other one unregistered and removed.
     TArquivoRoteirizador arquivo(m_context);
     QString nomeClientes;
     if (!clientes.isEmpty()) {
         nomeClientes = arquivo.GravarArquivoRoteirizador(clientes);
-        if (!nomeClientes.isEmpty())
-            registrarArquivo(arquivo.folder(), nomeClientes);
+        registrarArquivo(arquivo.folder(), nomeClientes);
     }
     const QString nomePedidos = arquivo.GravarArquivoRoteirizador(pedidos);
-    if (!nomePedidos.isEmpty())
-        registrarArquivo(arquivo.folder(), nomePedidos);
+    registrarArquivo(arquivo.folder(), nomePedidos);
     if (!nomeClientes.isEmpty()) {
         m_registering = true;
         GravarClienteIntegracao(m_context.session(), clientes, nomeClientes);
-    }
-    if (nomePedidos.isEmpty()) {
-        if (m_transaction && *m_transaction)
-            (*m_transaction)->commit();
-        return;
     }
     registrarPedidos(integracoes(pedidos), nomePedidos);
     m_context.dialogs().information(QStringLiteral("Arquivo gerado com sucesso!"));
@@ -307,6 +317,79 @@ void Dispatch::gerarPathFind(const Selection& selection)
     registrarPedidos(integracoes(pedidos), arquivo);
 }
 
+// Messages of a dispatch wait until its orders are let go, so that another session never waits on a
+// message box left open here; the dispatch's questions are all asked before the orders are locked.
+class MessagesAfterLocks : public platform::Dialogs {
+public:
+    explicit MessagesAfterLocks(platform::Dialogs& dialogs) : m_dialogs(dialogs) {}
+
+    void information(const QString& text, const QString& title) override { m_held.append({Kind::Information, text, title}); }
+    void warning(const QString& text, const QString& title) override { m_held.append({Kind::Warning, text, title}); }
+    void error(const QString& text, const QString& title) override { m_held.append({Kind::Error, text, title}); }
+    bool question(const QString& text, const QString& title) override { return m_dialogs.question(text, title); }
+    QString openFile(const QString& title, const QString& filter) override { return m_dialogs.openFile(title, filter); }
+    QString saveFile(const QString& title, const QString& filter, const QString& defaultExtension) override
+    {
+        return m_dialogs.saveFile(title, filter, defaultExtension);
+    }
+
+    // Shows the held messages in the order they were given.
+    void show()
+    {
+        const QList<Held> held = std::exchange(m_held, {});
+        for (const Held& message : held) {
+            switch (message.kind) {
+            case Kind::Information: m_dialogs.information(message.text, message.title); break;
+            case Kind::Warning: m_dialogs.warning(message.text, message.title); break;
+            case Kind::Error: m_dialogs.error(message.text, message.title); break;
+            }
+        }
+    }
+
+private:
+    enum class Kind { Information, Warning, Error };
+    struct Held {
+        Kind kind;
+        QString text;
+        QString title;
+    };
+    platform::Dialogs& m_dialogs;
+    QList<Held> m_held;
+};
+
+// The confirmed dispatch; its transaction, and with it the lock of its orders, ends before it returns.
+DispatchResult dispatchSelection(RoutingContext& context, const DispatchRequest& request)
+{
+    Selection selection{request.tab, *request.orders, {}, {}};
+    const QList<qint64> ticked = tickedOrders(selection.dataset);
+    recusarPedidosDeOutraEmpresa(context, request.company, ticked);
+    // A first dispatch holds its orders until they are registered: a dispatch of the same orders at the
+    // same time waits, then sends only those still pending.
+    std::optional<db::Transaction> transaction;
+    if (request.tab == DispatchTab::Pendentes) {
+        transaction.emplace(context.session());
+        try {
+            selection.alreadySent = TravarPedidosJaEnviados(context.session(), ticked);
+        } catch (const PedidosEmUso& busy) {
+            context.dialogs().error(busy.message());
+            throw norva::Abort();
+        }
+        if (!ticked.isEmpty() && selection.alreadySent.size() == QSet<qint64>(ticked.begin(), ticked.end()).size()) {
+            context.dialogs().error(kJaEnviados);
+            throw norva::Abort();
+        }
+    }
+    if (selection.dataset.isOpen()) {
+        const int selecionado = selection.dataset.requireColumn(QStringLiteral("SELECIONADO"));
+        const int pedido = selection.dataset.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
+        for (int row : request.rowsInViewOrder)
+            if (selection.dataset.value(row, selecionado).toInt() == 1
+                && !selection.alreadySent.contains(selection.dataset.value(row, pedido).toInt()))
+                selection.rows.append(row);
+    }
+    return Dispatch(context, request).run(selection, transaction);
+}
+
 } // namespace
 
 DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& request)
@@ -319,39 +402,22 @@ DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& re
 
     DispatchResult result;
     const KeyListsInUse selected(context.session(), {1});
+    MessagesAfterLocks messages(context.dialogs());
     try {
         const QString question = request.tab == DispatchTab::Pendentes
             ? QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?")
             : QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?");
         if (context.dialogs().question(question, request.questionTitle)) {
-            Selection selection{request.tab, *request.orders, {}, {}};
-            // A first dispatch holds its orders until they are registered: a dispatch of the same orders
-            // at the same time waits, then sends only those still pending.
-            std::optional<db::Transaction> transaction;
-            if (request.tab == DispatchTab::Pendentes) {
-                transaction.emplace(context.session());
-                const QList<qint64> ticked = tickedOrders(selection.dataset);
-                selection.alreadySent = TravarPedidosJaEnviados(context.session(), ticked);
-                if (!ticked.isEmpty() && selection.alreadySent.size() == QSet<qint64>(ticked.begin(), ticked.end()).size()) {
-                    context.dialogs().error(kJaEnviados);
-                    throw norva::Abort();
-                }
-            }
-            if (selection.dataset.isOpen()) {
-                const int selecionado = selection.dataset.requireColumn(QStringLiteral("SELECIONADO"));
-                const int pedido = selection.dataset.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
-                for (int row : request.rowsInViewOrder)
-                    if (selection.dataset.value(row, selecionado).toInt() == 1
-                        && !selection.alreadySent.contains(selection.dataset.value(row, pedido).toInt()))
-                        selection.rows.append(row);
-            }
-            result = Dispatch(context, request).run(selection, transaction);
+            RoutingContext held(context.session(), messages, progress, context.parameters());
+            result = dispatchSelection(held, request);
             result.confirmed = true;
         }
     } catch (...) {
         progress.hidePanel();
+        messages.show();
         throw;
     }
     progress.hidePanel();
+    messages.show();
     return result;
 }

@@ -23,7 +23,6 @@ ShowSettings showSettings(RoutingLayout layout)
     settings.sendsToMonitoring = ravex;
     settings.gerarCaption = ravex ? QStringLiteral("Enviar") : QStringLiteral("&Gerar");
     settings.gerarCargaVeiculosCaption = ravex ? QStringLiteral("Enviar") : QStringLiteral("Gerar Carga");
-    settings.showCargaInicial = layout == RoutingLayout::Roadnet;
     settings.hideProdutosAndClientes = ravex;
     settings.showRavexIdColumn = ravex;
     return settings;
@@ -42,10 +41,10 @@ CommandVisibility commandVisibility(RoutingLayout layout)
 CargaInicialTabs cargaInicialTabs(RoutingLayout layout)
 {
     CargaInicialTabs tabs;
-    if (layout == RoutingLayout::Roadnet) {
-        tabs.change = true;
+    if (layout == RoutingLayout::Roadnet)
         tabs.veiculos = false;
-    }
+    if (layout == RoutingLayout::Ravex)
+        tabs.produtos = tabs.clientes = false;
     return tabs;
 }
 

@@ -10,13 +10,13 @@ namespace routing_layout {
 // Caption of the window shown for a company of this layout; "Integração Roteirização" otherwise.
 QString windowCaption(RoutingLayout layout);
 
-// Changes made once, for the company current when the window is shown.
+// Captions and commands of the layout, set when the window is shown and again whenever another
+// company is chosen: what the window says is what its commands do for the chosen company.
 struct ShowSettings {
     QString caption;
     bool sendsToMonitoring = false;    // Ravex 2.0: B_Gerar reads "Enviar" and hands the order over
     QString gerarCaption;
     QString gerarCargaVeiculosCaption; // the vehicles' "Gerar Carga" button
-    bool showCargaInicial = false;     // Roadnet makes the sheet visible at once
     bool hideProdutosAndClientes = false;
     bool showRavexIdColumn = false;    // "ID Ravex" of the vehicles grid
 };
@@ -30,9 +30,8 @@ struct CommandVisibility {
 };
 CommandVisibility commandVisibility(RoutingLayout layout);
 
-// Tabs of "Carga Inicial" changed when that page becomes active; only Roadnet changes them.
+// Tabs of "Carga Inicial" the layout offers: Ravex 2.0 only "Veículos", Roadnet all but "Veículos".
 struct CargaInicialTabs {
-    bool change = false;
     bool produtos = true;
     bool veiculos = true;
     bool clientes = true;

@@ -173,26 +173,22 @@ std::function<void(int)> TArquivoRoteirizador::rowProgress()
     return [progress](int written) { progress->rowWritten(written); };
 }
 
-QString TArquivoRoteirizador::writeWorkbook(const std::function<platform::Workbook()>& build, const QString& name)
+QString TArquivoRoteirizador::writeWorkbook(const std::function<platform::Workbook()>& build, const QString& name,
+                                            const QString& prefix)
 {
-    const QString path = caminhoNaPasta(m_folder, name);
     try {
         const QByteArray bytes = platform::XlsWriter::toBytes(build());
-        criarPastaExportacao(m_folder);
-        platform::WholeFile file(path);
-        file.write(bytes);
-        // Asked once the workbook is complete, so that no other file can take the name after the answer.
-        if (!file.placeAt(path)) {
-            if (!m_console.dialogs().question(
-                    QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?")))
-                return QString();
-            file.replaceAt(path);
-        }
-        return name;
+        // A workbook of the same second belongs to another dispatch, whose orders are registered
+        // against it: this one takes a free name, as the text files do.
+        return writeWhole(name, prefix, QStringLiteral(".xls"), [&](RemittanceFile& file) {
+            file.write(bytes);
+            file.close();
+        });
     } catch (const norva::Abort&) {
         throw;
     } catch (const std::exception&) {
-        m_console.dialogs().warning(QStringLiteral("Erro ao Salvar o arquivo no caminho %1").arg(path));
+        m_console.dialogs().warning(
+            QStringLiteral("Erro ao Salvar o arquivo no caminho %1").arg(caminhoNaPasta(m_folder, name)));
         throw norva::Abort();
     }
 }
@@ -212,11 +208,11 @@ QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TClienteRote
 QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TPedidoRastreador>& pedidos)
 {
     const QString name = prepare(int(pedidos.size()), QStringLiteral("PED"), QStringLiteral(".xls"));
-    return writeWorkbook([&] { return visilog_workbooks::pedidos(pedidos, rowProgress()); }, name);
+    return writeWorkbook([&] { return visilog_workbooks::pedidos(pedidos, rowProgress()); }, name, QStringLiteral("PED"));
 }
 
 QString TArquivoRoteirizador::GravarArquivoRoteirizador(const QList<TClienteRastreador>& clientes)
 {
     const QString name = prepare(int(clientes.size()), QStringLiteral("CLI"), QStringLiteral(".xls"));
-    return writeWorkbook([&] { return visilog_workbooks::clientes(clientes, rowProgress()); }, name);
+    return writeWorkbook([&] { return visilog_workbooks::clientes(clientes, rowProgress()); }, name, QStringLiteral("CLI"));
 }

@@ -16,8 +16,8 @@ class Workbook;
 
 // Output files of the generic planner (fixed-width text, kinds 0 and 1) and of Visilog (workbooks,
 // kinds 2 and 3) in the company's export folder, named by prefix and the server's date and time.
-// Each file appears whole and each call returns its bare name. A text file never lands over another
-// one; a workbook whose name is taken replaces that file only when the user agrees. A blank export
+// Each file appears whole and each call returns its bare name. No file lands over another one: a
+// name taken already gives way to the name of a later second. A blank export
 // folder shows the "Caminho Arquivo Exportação" message and stops the command; a file that cannot be
 // written shows its failure (a workbook: "Erro ao Salvar o arquivo no caminho ...") and stops the
 // command, leaving no file behind.
@@ -27,7 +27,6 @@ public:
 
     QString GravarArquivoRoteirizador(const QList<TPedidoRoteirizador>& pedidos);   // kind 0: PED....txt
     QString GravarArquivoRoteirizador(const QList<TClienteRoteirizador>& clientes); // kind 1: CLI....txt
-    // Kinds 2 and 3: an empty name when the user declined to overwrite a workbook of the same name.
     QString GravarArquivoRoteirizador(const QList<TPedidoRastreador>& pedidos);   // kind 2: PED....xls
     QString GravarArquivoRoteirizador(const QList<TClienteRastreador>& clientes); // kind 3: CLI....xls
 
@@ -62,8 +61,8 @@ private:
     template <class Record>
     QString writeText(const QList<Record>& records, const platform::RecordLayout& layout, const QString& prefix,
                       const QString& failurePrefix);
-    // The workbook under name; empty when a file has the name and the user declines to overwrite it.
-    QString writeWorkbook(const std::function<platform::Workbook()>& build, const QString& name);
+    // The workbook under name, or under a later second's name should a file have it.
+    QString writeWorkbook(const std::function<platform::Workbook()>& build, const QString& name, const QString& prefix);
 
     // Moves the panel's position as the rows of a workbook are filled.
     std::function<void(int)> rowProgress();

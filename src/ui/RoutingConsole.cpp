@@ -5,7 +5,6 @@
 #include "db/SharedRoutines.h"
 #include "routing_export/MonitoringHandOff.h"
 #include "routing_export/RoutingContext.h"
-#include "routing_export/RoutingContext.h"
 
 namespace {
 
@@ -44,11 +43,16 @@ routing_layout::ShowSettings RoutingConsole::initialise()
 
     m_activePage = Page::Pendentes;
     m_progress.hidePanel();
-    return routing_layout::showSettings(layout());
+    return layoutSettings();
 }
 
 void RoutingConsole::setCompany(qint64 code)
 {
+    // Rows ticked in another company's list would go out for this one.
+    if (code != m_selectedCompany) {
+        for (db::Query* list : {&m_pedidos, &m_pedidosInconsistente, &m_pedidosEnviados, &m_retorno})
+            list->close();
+    }
     m_selectedCompany = code;
     if (m_empresa.isOpen())
         m_empresa.setCurrentRow(m_empresa.locate(QStringLiteral("CODIGO_EMPRESA"), db::Value(double(code))));
@@ -130,9 +134,9 @@ DispatchResult RoutingConsole::dispatch(platform::Dialogs& dialogs, DispatchTab 
     return result;
 }
 
-RoutingConsole::GerarCommand RoutingConsole::gerarCommand(bool sendsToMonitoring) const
+RoutingConsole::GerarCommand RoutingConsole::gerarCommand() const
 {
-    if (sendsToMonitoring)
+    if (layoutSettings().sendsToMonitoring)
         return GerarCommand::EnviarRavex;
     switch (m_activePage) {
     case Page::Pendentes: return GerarCommand::RemessaPendentes;

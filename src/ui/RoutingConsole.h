@@ -32,7 +32,8 @@ public:
     // server's date; the settings of the layout of the company shown first.
     routing_layout::ShowSettings initialise();
 
-    // Moves the company list to the company and reopens its parameters row.
+    // Moves the company list to the company and reopens its parameters row. Another company than the
+    // one chosen empties the order and return lists until the next refresh.
     void setCompany(qint64 code);
     void setPeriod(const QDate& start, const QDate& end);
     void setInitialLoadPeriod(const QDate& start, const QDate& end);
@@ -43,10 +44,11 @@ public:
     // The refresh command: reopens the active order list and the return register list.
     virtual void refresh();
 
-    // What "&Gerar" does: hand the current order to the monitoring window (windows shown for Ravex 2.0),
-    // dispatch the selection of "Pendentes" or "Enviados", or nothing on the other pages.
+    // What "&Gerar" does for the chosen company: hand the current order to the monitoring window
+    // (Ravex 2.0), dispatch the selection of "Pendentes" or "Enviados", or nothing on the other pages.
     enum class GerarCommand { Nenhum, EnviarRavex, RemessaPendentes, RemessaEnviados };
-    GerarCommand gerarCommand(bool sendsToMonitoring) const;
+    GerarCommand gerarCommand() const;
+    routing_layout::ShowSettings layoutSettings() const { return routing_layout::showSettings(layout()); }
     // "Enviar" of the Ravex 2.0 layout: the current pending order goes to the monitoring window; the
     // lists are refreshed afterwards.
     void enviarPedidosRavex(platform::Dialogs& dialogs);

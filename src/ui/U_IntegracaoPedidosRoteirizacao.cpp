@@ -195,7 +195,7 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow()
 {
     TF_Single_Form5::FormShow();
     norva::runCommand([this] {
-        m_showSettings = m_console->initialise();
+        m_console->initialise();
         fillCompanies();
         showCompany(m_console->selectedCompany());
         {
@@ -208,12 +208,7 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow()
             edtDataFaturamentoFinal->setDate(m_console->initialLoadEnd());
         }
 
-        applyCommandVisibility();
-        setWindowTitle(m_showSettings.caption);
-        B_Gerar->setText(m_showSettings.gerarCaption);
-        if (m_showSettings.showCargaInicial)
-            PageControl->setTabVisible(PageControl->indexOf(tsCargaInicial), true);
-        applyCargaInicialSettings();
+        applyLayout();
         PageControl->setCurrentWidget(tsPedidos);
         pcPedidos->setCurrentWidget(tsPendentes);
         m_console->setActivePage(Page::Pendentes);
@@ -241,7 +236,16 @@ void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp()
     if (!key.isValid())
         return;
     m_console->setCompany(key.toLongLong());
+    applyLayout();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::applyLayout()
+{
+    m_showSettings = m_console->layoutSettings();
+    setWindowTitle(m_showSettings.caption);
+    B_Gerar->setText(m_showSettings.gerarCaption);
     applyCommandVisibility();
+    applyCargaInicialSettings();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::applyCommandVisibility()
@@ -257,12 +261,6 @@ void TF_IntegracaoPedidosRoteirizacao::pageChanged(bool mainPage)
 {
     if (PageControl->currentWidget() == tsCargaInicial) {
         m_console->setActivePage(Page::CargaInicial);
-        const routing_layout::CargaInicialTabs tabs = routing_layout::cargaInicialTabs(m_console->layout());
-        if (tabs.change) {
-            pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsProdutos), tabs.produtos);
-            pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsVeiculos), tabs.veiculos);
-            pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsClientes), tabs.clientes);
-        }
         openCargaInicialList();
         return;
     }
@@ -331,7 +329,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick()
 
 void TF_IntegracaoPedidosRoteirizacao::B_GerarClick()
 {
-    switch (m_console->gerarCommand(m_showSettings.sendsToMonitoring)) {
+    switch (m_console->gerarCommand()) {
     case RoutingConsole::GerarCommand::EnviarRavex: EnviarPedidosRavex(); break;
     case RoutingConsole::GerarCommand::RemessaPendentes: GerarRemessaPendentes(); break;
     case RoutingConsole::GerarCommand::RemessaEnviados: GerarRemessaEnviados(); break;

@@ -88,7 +88,7 @@ public:
     RoutingConsole& console() { return *m_console; }
     RouteReturns& routeReturns() { return *m_routeReturns; }
     InitialLoadConsole& initialLoad() { return *m_initialLoad; }
-    // What the window was shown with (the initial load reads the vehicles' captions from it).
+    // Captions and commands of the chosen company's layout, as the window shows them.
     const routing_layout::ShowSettings& showSettings() const { return m_showSettings; }
     platform::DatasetGrid* grid(Page page) const;
 
@@ -151,6 +151,8 @@ private:
 
     void fillCompanies();
     void showCompany(qint64 code);
+    // Captions, commands and tabs of the chosen company's layout.
+    void applyLayout();
     void applyCommandVisibility();
     // A change of the main page (mainPage) or of the inner "Pedidos" page.
     void pageChanged(bool mainPage);

@@ -175,10 +175,10 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildCargaInicialTab(QWidget* tab, pl
 
 void TF_IntegracaoPedidosRoteirizacao::applyCargaInicialSettings()
 {
-    if (m_showSettings.hideProdutosAndClientes) {
-        pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsProdutos), false);
-        pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsClientes), false);
-    }
+    const routing_layout::CargaInicialTabs tabs = routing_layout::cargaInicialTabs(m_console->layout());
+    pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsProdutos), tabs.produtos);
+    pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsVeiculos), tabs.veiculos);
+    pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsClientes), tabs.clientes);
     grdVeiculos->setColumnVisible(QStringLiteral("ID_INTEGRACAO_RAVEX"), m_showSettings.showRavexIdColumn);
     btnGerarCargaVeiculos->setText(m_showSettings.gerarCargaVeiculosCaption);
 }

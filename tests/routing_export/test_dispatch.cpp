@@ -1,9 +1,10 @@
 #include "db/DatabaseError.h"
 #include "support/RecordingHandOff.h"
 #include "db/SharedRoutines.h"
+#include "routing_export/CompanyParameters.h"
+#include "routing_export/RoutingContext.h"
 #include "routing_export/U_ArquivoRoteirizador.h"
 #include "test_dispatch_support.h"
-#include "support/RecordingHandOff.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -376,6 +377,49 @@ TEST_F(DispatchTest, CompanyWithoutParametersFollowsThePathFindFlow)
     openDemoConsole(6);
     EXPECT_FALSE(gerar());
     EXPECT_EQ(m_dialogs.texts(Kind::Error), QStringList{kPastaNaoConfigurada});
+}
+
+// A request whose list was read for another company, as a list kept across a change of company would
+// be: nothing of it is written or registered for the company of the request.
+TEST_F(DispatchTest, OrdersOfAnotherCompanyAreNeverSent)
+{
+    struct Case {
+        const char* name;
+        double listCompany;
+        Page page;
+        qint64 order;
+        qint64 company; // of the request
+    };
+    const Case cases[] = {
+        {"pending order of PathFind company 3, sent for generic company 1", 3, Page::Pendentes, 90016, 1},
+        {"pending order of generic company 1, sent for PathFind company 3", 1, Page::Pendentes, 90019, 3},
+        {"sent order of Visilog company 2, sent again for PathFind company 3", 2, Page::Enviados, 90015, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openDemoConsole(c.listCompany, c.page);
+        select({c.order}, c.page);
+        const QString fileBefore = registeredFile(c.order);
+        CompanyParameters parameters(session());
+        parameters.load(c.company);
+        RoutingContext context(session(), m_dialogs, m_progress, parameters);
+        DispatchRequest request;
+        request.company = c.company;
+        request.layout = parameters.layout();
+        request.tab = c.page == Page::Enviados ? DispatchTab::Enviados : DispatchTab::Pendentes;
+        request.orders = &list(c.page);
+        for (int row = 0; row < list(c.page).rowCount(); ++row)
+            request.rowsInViewOrder << row;
+        m_dialogs.clear();
+
+        EXPECT_THROW(dispatchOrders(context, request), norva::Abort);
+        EXPECT_EQ(m_dialogs.texts(Kind::Error),
+                  QStringList{QStringLiteral("Pedido(s) de outra empresa na seleção: %1. Clique em \"Localizar\" para "
+                                             "listar os pedidos da empresa selecionada.").arg(c.order)});
+        EXPECT_TRUE(files().isEmpty()) << qPrintable(files().join(u' '));
+        EXPECT_EQ(registeredFile(c.order), fileBefore);
+        EXPECT_FALSE(session().inTransaction());
+    }
 }
 
 TEST_F(DispatchTest, OtherPagesDispatchNothing)

@@ -115,9 +115,7 @@ protected:
         current.bind(QStringLiteral("empresa"), company);
         current.open();
         m_console = std::make_unique<CountingConsole>(session(), m_progress);
-        const routing_layout::ShowSettings shown = m_console->initialise();
-        m_caption = shown.caption;
-        m_sendsToMonitoring = shown.sendsToMonitoring;
+        m_caption = m_console->initialise().caption;
         m_console->setCompany(company);
         m_console->setPeriod(from, to);
         showPage(page);
@@ -166,7 +164,7 @@ protected:
     bool gerar()
     {
         m_result = {};
-        const RoutingConsole::GerarCommand command = m_console->gerarCommand(m_sendsToMonitoring);
+        const RoutingConsole::GerarCommand command = m_console->gerarCommand();
         if (command == RoutingConsole::GerarCommand::Nenhum)
             return true;
         const DispatchTab tab = command == RoutingConsole::GerarCommand::RemessaEnviados ? DispatchTab::Enviados
@@ -261,7 +259,6 @@ protected:
     RecordingProgress m_progress;
     std::unique_ptr<CountingConsole> m_console;
     QString m_caption;
-    bool m_sendsToMonitoring = false;
     // Rows of each grid's current view; every row in dataset order when not set.
     std::function<QList<int>(Page)> m_viewRows;
     DispatchResult m_result;

@@ -7,6 +7,7 @@
 #include "core/ScriptedDialogs.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
+#include "support/RecordingHandOff.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -158,29 +159,105 @@ TEST_F(RoutingWindowTest, EachLayoutShowsItsCaptionAndCommands)
     }
 }
 
-TEST_F(RoutingWindowTest, ChangingCompanyKeepsTheCaptionsOfTheFirst)
+TEST_F(RoutingWindowTest, ChangingCompanyFollowsItsLayout)
 {
-    TF_IntegracaoPedidosRoteirizacao& pathfind = show(3);
-    chooseCompany(5);
-    EXPECT_EQ(pathfind.windowTitle(), "Integração Pedidos Pathfind");
-    EXPECT_EQ(routingLayout(pathfind), 5);
-    EXPECT_EQ(pathfind.console().selectedCompany(), 5);
-    EXPECT_EQ(pathfind.console().currentCompanyRowCode(), 5);
-    EXPECT_TRUE(pathfind.B_ProcessarRetorno->isVisible());
-    EXPECT_FALSE(tabShown(pathfind.pcPedidos, pathfind.tsRoteirizados));
-    EXPECT_TRUE(tabShown(pathfind.PageControl, pathfind.tsCargaInicial));
+    struct Step {
+        double company;
+        const char* caption;
+        const char* gerar;
+        bool processarRetorno;
+        bool roteirizados;
+        bool cargaInicial;
+    };
+    // From Ravex 2.0 through every other layout and back, each choice of company is seen as if the
+    // window had been shown for it.
+    TF_IntegracaoPedidosRoteirizacao& window = show(4);
+    const Step steps[] = {
+        {3, "Integração Pedidos Pathfind", "&Gerar", true, true, true},
+        {5, "Integração Pedidos Roadnet", "&Gerar", true, false, true},
+        {1, "Integração Pedidos Roteirizador", "&Gerar", false, false, false},
+        {4, "Integração Pedidos Ravex 2.0", "Enviar", true, true, true},
+        {2, "Integração Pedidos - Visilog", "&Gerar", true, true, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.caption);
+        chooseCompany(step.company);
+        EXPECT_EQ(window.windowTitle(), QString::fromUtf8(step.caption));
+        EXPECT_EQ(window.B_Gerar->text(), QString::fromUtf8(step.gerar));
+        EXPECT_EQ(window.console().selectedCompany(), step.company);
+        EXPECT_EQ(window.console().currentCompanyRowCode(), step.company);
+        EXPECT_EQ(window.B_ProcessarRetorno->isVisible(), step.processarRetorno);
+        EXPECT_EQ(tabShown(window.pcPedidos, window.tsRoteirizados), step.roteirizados);
+        EXPECT_EQ(tabShown(window.PageControl, window.tsCargaInicial), step.cargaInicial);
+        const LayoutCase* shown = nullptr;
+        for (const LayoutCase& c : kLayouts)
+            if (c.company == step.company)
+                shown = &c;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(tabShown(window.pcCargaInicial, window.tsProdutos), shown->produtos);
+        EXPECT_EQ(tabShown(window.pcCargaInicial, window.tsVeiculos), shown->veiculos);
+        EXPECT_EQ(tabShown(window.pcCargaInicial, window.tsClientes), shown->clientes);
+        EXPECT_EQ(window.btnGerarCargaVeiculos->text(), step.company == 4 ? "Enviar" : "Gerar Carga");
+    }
+}
 
+// The lists of the company left behind are emptied: "&Gerar" then sends nothing of them, and the
+// command does what the chosen company's layout does.
+TEST_F(RoutingWindowTest, ChangingCompanyEmptiesTheListsAndGerarFollowsTheChosenCompany)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    db::Query update(session(), QStringLiteral("UPDATE norva_ven.parametros SET caminho_gravacao_arquivo_exp = :pasta"));
+    update.bind(QStringLiteral("pasta"), folder.path());
+    update.execute();
+    const auto registered = [this](qint64 order) {
+        return scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.pedido_integracao WHERE sequencial_pedido = %1").arg(order));
+    };
+    const auto tick = [this](qint64 order) {
+        db::Query& pending = m_window->Q_Pedidos();
+        const int row = pending.locate(QStringLiteral("SEQUENCIAL_PEDIDO"), db::Value(order));
+        ASSERT_GE(row, 0);
+        pending.setValue(row, QStringLiteral("SELECIONADO"), 1);
+        pending.setCurrentRow(row);
+    };
+
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.pcPedidos->setCurrentWidget(window.tsRoteirizados);
+    window.B_Localizar->click();
+    EXPECT_TRUE(window.qryRetorno().isOpen());
+    window.pcPedidos->setCurrentWidget(window.tsPendentes);
+    window.B_Localizar->click();
+    tick(90016);
     chooseCompany(1);
-    EXPECT_FALSE(pathfind.B_ProcessarRetorno->isVisible());
-    EXPECT_FALSE(tabShown(pathfind.PageControl, pathfind.tsCargaInicial));
-    EXPECT_EQ(pathfind.windowTitle(), "Integração Pedidos Pathfind");
+    for (db::Query* list : {&window.Q_Pedidos(), &window.Q_PedidosEnviados(), &window.Q_PedidosInconsistente(),
+                            &window.qryRetorno()})
+        EXPECT_FALSE(list->isOpen());
+    EXPECT_EQ(window.grdPendentes->proxy().rowCount(), 0);
+    window.B_Gerar->click();
+    EXPECT_EQ(m_dialogs.shown().size(), 1u); // the confirmation, then nothing is selected
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(registered(90016), 0);
 
-    TF_IntegracaoPedidosRoteirizacao& ravex = show(4);
+    // Chosen after a PathFind company, a Ravex 2.0 company hands its order to the monitoring window.
+    chooseCompany(4);
+    auto handOff = std::make_unique<testsupport::RecordingHandOff>();
+    testsupport::RecordingHandOff& recorded = *handOff;
+    window.console().setMonitoringHandOff(std::move(handOff));
+    window.B_Localizar->click();
+    tick(90008);
+    window.B_Gerar->click();
+    EXPECT_EQ(recorded.calls, QStringList{QStringLiteral("enviaPedidos 4: 90008")});
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(registered(90008), 0);
+
+    // And the PathFind company chosen again writes its files.
     chooseCompany(3);
-    EXPECT_EQ(ravex.B_Gerar->text(), "Enviar");
-    EXPECT_TRUE(ravex.showSettings().sendsToMonitoring);
-    EXPECT_EQ(ravex.caption(), "Integração Pedidos Ravex 2.0");
-    EXPECT_EQ(routingLayout(ravex), 3);
+    window.B_Localizar->click();
+    tick(90016);
+    window.B_Gerar->click();
+    EXPECT_EQ(recorded.calls.size(), 1);
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("REMESSA_PEDIDO*")}, QDir::Files).size(), 1);
+    EXPECT_EQ(registered(90016), 1);
 }
 
 TEST_F(RoutingWindowTest, SelectionButtonsActOnTheFilteredView)

@@ -148,52 +148,56 @@ TEST_F(VisilogDispatchTest, CustomerWithoutRegisterIsSentAsNewAndResendSendsEver
     EXPECT_EQ(int(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.pedido_integracao WHERE sequencial_pedido = 90015"))), 1);
 }
 
-struct OverwriteCase {
-    const char* name;
-    const char* taken; // prefix of the workbook whose name another file has
-    bool overwrite;    // the user's answer
-    bool ordersRegistered;
-    bool customersRegistered;
-};
+// Another dispatch writes the workbook of the same name while this one writes its own: this one takes the
+// next second's name and asks nothing.
+class VisilogTakenNameTest : public VisilogDispatchTest, public ::testing::WithParamInterface<const char*> {};
 
-void PrintTo(const OverwriteCase& c, std::ostream* out) { *out << c.name; }
-
-class VisilogOverwriteTest : public VisilogDispatchTest, public ::testing::WithParamInterface<OverwriteCase> {};
-
-TEST_P(VisilogOverwriteTest, AsksBeforeReplacingAWorkbook)
+TEST_P(VisilogTakenNameTest, AWorkbookOfTheSameSecondIsNeverReplaced)
 {
-    const OverwriteCase& c = GetParam();
-    const QString prefix = QStringLiteral("Gerando Arquivo %1").arg(QLatin1String(c.taken));
+    const QString prefix = QStringLiteral("Gerando Arquivo %1").arg(QLatin1String(GetParam()));
     QString takenName;
     m_progress.atLabel = [&](const QString& label) {
-        if (label.startsWith(prefix)) {
+        if (takenName.isEmpty() && label.startsWith(prefix)) {
             takenName = label.mid(16).chopped(3);
             QDir().mkpath(m_folder);
-            testsupport::putFile(path(takenName), "outro programa");
+            testsupport::putFile(path(takenName), "outra remessa");
         }
     };
     openDemoConsole(2);
     select({90021});
-    m_dialogs.answer(true);        // the dispatch's confirmation
-    m_dialogs.answer(c.overwrite); // the overwrite question
     ASSERT_TRUE(gerar()) << m_dialogs.last().toStdString();
 
     ASSERT_FALSE(takenName.isEmpty());
-    EXPECT_EQ(m_dialogs.texts(Kind::Question).value(1),
-              QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"));
-    EXPECT_EQ(readFile(path(takenName)) == "outro programa", !c.overwrite);
-    EXPECT_EQ(registered({90021}), c.ordersRegistered ? 1 : 0);
-    EXPECT_EQ(customerRegister(104).startsWith(QStringLiteral("E ")), c.customersRegistered);
-    EXPECT_EQ(m_dialogs.texts(Kind::Information).contains(QStringLiteral("Arquivo gerado com sucesso!")), c.ordersRegistered);
-    // No temporary file is left whatever the answer.
-    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(m_dialogs.texts(Kind::Question).size(), 1); // the dispatch's confirmation only
+    EXPECT_EQ(readFile(path(takenName)), "outra remessa");
+    const QString pedidos = registeredFile(90021);
+    const QString clientes = customerRegister(104).mid(2);
+    EXPECT_NE(pedidos, takenName);
+    EXPECT_NE(clientes, takenName);
+    EXPECT_EQ(firstColumn(path(pedidos)), QStringList{QStringLiteral("90021")});
+    EXPECT_EQ(firstColumn(path(clientes)), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("Arquivo gerado com sucesso!")});
+    // No temporary file is left.
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, VisilogOverwriteTest,
-                         ::testing::Values(OverwriteCase{"CustomersDeclined", "CLI", false, true, false},
-                                           OverwriteCase{"CustomersReplaced", "CLI", true, true, true},
-                                           OverwriteCase{"OrdersDeclined", "PED", false, false, true}),
-                         [](const ::testing::TestParamInfo<OverwriteCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Workbooks, VisilogTakenNameTest, ::testing::Values("CLI", "PED"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_F(VisilogDispatchTest, TwoDispatchesInARowKeepEachItsOrderWorkbook)
+{
+    openDemoConsole(2);
+    select({90021});
+    ASSERT_TRUE(gerar()) << m_dialogs.last().toStdString();
+    select({90022});
+    ASSERT_TRUE(gerar()) << m_dialogs.last().toStdString();
+
+    EXPECT_EQ(files(QStringLiteral("PED")).size(), 2);
+    EXPECT_NE(registeredFile(90021), registeredFile(90022));
+    EXPECT_EQ(firstColumn(path(registeredFile(90021))), QStringList{QStringLiteral("90021")});
+    EXPECT_EQ(firstColumn(path(registeredFile(90022))), QStringList{QStringLiteral("90022")});
+    EXPECT_TRUE(m_dialogs.texts(Kind::Warning).isEmpty());
+}
 
 TEST_F(VisilogDispatchTest, UnsavableWorkbookWarnsAndRegistersNothing)
 {
