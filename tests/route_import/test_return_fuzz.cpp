@@ -17,6 +17,14 @@ using namespace returnimport;
 
 const char* const kValidFiles[] = {"basico_valido.txt", "14_6_valido.txt", "desenhos.txt", "pedagio_duas_rotas.txt"};
 
+// A valid file with its CR LF line ends as they are, as LF alone or as CR alone.
+QByteArray withLineEnds(const char* name, int kind)
+{
+    const QByteArray valid = fixtureBytes(QString::fromLatin1(name));
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    return QByteArray(valid).replace("\r\n", ends[kind % 3]);
+}
+
 // What every line reader gives back is either an error with its reason or values the import can use.
 void readEveryField(const PathFindReturnLine& line)
 {
@@ -46,10 +54,9 @@ TEST(ReturnFileFuzz, MutatedLinesGiveValuesOrReasons)
 {
     testsupport::Mutator mutator(20261215);
     for (const char* name : kValidFiles) {
-        const QByteArray valid = fixtureBytes(QString::fromLatin1(name));
-        ASSERT_FALSE(valid.isEmpty()) << name;
+        ASSERT_FALSE(fixtureBytes(QString::fromLatin1(name)).isEmpty()) << name;
         for (int round = 0; round < 1500; ++round) {
-            const QStringList lines = FileImportRun::splitLines(mutator.mutate(valid));
+            const QStringList lines = FileImportRun::splitLines(mutator.mutate(withLineEnds(name, round)));
             for (qsizetype i = 0; i < lines.size(); ++i)
                 readEveryField(PathFindReturnLine(lines[i], int(i + 1)));
         }
@@ -68,7 +75,7 @@ TEST_F(ReturnImportFuzz, MutatedFilesImportOrLeaveNothing)
     platform::ScriptedDialogs dialogs;
     for (int round = 0; round < 400; ++round) {
         const bool layout14_6 = round % 4 == 1;
-        const QByteArray valid = fixtureBytes(QString::fromLatin1(kValidFiles[round % 4]));
+        const QByteArray valid = withLineEnds(kValidFiles[round % 4], round / 4);
         const QString path = folder.filePath(QStringLiteral("retorno_%1.txt").arg(round));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

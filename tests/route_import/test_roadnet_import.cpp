@@ -70,6 +70,29 @@ TEST_F(RoadnetImportTest, RoutesBecomeManifestsAndOrdersTakeTheirPositions)
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_fro.lancamento_despesa")), sheets); // no toll
 }
 
+TEST_F(RoadnetImportTest, EveryKindOfLineEndEndsALine)
+{
+    const QByteArray crLf = kHeading + orderLine("ABC-1234", "187.5", "2", "9100001", "7")
+                            + orderLine("ABC-1234", "187.5", "1", "9100002", "7") + orderLine("DEF 5678", "92", "1", "9100003", "8");
+    struct Case {
+        const char* name;
+        QByteArray contents;
+    };
+    const Case cases[] = {
+        {"CR alone", QByteArray(crLf).replace("\r\n", "\r")},
+        {"LF alone", QByteArray(crLf).replace("\r\n", "\n")},
+        {"mixed, last line unended", QByteArray(crLf).replace(";\r\nABC", ";\rABC").replace(";\r\nDEF", ";\nDEF").chopped(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double id = import(c.contents);
+        ASSERT_GT(id, 0) << qPrintable(m_dialogs.last());
+        EXPECT_EQ(manifestsOfRun(id), 2);
+        EXPECT_EQ(positions(), QStringLiteral("9100001:2,9100002:1,9100003:1"));
+        exec(QStringLiteral("SELECT pkg_romaneio.desfazer_roteirizados(%1)").arg(qint64(id)));
+    }
+}
+
 TEST_F(RoadnetImportTest, RouteNumbersCountAgainstTheLineBeforeAndTheFirstLineAlwaysBegins)
 {
     struct Case {
