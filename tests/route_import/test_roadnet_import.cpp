@@ -158,12 +158,42 @@ TEST_F(RoadnetImportTest, BadFilesAreRefusedAndLeaveNothing)
               QStringList{QStringLiteral("0|ZZZ9Z99|Veículo não cadastrado.")});
 }
 
+TEST(RoadnetReturnLine, DatesMayWriteMonthAndDayWithOneDigit)
+{
+    struct Case {
+        const char* text;
+        QDate date; // invalid: the line is refused
+    };
+    const Case cases[] = {
+        {"2026-12-14", QDate(2026, 12, 14)}, {"2026-1-5", QDate(2026, 1, 5)},   {"2026-01-5", QDate(2026, 1, 5)},
+        {"2026-1-05", QDate(2026, 1, 5)},    {"2028-2-29", QDate(2028, 2, 29)}, {"2026-2-29", {}},
+        {"2026-13-1", {}},                   {"2026-0-1", {}},                  {"2026-1-", {}},
+        {"26-1-5", {}},                      {"2026-001-5", {}},                {"2026/1/5", {}},
+        {"2026-1-5 10:00", {}},              {"+2026-1-5", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString line = QString::fromLatin1(orderLine("ABC-1234", "10", "1", "9100001", "1", c.text));
+        if (c.date.isValid()) {
+            EXPECT_EQ(RoadnetReturnLine(line, 2).data, c.date);
+            continue;
+        }
+        try {
+            RoadnetReturnLine refused(line, 2);
+            ADD_FAILURE() << "read as " << qPrintable(refused.data.toString(Qt::ISODate));
+        } catch (const norva::Error& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Linha 2: '%1' não é uma data válida (campo 4).").arg(QLatin1String(c.text)));
+        }
+    }
+}
+
 TEST(RoadnetReturnLineFuzz, MutatedLinesGiveValuesOrReasons)
 {
     testsupport::Mutator mutator(2026);
-    const QByteArray valid = orderLine("ABC-1234", "187.5", "2", "9100001", "7");
+    const QByteArray valid[] = {orderLine("ABC-1234", "187.5", "2", "9100001", "7"),
+                                orderLine("ABC-1234", "187.5", "2", "9100001", "7", "2026-1-5")};
     for (int round = 0; round < 5000; ++round) {
-        const QString text = QString::fromLatin1(mutator.mutate(valid));
+        const QString text = QString::fromLatin1(mutator.mutate(valid[round % 2]));
         try {
             const RoadnetReturnLine line(text, 2);
             EXPECT_GE(line.posicao, 1);
