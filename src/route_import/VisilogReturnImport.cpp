@@ -38,6 +38,8 @@ double VisilogReturnImport::processaRetorno(const QString& arquivoJSon, double c
         transaction->commit();
         if (failures() == 0) {
             dialogs().information(MensagemSucesso);
+            // A plate of no vehicle is recorded without failing anything: the list still shows it.
+            readStoredInconsistencies();
             return idRetorno();
         }
         dialogs().error(MensagemInconsistencias);
@@ -55,15 +57,17 @@ void VisilogReturnImport::importRoute(const VisilogRoute& route)
         return;
     }
 
-    // An unknown plate is recorded but fails nothing: the manifest is made with vehicle 0.
+    // An unknown plate is recorded but fails nothing: the manifest is made without a vehicle, as the
+    // file imports leave it (0 is the code of no vehicle).
     const double codigoVeiculo = checks().codigoVeiculo(romaneio, codigoEmpresa(), route.placa);
+    const bool temVeiculo = codigoVeiculo > 0;
     ReturnRegister::Manifest manifest;
     manifest.romaneio = romaneio;
     manifest.tipoTransporte = QStringLiteral("TE");
     manifest.kmFinal = db::Value(qint64(0));
-    manifest.codigoVeiculo = db::Value(qint64(codigoVeiculo));
+    manifest.codigoVeiculo = temVeiculo ? db::Value(qint64(codigoVeiculo)) : db::Value();
     manifest.placaVeiculo = db::Value(route.placa);
-    manifest.sequencialTransportadora = transportadoraDoVeiculo(codigoVeiculo);
+    manifest.sequencialTransportadora = temVeiculo ? transportadoraDoVeiculo(codigoVeiculo) : db::Value();
     registro().insertManifest(manifest, false, false);
 
     ReturnRegister::AttachmentRules rules;

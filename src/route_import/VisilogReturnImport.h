@@ -16,8 +16,9 @@ public:
     VisilogReturnImport(db::Session& session, platform::Dialogs& dialogs);
     ~VisilogReturnImport() override;
 
-    // The register ID when no failure was counted; 0 when failures were counted (the list holds them)
-    // or when the text is not JSON at all (nothing done, no message); -1 when an error abandoned the run.
+    // The register ID when no failure was counted (the list holds the records stored all the same, such
+    // as a plate of no vehicle); 0 when failures were counted (the list holds them) or when the text is
+    // not JSON at all (nothing done, no message); -1 when an error abandoned the run.
     double processaRetorno(const QString& arquivoJSon, double codigo_empresa);
 
 private:

@@ -60,7 +60,7 @@ protected:
     QString newManifests()
     {
         return scalarText(QStringLiteral(
-            "SELECT string_agg(concat_ws('/', codigo_veiculo, placa_veiculo, tipo_transporte, km_final,"
+            "SELECT string_agg(concat_ws('/', coalesce(codigo_veiculo::text, '-'), placa_veiculo, tipo_transporte, km_final,"
             " coalesce(codigo_modalidade_frete, '-'), coalesce(sequencial_transportadora::text, '-'),"
             " coalesce(frete, '-'), coalesce(valor_pedagio::text, '-')), ',' ORDER BY sequencial_romaneio)"
             " FROM norva_ven.romaneio WHERE sequencial_romaneio BETWEEN %1 AND %1 + 1000").arg(m_firstManifest));
@@ -156,7 +156,7 @@ TEST_F(VisilogImportTest, FailuresAreStoredAndListedWhileWhatPassedIsKept)
     EXPECT_EQ(scalarText(QStringLiteral("SELECT string_agg((sequencial_romaneio - %1)::text, ',' ORDER BY sequencial_romaneio)"
                                         " FROM norva_ven.romaneio WHERE sequencial_romaneio BETWEEN %1 AND %1 + 1000").arg(first)),
               QStringLiteral("0,3"));
-    EXPECT_EQ(newManifests(), QStringLiteral("5/MNO3456/TE/0.000/1/1/-/-,0/ZZZ9Z99/TE/0.000/1/-/-/-"));
+    EXPECT_EQ(newManifests(), QStringLiteral("5/MNO3456/TE/0.000/1/1/-/-,-/ZZZ9Z99/TE/0.000/1/-/-/-"));
     EXPECT_EQ(attachments(), QStringLiteral("9200001:4:4:MNO3456:501,9200002:1:1:ZZZ9Z99:501"));
     EXPECT_EQ(scalarText(QStringLiteral("SELECT string_agg(concat_ws('/', sequencial_romaneio - %1, codigo_empresa,"
                                         " data_importacao = date_trunc('day', LOCALTIMESTAMP)), ',' ORDER BY id_inconsistencia)"
@@ -169,16 +169,21 @@ TEST_F(VisilogImportTest, FailuresAreStoredAndListedWhileWhatPassedIsKept)
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva.clausula_in")), 0);
 }
 
-TEST_F(VisilogImportTest, OnlyUnknownPlatesIsASuccessWithItsRecordStored)
+TEST_F(VisilogImportTest, OnlyUnknownPlatesIsASuccessThatListsItsStoredRecord)
 {
+    // Equipment 0 would otherwise lend its owner's carrier to a manifest of no vehicle.
+    exec(QStringLiteral("INSERT INTO norva_fro.equipamento (codigo_equipamento, numero_placa, ativo_inativo, codigo_proprietario)"
+                        " SELECT 0, 'NENHUM', 'I', codigo_proprietario FROM norva_fro.equipamento WHERE codigo_equipamento = 5"));
     const double stored = scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.retorno_roteirizador_inconsis"));
     const double id = import(reply({route(QStringLiteral("\"ZZZ9Z99\""), {order(QStringLiteral("9200003"), QStringLiteral("1"))})}));
     EXPECT_EQ(id, scalarNumber(QStringLiteral("SELECT max(id_retorno_roteirizador) FROM norva_ven.retorno_roteirizador")));
     EXPECT_GT(id, 0);
     EXPECT_EQ(shownTexts(m_dialogs), QStringList{VisilogReturnImport::MensagemSucesso});
-    EXPECT_EQ(m_import->inconsistencias().count(), 0);
+    EXPECT_EQ(listLines(m_import->inconsistencias()), QStringList{QStringLiteral("0|ZZZ9Z99|Veículo não cadastrado.")});
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.retorno_roteirizador_inconsis")), stored + 1);
     EXPECT_EQ(attachments(), QStringLiteral("9200003:1:1:ZZZ9Z99:501"));
+    // The manifest has no vehicle and so no carrier.
+    EXPECT_EQ(newManifests(), QStringLiteral("-/ZZZ9Z99/TE/0.000/1/-/-/-"));
 }
 
 TEST_F(VisilogImportTest, BadRepliesAreRefusedAndLeaveNothing)
@@ -294,6 +299,36 @@ TEST_F(VisilogImportTest, OperationChecksTheCompanyAndHandsBackTheRun)
     ASSERT_NE(dynamic_cast<VisilogReturnImport*>(result.run.get()), nullptr);
     EXPECT_EQ(listLines(result.run->inconsistencias()),
               QStringList{QStringLiteral("9299999|MNO3456|O pedido não é da empresa selecionada.")});
+}
+
+TEST_F(VisilogImportTest, ListOpensWheneverTheRunStoredRecords)
+{
+    CompanyParameters parameters(session());
+    parameters.load(2);
+    platform::Progress progress;
+    RoutingContext context(session(), m_dialogs, progress, parameters);
+    struct Case {
+        const char* name;
+        QString text;
+        ImportOutcome::Kind kind;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"all imported", reply({route(QStringLiteral("\"MNO3456\""), {order(QStringLiteral("9200001"), QStringLiteral("1"))})}),
+         ImportOutcome::Kind::Imported, false},
+        {"imported beside a plate of no vehicle",
+         reply({route(QStringLiteral("\"ZZZ9Z99\""), {order(QStringLiteral("9200002"), QStringLiteral("1"))})}),
+         ImportOutcome::Kind::Imported, true},
+        {"a failed order", reply({route(QStringLiteral("\"MNO3456\""), {order(QStringLiteral("9299999"), QStringLiteral("1"))})}),
+         ImportOutcome::Kind::Inconsistent, true},
+        {"abandoned", QStringLiteral("{}"), ImportOutcome::Kind::Abandoned, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult result = importVisilogRoutes(context, 2, c.text);
+        EXPECT_EQ(result.outcome.kind(), c.kind);
+        EXPECT_EQ(result.showsInconsistencies(), c.shows);
+    }
 }
 
 TEST(VisilogRoutes, ReadsWhatTheImportNeeds)
