@@ -8,8 +8,11 @@
 #include "route_import/ReturnRegister.h"
 #include "route_import/VisilogRoutes.h"
 
+#include <algorithm>
+
 const QString VisilogReturnImport::NomeArquivo = QStringLiteral("WSVisilog.txt");
 const QString VisilogReturnImport::MensagemSemPlaca = QStringLiteral("Placa não Cadastrada para a Rota: ");
+const QString VisilogReturnImport::MensagemNaoJson = QStringLiteral("Nada foi importado: o retorno do Visilog não é JSON.");
 
 VisilogReturnImport::VisilogReturnImport(db::Session& session, platform::Dialogs& dialogs)
     : ReturnImportRun(session, dialogs)
@@ -26,8 +29,14 @@ double VisilogReturnImport::processaRetorno(const QString& arquivoJSon, double c
     return abandonOnError([&](std::optional<db::Transaction>& transaction) -> double {
         // The whole reply is read and checked before anything is written.
         const std::optional<VisilogRoutes> routes = VisilogRoutes::read(arquivoJSon);
-        if (!routes)
+        if (!routes) {
+            // The service answers its own refusals ("Sessão expirada...") as plain text.
+            const QString trecho = trechoDoRetorno(arquivoJSon, m_segredo);
+            dialogs().error(MensagemNaoJson
+                            + (trecho.isEmpty() ? QStringLiteral(" O retorno veio vazio.")
+                                                : QStringLiteral(" Início do retorno: \"%1\"").arg(trecho)));
             return 0;
+        }
         transaction.emplace(session());
         insertRegister(NomeArquivo, db::Value());
         checks().travaPedidos(routes->pedidos());
@@ -46,6 +55,27 @@ double VisilogReturnImport::processaRetorno(const QString& arquivoJSon, double c
         readStoredInconsistencies();
         return 0;
     });
+}
+
+QString VisilogReturnImport::trechoDoRetorno(const QString& retorno, const QString& segredo)
+{
+    QString texto = retorno;
+    if (!segredo.isEmpty())
+        texto.replace(segredo, QStringLiteral("***"));
+    // Twice the quote is read, so that runs of blanks folded into one still leave enough to show.
+    const qsizetype lido = 2 * TrechoRetorno;
+    QString trecho = texto.left(lido);
+    for (QChar& c : trecho)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = u' ';
+    trecho = trecho.simplified();
+    if (trecho.size() <= TrechoRetorno && texto.size() <= lido)
+        return trecho;
+    qsizetype corte = std::min<qsizetype>(TrechoRetorno, trecho.size());
+    if (corte > 0 && trecho.at(corte - 1).isHighSurrogate())
+        --corte;
+    return trecho.left(corte) + QStringLiteral("…");
 }
 
 void VisilogReturnImport::importRoute(const VisilogRoute& route)

@@ -127,6 +127,7 @@ ImportResult importVisilogRoutes(RoutingContext& context, qint64 company, const 
 {
     requireCompany(context, company);
     auto import = std::make_unique<VisilogReturnImport>(context.session(), context.dialogs());
+    import->ocultarNasMensagens(context.parametro(QStringLiteral("SENHA_WS_VISILOG")).toString());
     ImportResult imported;
     imported.outcome = ImportOutcome::fromRunResult(import->processaRetorno(routesText, double(company)));
     imported.run = std::move(import);

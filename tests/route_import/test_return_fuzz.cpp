@@ -173,7 +173,8 @@ TEST_F(ReturnImportFuzz, MutatedVisilogRepliesImportOrLeaveNothing)
         const double result = import.processaRetorno(QString::fromUtf8(mutateReply(mutator, round)), 2);
         EXPECT_FALSE(session().inTransaction()) << round;
         EXPECT_TRUE(result == -1 || result == 0 || result > lastRegister) << round;
-        if (result == -1 || dialogs.shown().empty()) {
+        const bool notJson = !dialogs.shown().empty() && dialogs.last().startsWith(VisilogReturnImport::MensagemNaoJson);
+        if (result == -1 || notJson) {
             EXPECT_EQ(state(), before) << "round " << round;
         } else {
             EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.romaneio r WHERE r.sequencial_romaneio BETWEEN %1 AND %1 + 100000"

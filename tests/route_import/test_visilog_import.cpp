@@ -197,10 +197,12 @@ TEST_F(VisilogImportTest, BadRepliesAreRefusedAndLeaveNothing)
         double result;   // 1 for a register ID
         QString message; // start of the only box; empty for none
     };
+    const QString naoJson = VisilogReturnImport::MensagemNaoJson;
     const Case cases[] = {
-        {"not JSON", QStringLiteral("ROT_PLACA: MNO3456"), 0, {}},
-        {"empty text", QString(), 0, {}},
-        {"cut short", reply({good}).chopped(3), 0, {}},
+        {"not JSON", QStringLiteral("Sessão expirada, faça login novamente"), 0,
+         naoJson + QStringLiteral(" Início do retorno: \"Sessão expirada, faça login novamente\"")},
+        {"empty text", QString(), 0, naoJson + QStringLiteral(" O retorno veio vazio.")},
+        {"cut short", reply({good}).chopped(3), 0, naoJson + QStringLiteral(" Início do retorno: \"[{\"ROT_CODROTA\"")},
         {"an object", good, -1, erro + QStringLiteral("O retorno do Visilog não é uma lista de rotas")},
         {"route without ROT_PLACA after routes were written",
          reply({good, unknownPlate, QStringLiteral(R"({"ROT_CODROTA": 9, "ROT_LISTPED": []})")}), -1,
@@ -233,13 +235,9 @@ TEST_F(VisilogImportTest, BadRepliesAreRefusedAndLeaveNothing)
         const DatabaseState before = state();
         const double result = import(c.text);
         EXPECT_EQ(result > 0 ? 1 : result, c.result);
-        if (c.message.isEmpty()) {
-            EXPECT_TRUE(m_dialogs.shown().empty()) << qPrintable(m_dialogs.last());
-        } else {
-            ASSERT_EQ(m_dialogs.shown().size(), 1u) << qPrintable(shownTexts(m_dialogs).join(u'|'));
-            EXPECT_TRUE(m_dialogs.last().startsWith(c.message)) << qPrintable(m_dialogs.last());
-        }
-        if (result == -1 || c.message.isEmpty()) {
+        ASSERT_EQ(m_dialogs.shown().size(), 1u) << qPrintable(shownTexts(m_dialogs).join(u'|'));
+        EXPECT_TRUE(m_dialogs.last().startsWith(c.message)) << qPrintable(m_dialogs.last());
+        if (result == -1 || c.message.startsWith(naoJson)) {
             EXPECT_EQ(state(), before);
             EXPECT_EQ(m_import->inconsistencias().count(), 0);
         }
@@ -328,6 +326,32 @@ TEST_F(VisilogImportTest, ListOpensWheneverTheRunStoredRecords)
         const ImportResult result = importVisilogRoutes(context, 2, c.text);
         EXPECT_EQ(result.outcome.kind(), c.kind);
         EXPECT_EQ(result.showsInconsistencies(), c.shows);
+    }
+}
+
+TEST(VisilogReturnImport, QuotesABoundedStartOfTheReplyWithoutTheSecret)
+{
+    const QString longo = QString(150, u'a') + QString(150, u'b');
+    struct Case {
+        const char* name;
+        QString reply;
+        QString secret;
+        QString quote;
+    };
+    const Case cases[] = {
+        {"short text as it is", QStringLiteral("Erro: lote inexistente"), {}, QStringLiteral("Erro: lote inexistente")},
+        {"line breaks and tabs become one blank", QStringLiteral("Sessão\r\nexpirada\t\u2028!"), {}, QStringLiteral("Sessão expirada !")},
+        {"cut at the bound", longo, {}, longo.left(VisilogReturnImport::TrechoRetorno) + QStringLiteral("…")},
+        {"exactly the bound", longo.left(VisilogReturnImport::TrechoRetorno), {}, longo.left(VisilogReturnImport::TrechoRetorno)},
+        {"secret masked", QStringLiteral("senha s3gr3d0 recusada"), QStringLiteral("s3gr3d0"), QStringLiteral("senha *** recusada")},
+        {"secret across the bound", QString(198, u'x') + QStringLiteral("s3gr3d0"), QStringLiteral("s3gr3d0"),
+         QString(198, u'x') + QStringLiteral("**…")},
+        {"blanks only", QStringLiteral(" \r\n "), {}, QString()},
+        {"a pair not split", QString(199, u'x') + QStringLiteral("\U0001F600yy"), {}, QString(199, u'x') + QStringLiteral("…")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VisilogReturnImport::trechoDoRetorno(c.reply, c.secret), c.quote);
     }
 }
 

@@ -178,13 +178,24 @@ TEST_F(VisilogProcessingTest, ServiceFailuresEndTheProcessingWithTheirReason)
         EXPECT_TRUE(m_results.isEmpty());
         EXPECT_EQ(state(), before);
     }
-    // Garbage in the result is no JSON: the run imports nothing and says nothing.
+    // Garbage in the result is no JSON: the run imports nothing and says why, quoting the reply.
     m_service.setAnswer(VisilogService::Answer::NotJson);
     m_dialogs.clear();
     m_returns->B_ProcessarRetornoClick();
     EXPECT_EQ(m_results, QList<double>{0});
     EXPECT_EQ(m_dialogs.texts(Kind::Question).size(), 1);
-    EXPECT_EQ(m_dialogs.shown().size(), 1u);
+    EXPECT_EQ(m_dialogs.texts(Kind::Error),
+              QStringList{VisilogReturnImport::MensagemNaoJson + QStringLiteral(" Início do retorno: \"<html>erro</html>\"")});
+    EXPECT_EQ(state(), before);
+
+    // A refusal that echoes the request never shows the company's password.
+    m_service.setAnswer(VisilogService::Answer::Planned);
+    m_service.setRawResult("Erro: senha visilog-demo recusada\r\nSessão expirada");
+    m_dialogs.clear();
+    m_returns->B_ProcessarRetornoClick();
+    EXPECT_EQ(m_dialogs.texts(Kind::Error),
+              QStringList{VisilogReturnImport::MensagemNaoJson
+                          + QStringLiteral(" Início do retorno: \"Erro: senha *** recusada Sessão expirada\"")});
 }
 
 // A plate of no vehicle fails nothing, yet its stored record reaches the user: the list window after
