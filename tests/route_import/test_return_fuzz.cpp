@@ -140,6 +140,11 @@ TEST(VisilogRoutesFuzz, MutatedRepliesGiveRoutesOrReasons)
     testsupport::Mutator mutator(31415);
     for (int round = 0; round < 5000; ++round) {
         const QString text = QString::fromUtf8(mutateReply(mutator, round));
+        // The quote of a reply that is not JSON stays one bounded line.
+        const QString quote = VisilogReturnImport::trechoDoRetorno(text, QStringLiteral("MNO"));
+        EXPECT_LE(quote.size(), VisilogReturnImport::TrechoRetorno + 1) << round;
+        EXPECT_FALSE(quote.contains(u'\n') || quote.contains(u'\r') || quote.contains(QChar(0)) || quote.contains(QStringLiteral("MNO")))
+            << round;
         try {
             const auto routes = VisilogRoutes::read(text);
             if (!routes)
