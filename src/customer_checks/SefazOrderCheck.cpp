@@ -64,9 +64,9 @@ bool SefazOrderCheck::needsCheck(const db::Dataset& pedidos)
     return false;
 }
 
-QString SefazOrderCheck::clienteText(qint64 codigoCliente, const QString& representante)
+QString SefazOrderCheck::clienteText(qint64 codigoCliente, const QString& nome)
 {
-    return QStringLiteral("%1-").arg(codigoCliente, 8) + representante;
+    return QStringLiteral("%1-").arg(codigoCliente, 8) + nome;
 }
 
 void SefazOrderCheck::consultarDadosSefaz(db::Dataset& pedidos)
@@ -88,8 +88,9 @@ void SefazOrderCheck::consultarDadosSefaz(db::Dataset& pedidos)
         const db::Value pedido = pedidos.value(row, QStringLiteral("SEQUENCIAL_PEDIDO"));
         m_progress.setLabel(QStringLiteral("Consultando o Pedido... ") + pedido.toString());
         m_progress.refresh();
+        // The customer's own name beside its code: the representative's would name someone else.
         const QString cliente = clienteText(pedidos.value(row, QStringLiteral("CODIGO_CLIENTE")).toInt(),
-                                            pedidos.value(row, QStringLiteral("REPRESENTANTE")).toString());
+                                            pedidos.value(row, QStringLiteral("RAZAO_SOCIAL")).toString());
         try {
             checkRow(pedidos, row, cliente);
         } catch (const std::exception& error) {

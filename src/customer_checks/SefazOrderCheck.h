@@ -31,8 +31,8 @@ public:
     // True while the order being processed belongs to a blocked customer.
     bool bloqueado() const { return m_bloqueado; }
 
-    // "%8d-" and the representative: code 42 becomes six blanks, "42-" and the name.
-    static QString clienteText(qint64 codigoCliente, const QString& representante);
+    // "%8d-" and the customer's name: code 42 becomes six blanks, "42-" and the name.
+    static QString clienteText(qint64 codigoCliente, const QString& nome);
 
     // Texts of the occurrence history.
     static const QString HistoricoConsulta;

@@ -121,19 +121,26 @@ RecordFormatter::Bound RecordFormatter::bind(const RecordLayout& layout, const R
     return bound;
 }
 
-void RecordFormatter::append(QString& line, const Bound& bound, int row)
+QString RecordFormatter::subjectOf(const Bound& bound, int row)
+{
+    return (bound.layout->subject.isEmpty() ? QStringLiteral("linha") : bound.layout->subject) + u' '
+        + (bound.subjectColumn < 0 ? QString::number(row + 1) : bound.rows->text(row, bound.subjectColumn).trimmed());
+}
+
+void RecordFormatter::append(QString& line, const Bound& bound, int row, const Bound* owner, int ownerRow)
 {
     for (size_t i = 0; i < bound.columns.size(); ++i) {
         const int column = bound.columns[i];
         const RecordField& field = bound.layout->fields[i];
         const QString value = column < 0 ? QString() : bound.rows->text(row, column);
+        // A detail record names its line's record first: the item's product alone does not say which
+        // order to mend.
         if (field.overflows(value))
-            throw norva::Error(QStringLiteral("O valor %1 do campo %2 não cabe nas %3 posições do arquivo (%4 %5).")
+            throw norva::Error(QStringLiteral("O valor %1 do campo %2 não cabe nas %3 posições do arquivo (%4).")
                                    .arg(value.trimmed(), field.column)
                                    .arg(field.width)
-                                   .arg(bound.layout->subject.isEmpty() ? QStringLiteral("linha") : bound.layout->subject,
-                                        bound.subjectColumn < 0 ? QString::number(row + 1)
-                                                                : bound.rows->text(row, bound.subjectColumn).trimmed()));
+                                   .arg(owner ? subjectOf(*owner, ownerRow) + QStringLiteral(", ") + subjectOf(bound, row)
+                                              : subjectOf(bound, row)));
         const QString& separator = bound.layout->separator;
         if (separator.isEmpty()) {
             field.appendTo(line, value);
@@ -155,7 +162,7 @@ void RecordFormatter::appendLine(QString& text, int row) const
     const auto details = m_detailRows.constFind(m_rows.text(row, m_key));
     if (details != m_detailRows.constEnd())
         for (int detailRow : *details)
-            append(text, m_detail, detailRow);
+            append(text, m_detail, detailRow, &m_record, row);
 }
 
 QString RecordFormatter::line(int row) const

@@ -79,7 +79,8 @@ struct RecordLayout {
 // The lines of a file: one per row, the row's record in `layout`; with a detail, each line goes on
 // with one `detail` record per detail row whose `key` column holds the same text as the row's, in
 // detail row order. Columns are looked up once, when the formatter is made. A number that does not fit
-// its field raises norva::Error naming the record, the field and the value.
+// its field raises norva::Error naming the record (a detail record with the record of its line), the
+// field and the value.
 class RecordFormatter {
 public:
     RecordFormatter(const RecordLayout& layout, const RecordRows& rows);
@@ -102,7 +103,10 @@ private:
         int subjectColumn;        // -1 when the layout names no subject column
     };
     static Bound bind(const RecordLayout& layout, const RecordRows& rows);
-    static void append(QString& line, const Bound& bound, int row);
+    // "pedido 10112": what a record stands for and its value in the subject column.
+    static QString subjectOf(const Bound& bound, int row);
+    // A detail record is appended with the record of its line (owner), which its messages name too.
+    static void append(QString& line, const Bound& bound, int row, const Bound* owner = nullptr, int ownerRow = -1);
     void appendLine(QString& text, int row) const;
 
     const RecordRows& m_rows;

@@ -59,14 +59,21 @@ FileImportRun::~FileImportRun() = default;
 
 QStringList FileImportRun::splitLines(const QByteArray& contents)
 {
-    if (contents.isEmpty())
-        return {};
-    QStringList lines = platform::fromWindows1252(contents).split(u'\n');
-    if (contents.endsWith('\n'))
-        lines.removeLast();
-    for (QString& line : lines)
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    // Planners write CR LF, LF or, from older Mac tools, CR alone: each ends a line.
+    const QString text = platform::fromWindows1252(contents);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
     return lines;
 }
 

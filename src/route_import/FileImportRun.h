@@ -22,8 +22,8 @@ public:
     static constexpr qint64 DefaultMaximumFileBytes = 64LL * 1024 * 1024;
     void setMaximumFileBytes(qint64 bytes) { m_maximumFileBytes = bytes; }
 
-    // Lines of a return file: windows-1252 text split at line feeds, a carriage return before the
-    // feed dropped; a feed that ends the file starts no further line.
+    // Lines of a return file: windows-1252 text split at CR LF, LF or CR alone; a line end that ends
+    // the file starts no further line.
     static QStringList splitLines(const QByteArray& contents);
 
 protected:

@@ -22,6 +22,7 @@ void ReturnImportRun::beginRun(double codigo_empresa, InconsistencyRecorder::Tar
     m_codigoEmpresa = codigo_empresa;
     m_failures = 0;
     m_idRetorno = 0;
+    m_storesInconsistencies = target == InconsistencyRecorder::Target::Table;
     m_list.clear();
     m_recorder = std::make_unique<InconsistencyRecorder>(m_session, m_list, target, codigo_empresa);
     m_checks = std::make_unique<OrderChecks>(m_session, *m_recorder, rule);

@@ -33,7 +33,10 @@ public:
     ReturnImportRun& operator=(const ReturnImportRun&) = delete;
 
     InconsistencyList& inconsistencias() { return m_list; }
+    const InconsistencyList& inconsistencias() const { return m_list; }
     int failures() const { return m_failures; }
+    // Whether the run's records stay in the register table, whatever its outcome.
+    bool storesInconsistencies() const { return m_storesInconsistencies; }
     // Company of the last run.
     double codigoEmpresa() const { return m_codigoEmpresa; }
     // Register row of the last run (0 before its row was inserted); the row is gone when the run was rolled back.
@@ -73,4 +76,5 @@ private:
     double m_codigoEmpresa = 0;
     double m_idRetorno = 0;
     int m_failures = 0;
+    bool m_storesInconsistencies = false;
 };

@@ -24,6 +24,16 @@ QString shown(QString text)
     return text;
 }
 
+// Year-month-day with "-" between the parts; month and day may have one digit or two ("2026-1-5").
+QDate dateOf(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return {};
+    return QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+}
+
 } // namespace
 
 RoadnetReturnLine::RoadnetReturnLine(const QString& text, int lineNumber) : m_number(lineNumber)
@@ -44,7 +54,7 @@ RoadnetReturnLine::RoadnetReturnLine(const QString& text, int lineNumber) : m_nu
     if (position < 1 || position != std::floor(position) || position > 999999)
         refuse(QStringLiteral("'%1' não é uma posição na rota (campo 3)").arg(shown(m_fields.at(2))));
     posicao = int(position);
-    data = QDate::fromString(m_fields.at(3), QStringLiteral("yyyy-MM-dd"));
+    data = dateOf(m_fields.at(3));
     if (!data.isValid())
         refuse(QStringLiteral("'%1' não é uma data válida (campo 4)").arg(shown(m_fields.at(3))));
     pedido = number(5);

@@ -8,8 +8,11 @@
 #include "route_import/ReturnRegister.h"
 #include "route_import/VisilogRoutes.h"
 
+#include <algorithm>
+
 const QString VisilogReturnImport::NomeArquivo = QStringLiteral("WSVisilog.txt");
 const QString VisilogReturnImport::MensagemSemPlaca = QStringLiteral("Placa não Cadastrada para a Rota: ");
+const QString VisilogReturnImport::MensagemNaoJson = QStringLiteral("Nada foi importado: o retorno do Visilog não é JSON.");
 
 VisilogReturnImport::VisilogReturnImport(db::Session& session, platform::Dialogs& dialogs)
     : ReturnImportRun(session, dialogs)
@@ -26,8 +29,14 @@ double VisilogReturnImport::processaRetorno(const QString& arquivoJSon, double c
     return abandonOnError([&](std::optional<db::Transaction>& transaction) -> double {
         // The whole reply is read and checked before anything is written.
         const std::optional<VisilogRoutes> routes = VisilogRoutes::read(arquivoJSon);
-        if (!routes)
+        if (!routes) {
+            // The service answers its own refusals ("Sessão expirada...") as plain text.
+            const QString trecho = trechoDoRetorno(arquivoJSon, m_segredo);
+            dialogs().error(MensagemNaoJson
+                            + (trecho.isEmpty() ? QStringLiteral(" O retorno veio vazio.")
+                                                : QStringLiteral(" Início do retorno: \"%1\"").arg(trecho)));
             return 0;
+        }
         transaction.emplace(session());
         insertRegister(NomeArquivo, db::Value());
         checks().travaPedidos(routes->pedidos());
@@ -38,12 +47,35 @@ double VisilogReturnImport::processaRetorno(const QString& arquivoJSon, double c
         transaction->commit();
         if (failures() == 0) {
             dialogs().information(MensagemSucesso);
+            // A plate of no vehicle is recorded without failing anything: the list still shows it.
+            readStoredInconsistencies();
             return idRetorno();
         }
         dialogs().error(MensagemInconsistencias);
         readStoredInconsistencies();
         return 0;
     });
+}
+
+QString VisilogReturnImport::trechoDoRetorno(const QString& retorno, const QString& segredo)
+{
+    QString texto = retorno;
+    if (!segredo.isEmpty())
+        texto.replace(segredo, QStringLiteral("***"));
+    // Twice the quote is read, so that runs of blanks folded into one still leave enough to show.
+    const qsizetype lido = 2 * TrechoRetorno;
+    QString trecho = texto.left(lido);
+    for (QChar& c : trecho)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = u' ';
+    trecho = trecho.simplified();
+    if (trecho.size() <= TrechoRetorno && texto.size() <= lido)
+        return trecho;
+    qsizetype corte = std::min<qsizetype>(TrechoRetorno, trecho.size());
+    if (corte > 0 && trecho.at(corte - 1).isHighSurrogate())
+        --corte;
+    return trecho.left(corte) + QStringLiteral("…");
 }
 
 void VisilogReturnImport::importRoute(const VisilogRoute& route)
@@ -55,15 +87,17 @@ void VisilogReturnImport::importRoute(const VisilogRoute& route)
         return;
     }
 
-    // An unknown plate is recorded but fails nothing: the manifest is made with vehicle 0.
+    // An unknown plate is recorded but fails nothing: the manifest is made without a vehicle, as the
+    // file imports leave it (0 is the code of no vehicle).
     const double codigoVeiculo = checks().codigoVeiculo(romaneio, codigoEmpresa(), route.placa);
+    const bool temVeiculo = codigoVeiculo > 0;
     ReturnRegister::Manifest manifest;
     manifest.romaneio = romaneio;
     manifest.tipoTransporte = QStringLiteral("TE");
     manifest.kmFinal = db::Value(qint64(0));
-    manifest.codigoVeiculo = db::Value(qint64(codigoVeiculo));
+    manifest.codigoVeiculo = temVeiculo ? db::Value(qint64(codigoVeiculo)) : db::Value();
     manifest.placaVeiculo = db::Value(route.placa);
-    manifest.sequencialTransportadora = transportadoraDoVeiculo(codigoVeiculo);
+    manifest.sequencialTransportadora = temVeiculo ? transportadoraDoVeiculo(codigoVeiculo) : db::Value();
     registro().insertManifest(manifest, false, false);
 
     ReturnRegister::AttachmentRules rules;

@@ -12,13 +12,25 @@ class VisilogReturnImport : public ReturnImportRun {
 public:
     static const QString NomeArquivo;
     static const QString MensagemSemPlaca;
+    // Start of the error box of a reply that is not JSON; the box goes on with the reply's start.
+    static const QString MensagemNaoJson;
+    // Characters of the reply that the box quotes at most.
+    static constexpr int TrechoRetorno = 200;
 
     VisilogReturnImport(db::Session& session, platform::Dialogs& dialogs);
     ~VisilogReturnImport() override;
 
-    // The register ID when no failure was counted; 0 when failures were counted (the list holds them)
-    // or when the text is not JSON at all (nothing done, no message); -1 when an error abandoned the run.
+    // The register ID when no failure was counted (the list holds the records stored all the same, such
+    // as a plate of no vehicle); 0 when failures were counted (the list holds them) or when the text is
+    // not JSON at all (nothing done, an error box quoting the text's start); -1 when an error abandoned
+    // the run.
     double processaRetorno(const QString& arquivoJSon, double codigo_empresa);
+
+    // A text the boxes never quote (the service password, should a reply echo the request).
+    void ocultarNasMensagens(const QString& segredo) { m_segredo = segredo; }
+    // The start of a reply as the box quotes it: at most TrechoRetorno characters on one line, the
+    // secret masked.
+    static QString trechoDoRetorno(const QString& retorno, const QString& segredo = {});
 
 private:
     void importRoute(const VisilogRoute& route);
@@ -26,4 +38,6 @@ private:
     db::Value transportadoraDoVeiculo(double codigoVeiculo);
     // The run's records as stored, ordered by order number.
     void readStoredInconsistencies();
+
+    QString m_segredo;
 };

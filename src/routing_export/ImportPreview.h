@@ -16,8 +16,8 @@ class RoutingContext;
 struct ImportRequest;
 
 // One manifest the import would create: its vehicle plate, its orders in delivery order (ascending
-// ORDEM_CARREGAMENTO, as the routed details show it), their weight (the item measures of the order lists)
-// and their value (the order's VALOR, as the routed details show it; the item measures when it is null).
+// ORDEM_CARREGAMENTO, as the routed details show it), their weight and their value, both by the item
+// measures of the order lists (the order's own VALOR may hold another total).
 struct PreviewManifest {
     qint64 romaneio = 0;
     QString placa;

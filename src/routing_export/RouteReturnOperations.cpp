@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "route_import/PathFindReturnImport.h"
 #include "route_import/ReturnDigest.h"
+#include "route_import/ReturnImportRun.h"
 #include "route_import/RoadnetReturnImport.h"
 #include "route_import/VisilogReturnImport.h"
 #include "routing_export/CompanyParameters.h"
@@ -75,6 +76,16 @@ bool confirmReimport(RoutingContext& context, const ImportRequest& request)
 
 } // namespace
 
+bool ImportResult::showsInconsistencies() const
+{
+    if (!run)
+        return false;
+    if (outcome.kind() == ImportOutcome::Kind::Inconsistent)
+        return true;
+    return outcome.kind() == ImportOutcome::Kind::Imported && run->storesInconsistencies()
+        && run->inconsistencias().count() > 0;
+}
+
 ImportResult importReturn(RoutingContext& context, const ImportRequest& request)
 {
     requireCompany(context, request.company);
@@ -116,6 +127,7 @@ ImportResult importVisilogRoutes(RoutingContext& context, qint64 company, const 
 {
     requireCompany(context, company);
     auto import = std::make_unique<VisilogReturnImport>(context.session(), context.dialogs());
+    import->ocultarNasMensagens(context.parametro(QStringLiteral("SENHA_WS_VISILOG")).toString());
     ImportResult imported;
     imported.outcome = ImportOutcome::fromRunResult(import->processaRetorno(routesText, double(company)));
     imported.run = std::move(import);

@@ -35,6 +35,10 @@ struct ImportResult {
     // The Ravex return runs in the monitoring window: no run here, its log says what it did.
     bool viaMonitoring = false;
     bool monitoringCompleted = false;
+
+    // Whether the import window opens over the run's list: when it was refused for inconsistencies, and
+    // when it imported but stored records the user has not seen (a Visilog plate of no vehicle).
+    bool showsInconsistencies() const;
 };
 
 // Imports a planner's answer for the company with the import of the layout: the return file of

@@ -85,7 +85,7 @@ void RouteReturns::B_ProcessarRetornoClick()
     const double code = double(result.outcome.code());
     if (m_importFinished) {
         m_importFinished(*result.run, code);
-    } else if (result.outcome.kind() == ImportOutcome::Kind::Inconsistent && hasWidgets()) {
+    } else if (result.showsInconsistencies() && hasWidgets()) {
         if (auto* pathFind = dynamic_cast<PathFindReturnImport*>(result.run.get())) {
             TF_ImportacaoPathFindRotas window(*pathFind, m_dialogs, m_owner);
             showModal(window);

@@ -46,8 +46,7 @@ void RouteReturns::PreVisualizarRetorno()
     const double code = double(result.outcome.code());
     if (m_importFinished) {
         m_importFinished(*result.run, code);
-    } else if (result.outcome.kind() == ImportOutcome::Kind::Inconsistent
-               && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    } else if (result.showsInconsistencies() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (auto* pathFind = dynamic_cast<PathFindReturnImport*>(result.run.get())) {
             TF_ImportacaoPathFindRotas importWindow(*pathFind, m_dialogs, m_owner);
             showModal(importWindow);

@@ -70,7 +70,7 @@ protected:
         db::Query& query = m_console->Q_Pedidos();
         query.setSql(QStringLiteral(
             "SELECT s.selecionado, p.sequencial_pedido, coalesce(CAST(s.cliente AS bigint), c.codigo_cliente) codigo_cliente,"
-            "       c.cgc, c.uf, c.tipo_pessoa, r.nome_fantazia representante, s.consulta consulta_sefaz"
+            "       c.cgc, c.uf, c.tipo_pessoa, c.razao_social, r.nome_fantazia representante, s.consulta consulta_sefaz"
             "  FROM (VALUES %1) s(ordem, pedido, selecionado, consulta, cliente)"
             "  JOIN norva_ven.pedido p ON p.sequencial_pedido = s.pedido"
             "  JOIN norva_fin.cliente c ON c.codigo_cliente = coalesce(p.codigo_cliente_remessa, p.codigo_cliente)"

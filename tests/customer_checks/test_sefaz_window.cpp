@@ -37,7 +37,7 @@ protected:
     {
         db::Query& list = m_console->Q_Pedidos();
         list.setSql(QStringLiteral(
-            "SELECT 1 selecionado, p.sequencial_pedido, c.codigo_cliente, c.cgc, c.uf, c.tipo_pessoa,"
+            "SELECT 1 selecionado, p.sequencial_pedido, c.codigo_cliente, c.cgc, c.uf, c.tipo_pessoa, c.razao_social,"
             "       r.nome_fantazia representante, %1 consulta_sefaz"
             "  FROM norva_ven.pedido p"
             "  JOIN norva_fin.cliente c ON c.codigo_cliente = coalesce(p.codigo_cliente_remessa, p.codigo_cliente)"
@@ -106,7 +106,8 @@ TEST_F(SefazWindowTest, WindowRunsTheCheckAsItOpensAndColoursItsLines)
             EXPECT_EQ(view.model()->index(row, 2).data().toString(), situations[row]);
             EXPECT_EQ(grid.cellTextColour(row, 2), colours[row]) << row;
         }
-        EXPECT_EQ(view.model()->index(0, 1).data().toString().left(9), QStringLiteral("     116-"));
+        // The customer beside its code, not the order's representative.
+        EXPECT_EQ(view.model()->index(0, 1).data().toString(), QStringLiteral("     116-LANCHONETE DO ZÉ LTDA ME"));
 
         // Lines arriving one by one leave the grid filling the window's width.
         EXPECT_GE(view.horizontalHeader()->length(), view.viewport()->width());

@@ -93,6 +93,19 @@ TEST_F(ImportExtrasTest, PreviewPrintsWhatTheImportThenDoesAndLeavesTheDatabaseA
     EXPECT_EQ(preview.lines.first().section(u'\t', 2, 2), QStringLiteral("9100001,9100002"));
 }
 
+TEST_F(ImportExtrasTest, PreviewWeighsAndValuesOrdersByTheirItemMeasures)
+{
+    // 9100001 says 1250.00 and 9100002 980.50 in PEDIDO.VALOR; their items come to 7.07 and nothing.
+    exec(QStringLiteral("INSERT INTO norva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+                        " quantidade, tipo_unidade_medida, expedido, valor_unitario)"
+                        " SELECT s.item, 9100001, (SELECT min(sequencial_produto) FROM norva_ven.produto), s.quantidade, 'P', 0, s.valor"
+                        "   FROM (VALUES (9100101, 2, 3.035), (9100102, 0.5, 2)) AS s(item, quantidade, valor)"));
+    const Output preview = routing(args({"import", "--company", "3", "--preview"}) << fixturePath(QStringLiteral("basico_valido.txt")));
+    ASSERT_EQ(preview.status, 0) << preview.output.toStdString();
+    ASSERT_EQ(preview.lines.size(), 2) << preview.output.toStdString();
+    EXPECT_EQ(preview.lines.first().section(u'\t', 2), QStringLiteral("9100001,9100002\t2.500\t7.07"));
+}
+
 TEST_F(ImportExtrasTest, PreviewOfAFileWithInconsistenciesListsTheImportsLinesAndWritesNothing)
 {
     const QString before = fingerprint();

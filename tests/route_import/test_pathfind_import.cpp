@@ -283,6 +283,35 @@ TEST_F(PathFindImportTest, CutOrImpossibleFilesAreRefusedWithTheirReason)
     }
 }
 
+TEST_F(PathFindImportTest, LineFeedsOrCarriageReturnsAloneEndLinesAsCrLfDoes)
+{
+    const QByteArray valid = fixtureBytes(QStringLiteral("basico_valido.txt"));
+    ASSERT_TRUE(valid.contains("\r\n"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* end : {"\n", "\r"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "CR" : "LF");
+        const QString path = folder.filePath(QStringLiteral("retorno.txt"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(valid).replace("\r\n", end));
+        file.close();
+        m_dialogs.clear();
+        m_import = std::make_unique<PathFindReturnImport>(session(), m_dialogs);
+        m_import->idTipoDespesaPedagio = 1;
+        const double id = m_import->processaRetorno(path, 3);
+        ASSERT_GT(id, 0) << qPrintable(m_dialogs.last());
+        EXPECT_EQ(scalarText(QStringLiteral("SELECT string_agg(r.sequencial_pedido || '@' || r.ordem_carregamento, ','"
+                                            " ORDER BY r.sequencial_pedido) FROM norva_ven.retorno_roteirizador_pedido r"
+                                            " WHERE r.id_retorno_roteirizador = %1").arg(qint64(id))),
+                  QStringLiteral("9100001@5,9100002@9,9100003@1"));
+        EXPECT_EQ(scalarText(QStringLiteral("SELECT r.polyline_roteirizador FROM norva_ven.romaneio r JOIN norva_ven.pedido p"
+                                            " ON p.sequencial_romaneio = r.sequencial_romaneio WHERE p.sequencial_pedido = 9100001")),
+                  QStringLiteral("hxt~Cn|xmHf@kBvAsEbBmF"));
+        exec(QStringLiteral("SELECT pkg_romaneio.desfazer_roteirizados(%1)").arg(qint64(id)));
+    }
+}
+
 TEST_F(PathFindImportTest, RunWhoseSequenceAdjustmentFailsLeavesNothingBehind)
 {
     testsupport::runSql(m_database->name(), QStringLiteral("ALTER FUNCTION pkg_romaneio.ajusta_sequencia_pedidos(numeric)"

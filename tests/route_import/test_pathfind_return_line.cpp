@@ -134,6 +134,11 @@ TEST(FileImportRun, SplitLines)
         {QByteArray("a\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
         {QByteArray("a\r\n\r\nb\r\n"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
         {QByteArray("\xb4\xe7\r\n"), {QStringLiteral("\u00B4\u00E7")}},
+        {QByteArray("a\rb\r"), {QStringLiteral("a"), QStringLiteral("b")}},
+        {QByteArray("a\rb"), {QStringLiteral("a"), QStringLiteral("b")}},
+        {QByteArray("a\r\rb\r"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
+        {QByteArray("a\rb\nc\r\nd"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
+        {QByteArray("\r"), {QString()}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileImportRun::splitLines(c.contents), c.lines) << c.contents.toStdString();

@@ -17,6 +17,14 @@ using namespace returnimport;
 
 const char* const kValidFiles[] = {"basico_valido.txt", "14_6_valido.txt", "desenhos.txt", "pedagio_duas_rotas.txt"};
 
+// A valid file with its CR LF line ends as they are, as LF alone or as CR alone.
+QByteArray withLineEnds(const char* name, int kind)
+{
+    const QByteArray valid = fixtureBytes(QString::fromLatin1(name));
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    return QByteArray(valid).replace("\r\n", ends[kind % 3]);
+}
+
 // What every line reader gives back is either an error with its reason or values the import can use.
 void readEveryField(const PathFindReturnLine& line)
 {
@@ -46,10 +54,9 @@ TEST(ReturnFileFuzz, MutatedLinesGiveValuesOrReasons)
 {
     testsupport::Mutator mutator(20261215);
     for (const char* name : kValidFiles) {
-        const QByteArray valid = fixtureBytes(QString::fromLatin1(name));
-        ASSERT_FALSE(valid.isEmpty()) << name;
+        ASSERT_FALSE(fixtureBytes(QString::fromLatin1(name)).isEmpty()) << name;
         for (int round = 0; round < 1500; ++round) {
-            const QStringList lines = FileImportRun::splitLines(mutator.mutate(valid));
+            const QStringList lines = FileImportRun::splitLines(mutator.mutate(withLineEnds(name, round)));
             for (qsizetype i = 0; i < lines.size(); ++i)
                 readEveryField(PathFindReturnLine(lines[i], int(i + 1)));
         }
@@ -68,7 +75,7 @@ TEST_F(ReturnImportFuzz, MutatedFilesImportOrLeaveNothing)
     platform::ScriptedDialogs dialogs;
     for (int round = 0; round < 400; ++round) {
         const bool layout14_6 = round % 4 == 1;
-        const QByteArray valid = fixtureBytes(QString::fromLatin1(kValidFiles[round % 4]));
+        const QByteArray valid = withLineEnds(kValidFiles[round % 4], round / 4);
         const QString path = folder.filePath(QStringLiteral("retorno_%1.txt").arg(round));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -133,6 +140,11 @@ TEST(VisilogRoutesFuzz, MutatedRepliesGiveRoutesOrReasons)
     testsupport::Mutator mutator(31415);
     for (int round = 0; round < 5000; ++round) {
         const QString text = QString::fromUtf8(mutateReply(mutator, round));
+        // The quote of a reply that is not JSON stays one bounded line.
+        const QString quote = VisilogReturnImport::trechoDoRetorno(text, QStringLiteral("MNO"));
+        EXPECT_LE(quote.size(), VisilogReturnImport::TrechoRetorno + 1) << round;
+        EXPECT_FALSE(quote.contains(u'\n') || quote.contains(u'\r') || quote.contains(QChar(0)) || quote.contains(QStringLiteral("MNO")))
+            << round;
         try {
             const auto routes = VisilogRoutes::read(text);
             if (!routes)
@@ -166,7 +178,8 @@ TEST_F(ReturnImportFuzz, MutatedVisilogRepliesImportOrLeaveNothing)
         const double result = import.processaRetorno(QString::fromUtf8(mutateReply(mutator, round)), 2);
         EXPECT_FALSE(session().inTransaction()) << round;
         EXPECT_TRUE(result == -1 || result == 0 || result > lastRegister) << round;
-        if (result == -1 || dialogs.shown().empty()) {
+        const bool notJson = !dialogs.shown().empty() && dialogs.last().startsWith(VisilogReturnImport::MensagemNaoJson);
+        if (result == -1 || notJson) {
             EXPECT_EQ(state(), before) << "round " << round;
         } else {
             EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.romaneio r WHERE r.sequencial_romaneio BETWEEN %1 AND %1 + 100000"

@@ -70,6 +70,29 @@ TEST_F(RoadnetImportTest, RoutesBecomeManifestsAndOrdersTakeTheirPositions)
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_fro.lancamento_despesa")), sheets); // no toll
 }
 
+TEST_F(RoadnetImportTest, EveryKindOfLineEndEndsALine)
+{
+    const QByteArray crLf = kHeading + orderLine("ABC-1234", "187.5", "2", "9100001", "7")
+                            + orderLine("ABC-1234", "187.5", "1", "9100002", "7") + orderLine("DEF 5678", "92", "1", "9100003", "8");
+    struct Case {
+        const char* name;
+        QByteArray contents;
+    };
+    const Case cases[] = {
+        {"CR alone", QByteArray(crLf).replace("\r\n", "\r")},
+        {"LF alone", QByteArray(crLf).replace("\r\n", "\n")},
+        {"mixed, last line unended", QByteArray(crLf).replace(";\r\nABC", ";\rABC").replace(";\r\nDEF", ";\nDEF").chopped(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double id = import(c.contents);
+        ASSERT_GT(id, 0) << qPrintable(m_dialogs.last());
+        EXPECT_EQ(manifestsOfRun(id), 2);
+        EXPECT_EQ(positions(), QStringLiteral("9100001:2,9100002:1,9100003:1"));
+        exec(QStringLiteral("SELECT pkg_romaneio.desfazer_roteirizados(%1)").arg(qint64(id)));
+    }
+}
+
 TEST_F(RoadnetImportTest, RouteNumbersCountAgainstTheLineBeforeAndTheFirstLineAlwaysBegins)
 {
     struct Case {
@@ -135,12 +158,42 @@ TEST_F(RoadnetImportTest, BadFilesAreRefusedAndLeaveNothing)
               QStringList{QStringLiteral("0|ZZZ9Z99|Veículo não cadastrado.")});
 }
 
+TEST(RoadnetReturnLine, DatesMayWriteMonthAndDayWithOneDigit)
+{
+    struct Case {
+        const char* text;
+        QDate date; // invalid: the line is refused
+    };
+    const Case cases[] = {
+        {"2026-12-14", QDate(2026, 12, 14)}, {"2026-1-5", QDate(2026, 1, 5)},   {"2026-01-5", QDate(2026, 1, 5)},
+        {"2026-1-05", QDate(2026, 1, 5)},    {"2028-2-29", QDate(2028, 2, 29)}, {"2026-2-29", {}},
+        {"2026-13-1", {}},                   {"2026-0-1", {}},                  {"2026-1-", {}},
+        {"26-1-5", {}},                      {"2026-001-5", {}},                {"2026/1/5", {}},
+        {"2026-1-5 10:00", {}},              {"+2026-1-5", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString line = QString::fromLatin1(orderLine("ABC-1234", "10", "1", "9100001", "1", c.text));
+        if (c.date.isValid()) {
+            EXPECT_EQ(RoadnetReturnLine(line, 2).data, c.date);
+            continue;
+        }
+        try {
+            RoadnetReturnLine refused(line, 2);
+            ADD_FAILURE() << "read as " << qPrintable(refused.data.toString(Qt::ISODate));
+        } catch (const norva::Error& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Linha 2: '%1' não é uma data válida (campo 4).").arg(QLatin1String(c.text)));
+        }
+    }
+}
+
 TEST(RoadnetReturnLineFuzz, MutatedLinesGiveValuesOrReasons)
 {
     testsupport::Mutator mutator(2026);
-    const QByteArray valid = orderLine("ABC-1234", "187.5", "2", "9100001", "7");
+    const QByteArray valid[] = {orderLine("ABC-1234", "187.5", "2", "9100001", "7"),
+                                orderLine("ABC-1234", "187.5", "2", "9100001", "7", "2026-1-5")};
     for (int round = 0; round < 5000; ++round) {
-        const QString text = QString::fromLatin1(mutator.mutate(valid));
+        const QString text = QString::fromLatin1(mutator.mutate(valid[round % 2]));
         try {
             const RoadnetReturnLine line(text, 2);
             EXPECT_GE(line.posicao, 1);

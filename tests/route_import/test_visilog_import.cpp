@@ -60,7 +60,7 @@ protected:
     QString newManifests()
     {
         return scalarText(QStringLiteral(
-            "SELECT string_agg(concat_ws('/', codigo_veiculo, placa_veiculo, tipo_transporte, km_final,"
+            "SELECT string_agg(concat_ws('/', coalesce(codigo_veiculo::text, '-'), placa_veiculo, tipo_transporte, km_final,"
             " coalesce(codigo_modalidade_frete, '-'), coalesce(sequencial_transportadora::text, '-'),"
             " coalesce(frete, '-'), coalesce(valor_pedagio::text, '-')), ',' ORDER BY sequencial_romaneio)"
             " FROM norva_ven.romaneio WHERE sequencial_romaneio BETWEEN %1 AND %1 + 1000").arg(m_firstManifest));
@@ -156,7 +156,7 @@ TEST_F(VisilogImportTest, FailuresAreStoredAndListedWhileWhatPassedIsKept)
     EXPECT_EQ(scalarText(QStringLiteral("SELECT string_agg((sequencial_romaneio - %1)::text, ',' ORDER BY sequencial_romaneio)"
                                         " FROM norva_ven.romaneio WHERE sequencial_romaneio BETWEEN %1 AND %1 + 1000").arg(first)),
               QStringLiteral("0,3"));
-    EXPECT_EQ(newManifests(), QStringLiteral("5/MNO3456/TE/0.000/1/1/-/-,0/ZZZ9Z99/TE/0.000/1/-/-/-"));
+    EXPECT_EQ(newManifests(), QStringLiteral("5/MNO3456/TE/0.000/1/1/-/-,-/ZZZ9Z99/TE/0.000/1/-/-/-"));
     EXPECT_EQ(attachments(), QStringLiteral("9200001:4:4:MNO3456:501,9200002:1:1:ZZZ9Z99:501"));
     EXPECT_EQ(scalarText(QStringLiteral("SELECT string_agg(concat_ws('/', sequencial_romaneio - %1, codigo_empresa,"
                                         " data_importacao = date_trunc('day', LOCALTIMESTAMP)), ',' ORDER BY id_inconsistencia)"
@@ -169,16 +169,21 @@ TEST_F(VisilogImportTest, FailuresAreStoredAndListedWhileWhatPassedIsKept)
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva.clausula_in")), 0);
 }
 
-TEST_F(VisilogImportTest, OnlyUnknownPlatesIsASuccessWithItsRecordStored)
+TEST_F(VisilogImportTest, OnlyUnknownPlatesIsASuccessThatListsItsStoredRecord)
 {
+    // Equipment 0 would otherwise lend its owner's carrier to a manifest of no vehicle.
+    exec(QStringLiteral("INSERT INTO norva_fro.equipamento (codigo_equipamento, numero_placa, ativo_inativo, codigo_proprietario)"
+                        " SELECT 0, 'NENHUM', 'I', codigo_proprietario FROM norva_fro.equipamento WHERE codigo_equipamento = 5"));
     const double stored = scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.retorno_roteirizador_inconsis"));
     const double id = import(reply({route(QStringLiteral("\"ZZZ9Z99\""), {order(QStringLiteral("9200003"), QStringLiteral("1"))})}));
     EXPECT_EQ(id, scalarNumber(QStringLiteral("SELECT max(id_retorno_roteirizador) FROM norva_ven.retorno_roteirizador")));
     EXPECT_GT(id, 0);
     EXPECT_EQ(shownTexts(m_dialogs), QStringList{VisilogReturnImport::MensagemSucesso});
-    EXPECT_EQ(m_import->inconsistencias().count(), 0);
+    EXPECT_EQ(listLines(m_import->inconsistencias()), QStringList{QStringLiteral("0|ZZZ9Z99|Veículo não cadastrado.")});
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.retorno_roteirizador_inconsis")), stored + 1);
     EXPECT_EQ(attachments(), QStringLiteral("9200003:1:1:ZZZ9Z99:501"));
+    // The manifest has no vehicle and so no carrier.
+    EXPECT_EQ(newManifests(), QStringLiteral("-/ZZZ9Z99/TE/0.000/1/-/-/-"));
 }
 
 TEST_F(VisilogImportTest, BadRepliesAreRefusedAndLeaveNothing)
@@ -192,10 +197,12 @@ TEST_F(VisilogImportTest, BadRepliesAreRefusedAndLeaveNothing)
         double result;   // 1 for a register ID
         QString message; // start of the only box; empty for none
     };
+    const QString naoJson = VisilogReturnImport::MensagemNaoJson;
     const Case cases[] = {
-        {"not JSON", QStringLiteral("ROT_PLACA: MNO3456"), 0, {}},
-        {"empty text", QString(), 0, {}},
-        {"cut short", reply({good}).chopped(3), 0, {}},
+        {"not JSON", QStringLiteral("Sessão expirada, faça login novamente"), 0,
+         naoJson + QStringLiteral(" Início do retorno: \"Sessão expirada, faça login novamente\"")},
+        {"empty text", QString(), 0, naoJson + QStringLiteral(" O retorno veio vazio.")},
+        {"cut short", reply({good}).chopped(3), 0, naoJson + QStringLiteral(" Início do retorno: \"[{\"ROT_CODROTA\"")},
         {"an object", good, -1, erro + QStringLiteral("O retorno do Visilog não é uma lista de rotas")},
         {"route without ROT_PLACA after routes were written",
          reply({good, unknownPlate, QStringLiteral(R"({"ROT_CODROTA": 9, "ROT_LISTPED": []})")}), -1,
@@ -228,13 +235,9 @@ TEST_F(VisilogImportTest, BadRepliesAreRefusedAndLeaveNothing)
         const DatabaseState before = state();
         const double result = import(c.text);
         EXPECT_EQ(result > 0 ? 1 : result, c.result);
-        if (c.message.isEmpty()) {
-            EXPECT_TRUE(m_dialogs.shown().empty()) << qPrintable(m_dialogs.last());
-        } else {
-            ASSERT_EQ(m_dialogs.shown().size(), 1u) << qPrintable(shownTexts(m_dialogs).join(u'|'));
-            EXPECT_TRUE(m_dialogs.last().startsWith(c.message)) << qPrintable(m_dialogs.last());
-        }
-        if (result == -1 || c.message.isEmpty()) {
+        ASSERT_EQ(m_dialogs.shown().size(), 1u) << qPrintable(shownTexts(m_dialogs).join(u'|'));
+        EXPECT_TRUE(m_dialogs.last().startsWith(c.message)) << qPrintable(m_dialogs.last());
+        if (result == -1 || c.message.startsWith(naoJson)) {
             EXPECT_EQ(state(), before);
             EXPECT_EQ(m_import->inconsistencias().count(), 0);
         }
@@ -294,6 +297,62 @@ TEST_F(VisilogImportTest, OperationChecksTheCompanyAndHandsBackTheRun)
     ASSERT_NE(dynamic_cast<VisilogReturnImport*>(result.run.get()), nullptr);
     EXPECT_EQ(listLines(result.run->inconsistencias()),
               QStringList{QStringLiteral("9299999|MNO3456|O pedido não é da empresa selecionada.")});
+}
+
+TEST_F(VisilogImportTest, ListOpensWheneverTheRunStoredRecords)
+{
+    CompanyParameters parameters(session());
+    parameters.load(2);
+    platform::Progress progress;
+    RoutingContext context(session(), m_dialogs, progress, parameters);
+    struct Case {
+        const char* name;
+        QString text;
+        ImportOutcome::Kind kind;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"all imported", reply({route(QStringLiteral("\"MNO3456\""), {order(QStringLiteral("9200001"), QStringLiteral("1"))})}),
+         ImportOutcome::Kind::Imported, false},
+        {"imported beside a plate of no vehicle",
+         reply({route(QStringLiteral("\"ZZZ9Z99\""), {order(QStringLiteral("9200002"), QStringLiteral("1"))})}),
+         ImportOutcome::Kind::Imported, true},
+        {"a failed order", reply({route(QStringLiteral("\"MNO3456\""), {order(QStringLiteral("9299999"), QStringLiteral("1"))})}),
+         ImportOutcome::Kind::Inconsistent, true},
+        {"abandoned", QStringLiteral("{}"), ImportOutcome::Kind::Abandoned, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult result = importVisilogRoutes(context, 2, c.text);
+        EXPECT_EQ(result.outcome.kind(), c.kind);
+        EXPECT_EQ(result.showsInconsistencies(), c.shows);
+    }
+}
+
+TEST(VisilogReturnImport, QuotesABoundedStartOfTheReplyWithoutTheSecret)
+{
+    const QString longo = QString(150, u'a') + QString(150, u'b');
+    struct Case {
+        const char* name;
+        QString reply;
+        QString secret;
+        QString quote;
+    };
+    const Case cases[] = {
+        {"short text as it is", QStringLiteral("Erro: lote inexistente"), {}, QStringLiteral("Erro: lote inexistente")},
+        {"line breaks and tabs become one blank", QStringLiteral("Sessão\r\nexpirada\t\u2028!"), {}, QStringLiteral("Sessão expirada !")},
+        {"cut at the bound", longo, {}, longo.left(VisilogReturnImport::TrechoRetorno) + QStringLiteral("…")},
+        {"exactly the bound", longo.left(VisilogReturnImport::TrechoRetorno), {}, longo.left(VisilogReturnImport::TrechoRetorno)},
+        {"secret masked", QStringLiteral("senha s3gr3d0 recusada"), QStringLiteral("s3gr3d0"), QStringLiteral("senha *** recusada")},
+        {"secret across the bound", QString(198, u'x') + QStringLiteral("s3gr3d0"), QStringLiteral("s3gr3d0"),
+         QString(198, u'x') + QStringLiteral("**…")},
+        {"blanks only", QStringLiteral(" \r\n "), {}, QString()},
+        {"a pair not split", QString(199, u'x') + QStringLiteral("\U0001F600yy"), {}, QString(199, u'x') + QStringLiteral("…")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VisilogReturnImport::trechoDoRetorno(c.reply, c.secret), c.quote);
+    }
 }
 
 TEST(VisilogRoutes, ReadsWhatTheImportNeeds)

@@ -4,12 +4,14 @@
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "formats/XlsWriter.h"
+#include "route_import/VisilogReturnImport.h"
 #include "routing_export/RouteReturnOperations.h"
 #include "routing_export/U_RoterizacaoVisilogWS.h"
 #include "routing_export/VisilogWorkbooks.h"
 #include "support/ProgramRun.h"
 #include "routing_export/ImportPreview.h"
 #include "ui/RouteReturns.h"
+#include "ui/U_ImportacaoVisilogRotas.h"
 #include "ui/U_PreVisualizacaoRetorno.h"
 #include "ui/RoutingConsole.h"
 
@@ -176,13 +178,63 @@ TEST_F(VisilogProcessingTest, ServiceFailuresEndTheProcessingWithTheirReason)
         EXPECT_TRUE(m_results.isEmpty());
         EXPECT_EQ(state(), before);
     }
-    // Garbage in the result is no JSON: the run imports nothing and says nothing.
+    // Garbage in the result is no JSON: the run imports nothing and says why, quoting the reply.
     m_service.setAnswer(VisilogService::Answer::NotJson);
     m_dialogs.clear();
     m_returns->B_ProcessarRetornoClick();
     EXPECT_EQ(m_results, QList<double>{0});
     EXPECT_EQ(m_dialogs.texts(Kind::Question).size(), 1);
-    EXPECT_EQ(m_dialogs.shown().size(), 1u);
+    EXPECT_EQ(m_dialogs.texts(Kind::Error),
+              QStringList{VisilogReturnImport::MensagemNaoJson + QStringLiteral(" Início do retorno: \"<html>erro</html>\"")});
+    EXPECT_EQ(state(), before);
+
+    // A refusal that echoes the request never shows the company's password.
+    m_service.setAnswer(VisilogService::Answer::Planned);
+    m_service.setRawResult("Erro: senha visilog-demo recusada\r\nSessão expirada");
+    m_dialogs.clear();
+    m_returns->B_ProcessarRetornoClick();
+    EXPECT_EQ(m_dialogs.texts(Kind::Error),
+              QStringList{VisilogReturnImport::MensagemNaoJson
+                          + QStringLiteral(" Início do retorno: \"Erro: senha *** recusada Sessão expirada\"")});
+}
+
+// A plate of no vehicle fails nothing, yet its stored record reaches the user: the list window after
+// the success box, the record's line on the command line.
+TEST_F(VisilogProcessingTest, PlateOfNoVehicleImportsAndShowsItsRecord)
+{
+    const auto routeOf = [](qint64 order) {
+        return QStringLiteral(R"([{"ROT_CODROTA": 9, "ROT_PLACA": "ZZZ9Z99", "ROT_LISTPED": [{"PED_DOC": %1, "PED_ROTA_SEQ": 1, "PED_ROTA": 9}]}])")
+            .arg(order)
+            .toStdString();
+    };
+    m_service.setRawResult(routeOf(90021));
+    m_returns->setImportFinished({});
+    QStringList listed;
+    m_returns->setShowModal([&](QDialog& window) {
+        auto* visilog = qobject_cast<TF_ImportacaoVisilogRotas*>(&window);
+        ASSERT_NE(visilog, nullptr) << qPrintable(window.windowTitle());
+        listed += listLines(visilog->importacao().inconsistencias());
+    });
+    m_returns->B_ProcessarRetornoClick();
+    EXPECT_EQ(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("Arquivo importado com sucesso!")});
+    EXPECT_EQ(listed, QStringList{QStringLiteral("0|ZZZ9Z99|Veículo não cadastrado.")});
+    EXPECT_EQ(attached(90021), 1);
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.romaneio r JOIN norva_ven.pedido p"
+                                          " ON p.sequencial_romaneio = r.sequencial_romaneio"
+                                          " WHERE p.sequencial_pedido = 90021 AND r.codigo_veiculo IS NULL")),
+              1);
+
+    m_service.setRawResult(routeOf(90022));
+    const testsupport::ProgramRun run = testsupport::runRouting(
+        m_database->conninfo(), {QStringLiteral("import"), QStringLiteral("--company"), QStringLiteral("2"), QStringLiteral("--from"),
+                                 m_today.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("--to"),
+                                 m_today.addDays(1).toString(QStringLiteral("dd/MM/yyyy"))});
+    EXPECT_EQ(run.status, 0) << qPrintable(run.lines.join(u'\n'));
+    ASSERT_EQ(run.lines.size(), 3) << qPrintable(run.lines.join(u'\n'));
+    EXPECT_NE(run.lines[0], QStringLiteral("resultado: 0"));
+    EXPECT_EQ(run.lines[1], QStringLiteral("informação: Arquivo importado com sucesso!"));
+    EXPECT_EQ(run.lines[2], QStringLiteral("0\tZZZ9Z99\tVeículo não cadastrado."));
+    EXPECT_EQ(attached(90022), 1);
 }
 
 TEST_F(VisilogProcessingTest, CommandLineAsksTheServiceForThePeriod)

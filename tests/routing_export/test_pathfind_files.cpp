@@ -97,6 +97,23 @@ TEST_F(DispatchTest, OrderWriterReportsItsProgressOnThePanel)
     EXPECT_EQ(m_dialogs.texts(platform::ScriptedDialogs::Kind::Information), QStringList{QStringLiteral("Arquivos gerados com sucesso!")});
 }
 
+TEST_F(DispatchTest, ItemTooWideForItsFieldNamesItsOrderAndProduct)
+{
+    loadFixture(QStringLiteral("pathfind/dispatch/input.sql"));
+    // Eight whole digits of boxes in the item's seven; no value, so the order part still fits.
+    exec(QStringLiteral("UPDATE norva_ven.item_pedido SET quantidade = 12345678, valor_unitario = 0"
+                        " WHERE sequencial_item_pedido = 950013"));
+    setFolder(m_folder);
+    openConsole(95, QDate(2020, 3, 1), QDate(2020, 3, 31));
+    selectAll();
+    EXPECT_FALSE(gerar());
+    EXPECT_EQ(m_dialogs.texts(platform::ScriptedDialogs::Kind::Error),
+              QStringList{QStringLiteral("Não foi possível gerar o arquivo de remessa para pedidos! \rOcorreu o seguinte erro: "
+                                         "O valor 12345678.00 do campo QUANTIDADE_CAIXA não cabe nas 7 posições do arquivo"
+                                         " (pedido 95001, produto 9503).")});
+    EXPECT_TRUE(files(QStringLiteral("REMESSA_PEDIDO")).isEmpty());
+}
+
 TEST_F(DispatchTest, VehicleFileCarriesCapacitiesWithTwoImpliedDecimals)
 {
     const QString path = exportVehicles();

@@ -135,6 +135,53 @@ TEST(ArquivoRoteirizador, TimeStampOfTheFileName)
     EXPECT_EQ(TArquivoRoteirizador::carimbo(QDateTime(QDate(2026, 1, 2), QTime(23, 59, 59))), QStringLiteral("02012026_235959"));
 }
 
+TEST(RecordFormatter, NumberTooWideNamesItsRecordAndTheRecordOfItsLine)
+{
+    const platform::RecordLayout pedido{{campo::numerico("SEQUENCIAL_PEDIDO", 5), campo::numerico("VALOR_TOTAL", 5)},
+                                        QStringLiteral("pedido"), QStringLiteral("SEQUENCIAL_PEDIDO")};
+    const platform::RecordLayout item{{campo::alfa("CODIGO_PRODUTO", 4), campo::numerico("PESO_BRUTO", 5)},
+                                      QStringLiteral("produto"), QStringLiteral("CODIGO_PRODUTO")};
+    const platform::RecordLayout semAssunto{{campo::numerico("VALOR_TOTAL", 5)}, {}, {}};
+    struct Case {
+        const char* name;
+        QString orderValue;
+        QString itemWeight;
+        QString message; // empty: the line is written
+    };
+    const Case cases[] = {
+        {"everything fits", QStringLiteral("7.07"), QStringLiteral("41.60"), {}},
+        {"the order's value", QStringLiteral("123456.00"), QStringLiteral("1.0"),
+         QStringLiteral("O valor 123456.00 do campo VALOR_TOTAL não cabe nas 5 posições do arquivo (pedido 10112).")},
+        {"an item's weight", QStringLiteral("7.07"), QStringLiteral("999999.5"),
+         QStringLiteral("O valor 999999.5 do campo PESO_BRUTO não cabe nas 5 posições do arquivo (pedido 10112, produto 3201).")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::TextRows pedidos({QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("VALOR_TOTAL")});
+        pedidos.append({QStringLiteral("10112"), c.orderValue});
+        platform::TextRows itens({QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("PESO_BRUTO")});
+        itens.append({QStringLiteral("10112"), QStringLiteral("3200"), QStringLiteral("1.0")});
+        itens.append({QStringLiteral("10112"), QStringLiteral("3201"), c.itemWeight});
+        const platform::RecordFormatter lines(pedido, pedidos, item, itens, QStringLiteral("SEQUENCIAL_PEDIDO"));
+        try {
+            const QString line = lines.line(0);
+            EXPECT_TRUE(c.message.isEmpty()) << qPrintable(line);
+        } catch (const norva::Error& error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+    }
+    // A record that names no column is named by its line.
+    platform::TextRows valores({QStringLiteral("VALOR_TOTAL")});
+    valores.append({QStringLiteral("1")});
+    valores.append({QStringLiteral("123456")});
+    try {
+        platform::formatRecords(semAssunto, valores);
+        ADD_FAILURE() << "written";
+    } catch (const norva::Error& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("O valor 123456 do campo VALOR_TOTAL não cabe nas 5 posições do arquivo (linha 2)."));
+    }
+}
+
 TEST(TextoCampo, RendersValuesAsTheHostsFieldAccess)
 {
     EXPECT_EQ(textoCampo(db::Value(1000000.0)), QStringLiteral("1000000"));
