@@ -4,6 +4,7 @@
 #include "trip_monitoring/CallLog.h"
 #include "trip_monitoring/MonitoringCall.h"
 #include "trip_monitoring/MonitoringSession.h"
+#include "trip_monitoring/RavexRegistration.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <nlohmann/json.hpp>
@@ -18,14 +19,7 @@ const QString kVerique = QStringLiteral(", verique no console de integração");
 
 std::string str(const QString& text) { return text.toStdString(); }
 
-// An amount as Ravex reads it: a text with '.' as decimal separator and no trailing zeros.
-std::string point(double value)
-{
-    QString text = QString::number(value, 'f', 4);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-        text.chop(1);
-    return str(text == QLatin1String("-0") ? QStringLiteral("0") : text);
-}
+std::string point(double value) { return pontoDecimal(value); }
 
 // "2026-12-15T08:00:00.000Z": local time, unconverted, marked Z.
 std::string ravexDate(const QDateTime& moment)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace db {
 class Session;
@@ -76,7 +77,11 @@ struct OrderWithItems {
 std::optional<OrderWithItems> Q_PedidoComItens(db::Session& session, qint64 company, double sequencialPedido);
 std::optional<VehicleToRegister> Q_Veiculo(db::Session& session, qint64 codigoEquipamento);
 
-// The calls, as the service expects them. Decimal amounts are JSON numbers.
+// An amount as Ravex reads it: a JSON string with '.' as decimal separator, whatever the workstation's
+// format; without trailing zeros ("12.5", "12500") unless `decimals` fixes their number ("16.50").
+std::string pontoDecimal(double value, int decimals = -1);
+
+// The calls, as the service expects them: every value a JSON string unless a flag or an empty id.
 MonitoringCall enviarGrupoReferencia(const OrderToRegister& order);
 MonitoringCall enviarPontoReferencia(const OrderToRegister& order);
 MonitoringCall enviarProdutos(const ItemToRegister& item);

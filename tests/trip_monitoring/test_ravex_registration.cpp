@@ -2,6 +2,8 @@
 #include "support/ProgramRun.h"
 #include "trip_monitoring/TripOperations.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -122,19 +124,24 @@ TEST_F(RavexRegistrationTest, FreshOrderSendsGroupPointProductsOrderAndItemsOnce
                                         "WHERE sequencial_pedido = 90030")));
 }
 
-TEST_F(RavexRegistrationTest, AmountsAreNumbersAndTheOrderWeighsAllItsItems)
+TEST_F(RavexRegistrationTest, AmountsAreTextWithADecimalPointAndTheOrderWeighsAllItsItems)
 {
-    ASSERT_TRUE(sendOrder().completed) << log.all().toStdString();
+    // A workstation that writes decimals with a comma sends the same bodies.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const TripResult result = sendOrder();
+    QLocale::setDefault(before);
+    ASSERT_TRUE(result.completed) << log.all().toStdString();
     // 12.5 kg of picanha sold by weight plus 4 units of bacon of 1 kg on average: 16.5, not the first item's 12.5.
     const json order = bodyTo("/api/pedido");
-    EXPECT_EQ(order["pesoBruto"], json(16.5));
-    EXPECT_EQ(order["pesoLiquido"], json(16.5));
-    EXPECT_EQ(order["valorPedido"], json(1234.56));
+    EXPECT_EQ(order["pesoBruto"], "16.50");
+    EXPECT_EQ(order["pesoLiquido"], "16.50");
+    EXPECT_EQ(order["valorPedido"], "1234.56");
     const std::string item = server.received()[5].body;
-    EXPECT_EQ(item, R"({"quantidade":12.5,"valorUnitario":69.9,"produtoId":"PRD-NOVO"})");
+    EXPECT_EQ(item, R"({"quantidade":"12.5","valorUnitario":"69.9","produtoId":"PRD-NOVO"})");
     const json product = bodyTo("/api/produto");
-    EXPECT_EQ(product["pesoLiquido"], json(1.0));
-    EXPECT_EQ(product["pesoBruto"], json(1.05));
+    EXPECT_EQ(product["pesoLiquido"], "1");
+    EXPECT_EQ(product["pesoBruto"], "1.05");
 }
 
 TEST_F(RavexRegistrationTest, RegisteredOrderSendsNothingAndKeepsItsRegisterRow)
@@ -255,16 +262,16 @@ TEST_F(RavexRegistrationTest, VehicleGoesWithTheCarrierIdTheLookupFound)
     }
 }
 
-TEST_F(RavexRegistrationTest, VehicleCapacitiesAreNumbersEachInItsOwnMember)
+TEST_F(RavexRegistrationTest, VehicleCapacitiesAreTextEachInItsOwnMember)
 {
     server.answerPath("/api/transportadora/documento/45987654000110", 200, R"({"success":true,"id":"RVX-TRP-2"})");
     ASSERT_TRUE(sendVehicle(6).completed) << log.all().toStdString();
     // Fleet type 1: 12500 kg and 45.5 m3; the heaviest tare of its vehicles is vehicle 8's (4000 + 8 x 250.5).
     EXPECT_EQ(server.received()[0].body,
-              R"({"nome":"TRANSPORTES RÁPIDO NORTE LTDA","peso":12500.0,"cubagem":45.5,"tara":6004.0,"descricao":"","ehCavalo":false})");
+              R"({"nome":"TRANSPORTES RÁPIDO NORTE LTDA","peso":"12500","cubagem":"45.5","tara":"6004","descricao":"","ehCavalo":false})");
     EXPECT_EQ(server.received()[2].body,
-              R"({"transportadoraId":"RVX-TRP-2","tipoVeiculoId":"TIP-NOVO","frota":"FROTA-006","placa":"PQR 7890","peso":12500.0,)"
-              R"("cubagem":45.5,"tara":5503.0,"eixos":"3","spot":false,"estrangeiro":false})");
+              R"({"transportadoraId":"RVX-TRP-2","tipoVeiculoId":"TIP-NOVO","frota":"FROTA-006","placa":"PQR 7890","peso":"12500",)"
+              R"("cubagem":"45.5","tara":"5503","eixos":"3","spot":false,"estrangeiro":false})");
     EXPECT_EQ(scalarText(QStringLiteral("SELECT id_integracao_ravex FROM norva_fro.tipo_frota WHERE codigo_tipo = 1")),
               QStringLiteral("TIP-NOVO"));
     EXPECT_EQ(scalarText(QStringLiteral("SELECT chave || '|' || identificador FROM norva_mat.integracao_log\n"
