@@ -50,6 +50,28 @@ MonitoringCall keepingId(MonitoringCall call, const QString& idField, QString& t
     return call;
 }
 
+// A vehicle whose carrier Ravex does not know cannot go: said in red and kept in the call log, where
+// the console shows what is still to be resolved.
+void reportUnknownCarrier(MonitoringSession& monitoring, const VehicleToRegister& vehicle, const QString& document,
+                          const CallReply& reply)
+{
+    const QString resource = QStringLiteral("localizarTransportadora");
+    const QString pending = QStringLiteral("Consulta de Transportadora Pendente");
+    MonitoringFields& fields = monitoring.fields();
+    fields.vStatusCode = reply.status;
+    fields.vRecurso = resource;
+    fields.vJsonEnvio = QStringLiteral("{}");
+    fields.vJsonRetorno = reply.text;
+    fields.vIdentificador = pending;
+    fields.vErro = true;
+    monitoring.exibirLog(QStringLiteral("Atenção! Transportadora %1 não localizada na Ravex, o veículo %2 não foi enviado, "
+                                        "verifique no console de integração")
+                             .arg(document, vehicle.placa),
+                         LogColour::Red);
+    GravaLogIntegracao(monitoring.database(), {resource, OperationKind::Consulta, pending, reply.text, QStringLiteral("{}"),
+                                               QString::number(vehicle.codigoProprietario), reply.status, fields.vIdApi, true});
+}
+
 } // namespace
 
 bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double sequencialPedido, const QString& idEmpresaRavex)
@@ -113,20 +135,22 @@ bool OperacaoEnviaCarga(MonitoringSession& monitoring, qint64 codigoEquipamento)
         monitoring.call(enviarTipoVeiculo(*vehicle));
 
     bool found = false;
-    if (!vehicle->cnpjCpf.isEmpty()) {
-        monitoring.call(localizarTransportadora(*vehicle, found));
-        if (!found)
-            monitoring.exibirLog(QStringLiteral("Transportadora não localizada"), LogColour::Highlight);
-    }
+    CallReply notFound;
+    if (!vehicle->cnpjCpf.isEmpty())
+        monitoring.call(localizarTransportadora(*vehicle, found, notFound));
     // Read again: the fleet type's and the carrier's ids are the ones just stored.
+    const QString owner = vehicle->cnpjCpf;
     vehicle = Q_Veiculo(session, codigoEquipamento);
-    if (!vehicle->equipamentoId.isEmpty())
-        return true;
-    if (vehicle->transportadorId.isEmpty()) {
-        if (vehicle->cnpjCpf.isEmpty())
-            monitoring.exibirLog(QStringLiteral("Transportadora não localizada"), LogColour::Highlight);
+    const bool unknownCarrier = !owner.isEmpty() && !found;
+    if (unknownCarrier && vehicle->transportadorId.isEmpty() && vehicle->equipamentoId.isEmpty()) {
+        reportUnknownCarrier(monitoring, *vehicle, owner, notFound);
         return false;
     }
+    // The owner's Ravex id from before, or the vehicle already at Ravex: nothing is held back.
+    if (unknownCarrier)
+        monitoring.exibirLog(QStringLiteral("Transportadora não localizada"), LogColour::Highlight);
+    if (!vehicle->equipamentoId.isEmpty())
+        return true;
     monitoring.call(enviarVeiculo(*vehicle));
     return true;
 }

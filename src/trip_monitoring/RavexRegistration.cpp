@@ -191,7 +191,7 @@ MonitoringCall enviarTipoVeiculo(const VehicleToRegister& vehicle)
     return call;
 }
 
-MonitoringCall localizarTransportadora(const VehicleToRegister& vehicle, bool& found)
+MonitoringCall localizarTransportadora(const VehicleToRegister& vehicle, bool& found, CallReply& notFound)
 {
     MonitoringCall call = ravexCall(QStringLiteral("localizarTransportadora"), QStringLiteral("Localizando Transportadora..."));
     call.method = "GET";
@@ -201,7 +201,10 @@ MonitoringCall localizarTransportadora(const VehicleToRegister& vehicle, bool& f
                                            " WHERE codigo_proprietario = :chave"),
                             double(vehicle.codigoProprietario), QStringLiteral("id"));
     call.onSuccess = [&found](const CallReply&) { found = true; };
-    call.onRuleFailed = [](const CallReply&) -> std::optional<bool> { return false; };
+    call.onRuleFailed = [&notFound](const CallReply& reply) -> std::optional<bool> {
+        notFound = reply;
+        return false;
+    };
     call.successText = QStringLiteral("Atualização Transportadora enviado com sucesso...");
     call.situationField = QStringLiteral("id");
     call.key = QString::number(vehicle.codigoProprietario);

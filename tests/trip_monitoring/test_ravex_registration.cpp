@@ -216,8 +216,9 @@ struct VehicleCase {
     const char* carrierReply; // reply of the lookup; null: no lookup expected
     QStringList calls;
     bool completed;
-    bool notLocated;         // "Transportadora não localizada" is logged
+    bool notLocated;         // "Transportadora não localizada" is logged as a notice
     const char* sentCarrier; // transportadoraId of the vehicle sent
+    const char* redLine = nullptr; // the unknown carrier, with its pending row in the call log
 };
 
 TEST_F(RavexRegistrationTest, VehicleGoesWithTheCarrierIdTheLookupFound)
@@ -228,13 +229,15 @@ TEST_F(RavexRegistrationTest, VehicleGoesWithTheCarrierIdTheLookupFound)
     const VehicleCase cases[] = {
         {"carrier found under a new id", 6, "", R"({"success":true,"id":"TRP-ACHADA"})", {type, lookup2, vehicle}, true, false, "TRP-ACHADA"},
         {"carrier not found at Ravex, id kept from before", 6, "", R"({"success":false})", {type, lookup2, vehicle}, true, true, "RVX-TRP-2"},
-        {"owner without carrier id and not found", 1, "", R"({"success":false})",
-         {type, QStringLiteral("GET /api/transportadora/documento/33444555000102")}, false, true, nullptr},
+        {"owner without carrier id and not found", 1, "", R"({"success":false,"message":"Transportadora não encontrada"})",
+         {type, QStringLiteral("GET /api/transportadora/documento/33444555000102")}, false, false, nullptr,
+         "vermelho: Atenção! Transportadora 33444555000102 não localizada na Ravex, o veículo ABC-1234 não foi enviado, "
+         "verifique no console de integração"},
         {"owner without CNPJ but with a carrier id: no lookup", 6,
          "UPDATE norva_fro.proprietario SET cnpj_cpf = NULL WHERE codigo_proprietario = 2", nullptr, {type, vehicle}, true, false, "RVX-TRP-2"},
-        {"owner without CNPJ nor carrier id", 6,
+        {"owner without CNPJ nor carrier id: the vehicle still goes", 6,
          "UPDATE norva_fro.proprietario SET cnpj_cpf = ' ', id_integracao_ravex = NULL WHERE codigo_proprietario = 2", nullptr,
-         {type}, false, true, nullptr},
+         {type, vehicle}, true, false, ""},
         {"vehicle and type at Ravex already: the carrier is still refreshed", 5, "", R"({"success":true,"id":"TRP-ACHADA"})",
          {lookup2}, true, false, nullptr},
     };
@@ -252,6 +255,12 @@ TEST_F(RavexRegistrationTest, VehicleGoesWithTheCarrierIdTheLookupFound)
         EXPECT_EQ(targets().mid(int(before)), c.calls);
         EXPECT_EQ(log.lines.contains(QStringLiteral("destaque: Transportadora não localizada")), c.notLocated)
             << log.all().toStdString();
+        EXPECT_EQ(log.lines.filter(QStringLiteral("vermelho:")), c.redLine ? QStringList{QString::fromUtf8(c.redLine)} : QStringList());
+        EXPECT_EQ(scalarText(QStringLiteral("SELECT COALESCE(STRING_AGG(identificador || '|' || chave || '|' || resolve_integracao || '|'\n"
+                                            "                           || json_retorno, ','), '')\n"
+                                            "  FROM norva_mat.integracao_log WHERE identificador LIKE 'Consulta de Transportadora Pendente%'")),
+                  c.redLine ? QStringLiteral("Consulta de Transportadora Pendente CONSULTA|1|1|") + QString::fromUtf8(c.carrierReply)
+                            : QString());
         if (c.sentCarrier) {
             EXPECT_EQ(bodyTo("/api/veiculo")["transportadoraId"], c.sentCarrier);
             EXPECT_EQ(scalarText(QStringLiteral("SELECT id_integracao_ravex FROM norva_fro.equipamento WHERE codigo_equipamento = %1")
@@ -302,12 +311,13 @@ TEST_F(RavexRegistrationTest, CommandLineSendsEachOrderOrVehicleAndEndsByTheResu
     EXPECT_EQ(orders.lines.filter(QStringLiteral("preto: Enviando Ponto de Referencia")).size(), 1);
     EXPECT_EQ(orders.lines.filter(QStringLiteral("preto: Enviando Produto")).size(), 2);
 
-    // Vehicle 1's owner is not at Ravex: the vehicle is not sent, and the run says so by its status.
+    // Vehicle 1's owner is not at Ravex: the vehicle is not sent, said in red and by the run's status.
     server.answerPath("/api/transportadora/documento/45987654000110", 200, R"({"success":true,"id":"RVX-TRP-2"})");
     testsupport::ProgramRun vehicles = monitor({QStringLiteral("--vehicles"), QStringLiteral("pqr7890,1")});
     EXPECT_EQ(vehicles.status, 1) << vehicles.output.toStdString();
     EXPECT_TRUE(vehicles.lines.contains(QStringLiteral("verde: Veículo enviado com sucesso...")));
-    EXPECT_EQ(vehicles.lines.last(), QStringLiteral("destaque: Transportadora não localizada"));
+    EXPECT_TRUE(vehicles.lines.last().startsWith(QStringLiteral("vermelho: Atenção! Transportadora 33444555000102 não localizada")))
+        << vehicles.output.toStdString();
 
     EXPECT_EQ(monitor({QStringLiteral("--vehicles"), QStringLiteral("ZZZ-0000")}).status, 1);
     for (const QStringList& wrong : {QStringList{QStringLiteral("--orders"), QStringLiteral("90030,x")},
