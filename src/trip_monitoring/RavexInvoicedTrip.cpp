@@ -50,8 +50,9 @@ private:
     // A call whose failure (no connection, a reply that is no JSON object, a resource missing) ends in
     // false with vErro set and the failed call's row written, instead of an abort.
     bool softly(const MonitoringCall& call);
-    // A reply Ravex answered but refused: the reply in red, vErro, the failed call's row; no abort.
-    void refuseOnRule(MonitoringCall& call);
+    // A reply Ravex answered but refused: the reply in red, vErro, the failed call's row; no abort. The
+    // call answers `answer`.
+    void refuseOnRule(MonitoringCall& call, bool answer = false);
 
     bool localizarViagem(const InvoicedTrip& trip);
     bool enviarViagem(const InvoicedTrip& trip);
@@ -79,10 +80,10 @@ bool InvoicedTripRun::softly(const MonitoringCall& call)
     }
 }
 
-void InvoicedTripRun::refuseOnRule(MonitoringCall& call)
+void InvoicedTripRun::refuseOnRule(MonitoringCall& call, bool answer)
 {
     call.onRuleFailed = [this, resource = call.resource, body = QString::fromUtf8(call.body), kind = call.kind,
-                         pending = call.pendingIdentifier, key = call.key](const CallReply& reply) -> std::optional<bool> {
+                         pending = call.pendingIdentifier, key = call.key, answer](const CallReply& reply) -> std::optional<bool> {
         MonitoringFields& fields = m_monitoring.fields();
         fields.vStatusCode = reply.status;
         fields.vRecurso = resource;
@@ -92,7 +93,7 @@ void InvoicedTripRun::refuseOnRule(MonitoringCall& call)
         fields.vErro = true;
         m_monitoring.exibirLog(reply.text, LogColour::Red);
         GravaLogIntegracao(m_monitoring.database(), {resource, kind, pending, reply.text, body, key, reply.status, fields.vIdApi, true});
-        return false;
+        return answer;
     };
 }
 
@@ -228,7 +229,8 @@ bool InvoicedTripRun::enviarEntrega(const QString& tripId, const Delivery& deliv
     call.failurePrefix = QStringLiteral("Atenção! Falha no Envio de Entrega - ");
     call.failureSuffix = kVerique;
     call.pendingIdentifier = QStringLiteral("Envio de Entrega Pendente");
-    refuseOnRule(call);
+    // A refused delivery leaves vErro set: the others are still looked up, and skipped.
+    refuseOnRule(call, true);
     return softly(call);
 }
 

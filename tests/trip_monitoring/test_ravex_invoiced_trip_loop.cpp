@@ -192,12 +192,17 @@ TEST_F(RavexInvoicedTripLoopTest, ARefusedItemStopsTheInvoicesAndTheNextRunSends
     EXPECT_EQ(m_service.records("item-nota-fiscal").size(), 3u);
 }
 
-TEST_F(RavexInvoicedTripLoopTest, AFailedDeliveryStopsBeforeTheInvoicesAndKeepsTheTrip)
+TEST_F(RavexInvoicedTripLoopTest, AFailedDeliveryLooksUpAndSkipsTheOthersAndStopsBeforeTheInvoices)
 {
     m_service.setKindFault("entrega", services::Fault::ServerError);
     testsupport::ProgramRun run = monitor(QStringLiteral("envia"));
     EXPECT_EQ(run.status, 1) << run.output.toStdString();
-    EXPECT_EQ(chain(), kFullChain.mid(0, 4));
+    // The second order's delivery is looked up but not sent.
+    EXPECT_EQ(chain(), kFullChain.mid(0, 5)) << run.output.toStdString();
+    EXPECT_EQ(run.lines.filter(QStringLiteral("preto: Localizando Entrega: ")).size(), 2) << run.output.toStdString();
+    EXPECT_EQ(run.lines.filter(QStringLiteral("preto: Entrega do pedido: ")).size(), 1) << run.output.toStdString();
+    EXPECT_EQ(run.lines.filter(QStringLiteral("vermelho: ")).size(), 1) << run.output.toStdString();
+    EXPECT_EQ(run.lines.last(), QStringLiteral("preto: Enviando Entrega"));
     EXPECT_FALSE(run.output.contains(QStringLiteral("Enviando Notas Fiscais")));
     EXPECT_NE(scalarText(QStringLiteral("SELECT COALESCE(id_viagem_monitoramento, '') FROM norva_ven.romaneio WHERE sequencial_romaneio = 141")),
               QString());

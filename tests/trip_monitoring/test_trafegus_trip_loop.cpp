@@ -195,6 +195,23 @@ TEST_F(TrafegusTripLoopTest, AFailedStepStopsTheChainAndTheNextRunGoesOnWithoutS
     EXPECT_TRUE(run.lines.filter(QStringLiteral("vermelho: Atenção! Falha na Busca de Veículo - ")).size() == 1) << run.output.toStdString();
 }
 
+TEST_F(TrafegusTripLoopTest, ARefusedInsertSkipsTheCrewAfterItButStillSearchesTheCarrier)
+{
+    // Driver 1 of manifest 101 is unknown at Trafegus, which refuses to insert a driver without a name.
+    exec(QStringLiteral("UPDATE norva_rh.funcionario SET nome = ' ' WHERE codigo_funcionario = 1"));
+    const testsupport::ProgramRun run = monitor(101, QStringLiteral("envia"));
+    EXPECT_EQ(run.status, 1) << run.output.toStdString();
+    const QStringList calls = chain();
+    const qsizetype refused = calls.indexOf(QStringLiteral("POST /motorista"));
+    ASSERT_GE(refused, 0) << calls.join(u',').toStdString();
+    ASSERT_GT(calls.size(), refused + 1) << calls.join(u',').toStdString();
+    EXPECT_TRUE(calls.at(refused + 1).startsWith(QStringLiteral("GET /transportador/"))) << calls.join(u',').toStdString();
+    EXPECT_TRUE(calls.filter(QStringLiteral("/ajudante")).isEmpty()) << calls.join(u',').toStdString();
+    EXPECT_FALSE(calls.contains(QStringLiteral("POST /viagem"))) << calls.join(u',').toStdString();
+    EXPECT_EQ(run.lines.filter(QStringLiteral("vermelho: Falha! ")), QStringList{QStringLiteral("vermelho: Falha! campo obrigatório ausente: nome")});
+    EXPECT_EQ(status(101), 0);
+}
+
 TEST(TrafegusTripDocument, AddressesKeepTheNumberWholeAndNamesLoseTheirCedilla)
 {
     using trip_monitoring::trafegus::enderecoComNumero;
