@@ -292,6 +292,8 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
 {
     m_monitoring.exibirLog(QStringLiteral("Iniciando Roteirização"), LogColour::Black);
     const double romaneio = Sequence(m_session, QStringLiteral("norva_ven.sq_romaneio"));
+    // The route's failures are logged under the manifest it was to become.
+    m_monitoring.fields().vSequencialRomaneio = romaneio;
     const qint64 vehicle = BuscaVeiculoPlaca(route.placa, romaneio);
 
     db::Transaction routeWork(m_session);

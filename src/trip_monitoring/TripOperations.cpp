@@ -92,8 +92,11 @@ bool MonitoringConsole::operate(TripAction action)
         return ravex::OperacaoRoteirizadorCancelaRotas(m_monitoring, m_request.idRetornoRoteirizador);
     }
     if (!isTripAction(action) && layout != MonitoringLayout::Nenhum) {
-        m_monitoring.refuse(actionLabel(action), QStringLiteral("Operação não disponível"),
-                            QStringLiteral("Operação %1 ainda não disponível.").arg(actionLabel(action)));
+        m_monitoring.refuse(actionLabel(action), QStringLiteral("Operação de outro layout"),
+                            QStringLiteral("A operação %1 pertence ao layout de integração Ravex (X); a empresa %2 usa o layout %3.")
+                                .arg(actionLabel(action))
+                                .arg(m_request.company)
+                                .arg(m_parameters.layoutIntegracao));
         return false;
     }
     if (layout == MonitoringLayout::Trafegus || layout == MonitoringLayout::Ravex) {

@@ -259,6 +259,32 @@ TEST_F(RavexRouteReturnTest, BadRepliesRollBackTheirRouteAndLeaveThePointer)
     }
 }
 
+TEST_F(RavexRouteReturnTest, AFailedRouteIsLoggedUnderTheManifestNumberItDrew)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RavexRouteReturnTest&)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"unknown plate", [](RavexRouteReturnTest& t) { t.routes(json::array({{{"id", 5002}, {"veiculo", {{"placa", "GHI-9012"}}}}})); }},
+        {"items not answered", [](RavexRouteReturnTest& t) { t.routes(json::array({{{"id", 5001}, {"veiculo", {{"placa", "ABC-1234"}}}}})); }},
+    };
+    // Seven digits: a key written in a short floating form would lose them.
+    exec(QStringLiteral("SELECT setval('norva_ven.sq_romaneio', 4999999)"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM norva_mat.integracao_log"));
+        c.arrange(*this);
+        EXPECT_FALSE(processaRetorno().completed);
+        const QString drawn = scalarText(QStringLiteral("SELECT CAST(last_value AS varchar) FROM norva_ven.sq_romaneio"));
+        EXPECT_EQ(scalarText(QStringLiteral("SELECT STRING_AGG(chave, ',') FROM norva_mat.integracao_log WHERE resolve_integracao = 1")),
+                  drawn);
+    }
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT CAST(sequencial_romaneio AS varchar) FROM norva_ven.retorno_roteirizador_inconsis\n"
+                                        " WHERE placa = 'GHI-9012'")),
+              QStringLiteral("5000000"));
+}
+
 TEST(RavexRouteReplies, QueryWindowsAndMoments)
 {
     const QDateTime now(QDate(2026, 12, 15), QTime(14, 30, 5, 7));
