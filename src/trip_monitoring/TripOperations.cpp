@@ -1,5 +1,6 @@
 #include "trip_monitoring/TripOperations.h"
 
+#include "core/Dialogs.h"
 #include "trip_monitoring/PathFindTrip.h"
 #include "trip_monitoring/RavexInvoicedTrip.h"
 #include "trip_monitoring/RavexRegistration.h"
@@ -31,8 +32,8 @@ QString actionLabel(TripAction action)
     return {};
 }
 
-MonitoringConsole::MonitoringConsole(db::Session& session, MonitoringLog& log)
-    : m_session(session), m_monitoring(session, log, MonitoringLayout::Nenhum)
+MonitoringConsole::MonitoringConsole(db::Session& session, MonitoringLog& log, platform::Dialogs* dialogs)
+    : m_session(session), m_dialogs(dialogs), m_monitoring(session, log, MonitoringLayout::Nenhum)
 {
 }
 
@@ -99,13 +100,21 @@ bool MonitoringConsole::operate(TripAction action)
                                 .arg(m_parameters.layoutIntegracao));
         return false;
     }
+    // A trip is cancelled only when the clerk confirms it, asked after every check of the module's own
+    // and before the first call; a Trafegus trip never sent has nothing to cancel and nothing to ask.
+    const bool asks = action == TripAction::Cancela
+        && (layout != MonitoringLayout::Trafegus || validation.status == 1 || validation.status == 2);
     if (layout == MonitoringLayout::Trafegus || layout == MonitoringLayout::Ravex) {
         // A manifest that cannot travel is refused before the authentication asks for anything.
-        const auto authenticate = [&] { return m_monitoring.Autenticacao(fields.vIdApi, QStringLiteral("Authenticate")); };
+        const auto authenticate = [&] {
+            return (!asks || confirmaCancelamento()) && m_monitoring.Autenticacao(fields.vIdApi, QStringLiteral("Authenticate"));
+        };
         if (layout == MonitoringLayout::Trafegus)
             return trafegus::operate(m_monitoring, action, m_request.company, m_request.romaneio, validation.status, authenticate);
         return ravex::operateInvoicedTrip(m_monitoring, action, m_request.company, m_request.romaneio, authenticate);
     }
+    if (layout == MonitoringLayout::PathFind && asks && !confirmaCancelamento())
+        return false;
     if (!m_monitoring.Autenticacao(fields.vIdApi, QStringLiteral("Authenticate")))
         return false;
     if (layout != MonitoringLayout::PathFind)
@@ -144,6 +153,12 @@ bool MonitoringConsole::OperacaoCancela(TripQueries& queries)
     return m_monitoring.call(pathfind::reverterLiberacaoViagem(m_monitoring, queries, routeId(), key()));
 }
 
+bool MonitoringConsole::confirmaCancelamento()
+{
+    return m_dialogs
+        && m_dialogs->question(QStringLiteral("Confirma o cancelamento da viagem do romaneio %1?").arg(keyText(m_request.romaneio)));
+}
+
 void MonitoringConsole::loadManifest()
 {
     m_orders = TripQueries(m_session, m_request.company, m_request.romaneio).Q_Romaneio();
@@ -159,9 +174,10 @@ QString MonitoringConsole::key() const
     return keyText(m_request.romaneio);
 }
 
-TripResult runTripOperation(db::Session& session, MonitoringLog& log, const TripRequest& request, TripAction action)
+TripResult runTripOperation(db::Session& session, MonitoringLog& log, const TripRequest& request, TripAction action,
+                            platform::Dialogs* dialogs)
 {
-    MonitoringConsole console(session, log);
+    MonitoringConsole console(session, log, dialogs);
     console.open(request);
     return console.run(action);
 }

@@ -32,12 +32,13 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    testsupport::ProgramRun monitor(int romaneio, const QString& action)
+    testsupport::ProgramRun monitor(int romaneio, const QString& action, const QStringList& more = {})
     {
         m_service.host().journal().clear();
         return testsupport::runRouting(m_database->conninfo(),
-                                       {QStringLiteral("monitor"), QStringLiteral("--company"), QStringLiteral("3"),
-                                        QStringLiteral("--romaneio"), QString::number(romaneio), action},
+                                       QStringList{QStringLiteral("monitor"), QStringLiteral("--company"), QStringLiteral("3"),
+                                                   QStringLiteral("--romaneio"), QString::number(romaneio), action}
+                                           + more,
                                        true);
     }
 
@@ -107,7 +108,7 @@ TEST_F(TrafegusTripLoopTest, UnknownVehicleKnownDriverNoHelperGoesThroughInsertE
     EXPECT_TRUE(run.lines.contains(QStringLiteral("vermelho: Atenção Viagem Enviada!"))) << run.output.toStdString();
     EXPECT_TRUE(chain().isEmpty());
 
-    run = monitor(102, QStringLiteral("cancela"));
+    run = monitor(102, QStringLiteral("cancela"), {QStringLiteral("--yes")});
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
     EXPECT_EQ(chain(), QStringList{QStringLiteral("PUT /viagem/%1/status").arg(tripCode(102))});
     EXPECT_EQ(json::parse(m_service.host().journal().last()->body), (json{{"status_viagem", {{"id_novo_status", 2}}}}));
