@@ -171,8 +171,9 @@ MonitoringCall routeCall(const QString& resource, const QString& progress, const
     return call;
 }
 
-// One route's work: the vehicle, the header and load manifest, the items; in one transaction with a
-// savepoint per order, so an accepted order never points at a load manifest that was discarded.
+// One route's work: the vehicle, the items fetched, then the header, load manifest and orders in one
+// transaction with a savepoint per order, so an accepted order never points at a load manifest that
+// was discarded.
 class RouteImport {
 public:
     RouteImport(MonitoringSession& monitoring, qint64 company, QString frete, QString usuario)
@@ -296,10 +297,7 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
     m_monitoring.fields().vSequencialRomaneio = romaneio;
     const qint64 vehicle = BuscaVeiculoPlaca(route.placa, romaneio);
 
-    db::Transaction routeWork(m_session);
-    const qint64 header = qint64(Sequence(m_session, QStringLiteral("norva_ven.sq_retorno_roteirizador")));
-    insertHeaderAndManifest(route, header, romaneio, vehicle);
-
+    // The items are fetched before the route's transaction opens: a slow peer holds no row locks.
     MonitoringCall itemsCall = routeCall(kRecursoItens, QStringLiteral("Localizando Ítens Rotas..."),
                                          QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - "), kItensPendente);
     itemsCall.placeholders = {{QStringLiteral(":id_rota"), route.id}};
@@ -319,6 +317,10 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
     // The items' resource is the one the call just read: every order's row goes under it.
     const std::optional<IntegrationResource> itemsResource =
         IntegrationRegistry(m_session).Q_ParametrosIntegracao(logRow.idApi, logRow.resourceName);
+
+    db::Transaction routeWork(m_session);
+    const qint64 header = qint64(Sequence(m_session, QStringLiteral("norva_ven.sq_retorno_roteirizador")));
+    insertHeaderAndManifest(route, header, romaneio, vehicle);
     int refused = 0;
     int accepted = 0;
     int ordem = 0;

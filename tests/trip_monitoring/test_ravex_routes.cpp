@@ -1,4 +1,5 @@
 #include "MonitoringTest.h"
+#include "OtherConnection.h"
 #include "core/Error.h"
 #include "trip_monitoring/RavexRoutes.h"
 #include "trip_monitoring/TripOperations.h"
@@ -283,6 +284,30 @@ TEST_F(RavexRouteReturnTest, AFailedRouteIsLoggedUnderTheManifestNumberItDrew)
     EXPECT_EQ(scalarText(QStringLiteral("SELECT CAST(sequencial_romaneio AS varchar) FROM norva_ven.retorno_roteirizador_inconsis\n"
                                         " WHERE placa = 'GHI-9012'")),
               QStringLiteral("5000000"));
+}
+
+TEST_F(RavexRouteReturnTest, NoTransactionIsOpenWhileTheServiceIsAwaited)
+{
+    routes(json::array({
+        {{"id", 5001}, {"veiculo", {{"placa", "ABC-1234"}}}},
+        {{"id", 5002}, {"veiculo", {{"placa", "DEF-5678"}}}},
+    }));
+    items("5001", json::array({item(10003, 1)}));
+    items("5002", json::array({item(10009, 1)}));
+    const QString pid = scalarText(QStringLiteral("SELECT CAST(pg_backend_pid() AS varchar)"));
+    testsupport::OtherConnection other(m_database->conninfo());
+    // Looked at from another session while the module waits for each reply.
+    QStringList seen;
+    server.whileAnswering([&](const testsupport::MonitoringServer::Received& request) {
+        seen.append(QString::fromStdString(request.path) + QLatin1Char(' ')
+                    + other.exec(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = ") + pid));
+    });
+
+    ASSERT_TRUE(processaRetorno().completed) << log.all().toStdString();
+    server.whileAnswering({});
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("/api/rota idle"), QStringLiteral("/api/rota/5001/itens idle"),
+                                 QStringLiteral("/api/rota/5002/itens idle")}));
+    EXPECT_EQ(manifests(), QStringLiteral("5001:1:0.000:[10003@1] 5002:2:0.000:[10009@1]"));
 }
 
 TEST(RavexRouteReplies, QueryWindowsAndMoments)
