@@ -5,7 +5,10 @@
 #include "trip_monitoring/RavexInvoicedTrip.h"
 #include "trip_monitoring/RavexRegistration.h"
 #include "trip_monitoring/RavexRoutes.h"
+#include "trip_monitoring/RavexRunLock.h"
 #include "trip_monitoring/TrafegusTrip.h"
+
+#include <optional>
 
 namespace trip_monitoring {
 
@@ -14,6 +17,17 @@ namespace {
 bool isTripAction(TripAction action)
 {
     return action == TripAction::Envia || action == TripAction::Resolve || action == TripAction::Cancela;
+}
+
+// The Ravex runs that two sessions must not make at once for one company.
+std::optional<ravex::RavexRun> exclusiveRun(TripAction action)
+{
+    switch (action) {
+    case TripAction::EnviaPedido: return ravex::RavexRun::EnvioPedidos;
+    case TripAction::EnviaCarga: return ravex::RavexRun::EnvioVeiculos;
+    case TripAction::ProcessaRetorno: return ravex::RavexRun::RetornoRotas;
+    default: return std::nullopt;
+    }
 }
 
 } // namespace
@@ -75,6 +89,14 @@ bool MonitoringConsole::operate(TripAction action)
         return false;
 
     if (layout == MonitoringLayout::Ravex && !isTripAction(action)) {
+        std::optional<ravex::RavexRunLock> runLock;
+        if (const std::optional<ravex::RavexRun> run = exclusiveRun(action)) {
+            runLock.emplace(m_session, *run, m_request.company);
+            if (!runLock->acquired()) {
+                m_monitoring.refuse(actionLabel(action), QStringLiteral("Execução em outra sessão"), ravex::RavexRunLock::refusal(*run));
+                return false;
+            }
+        }
         if (!m_monitoring.Autenticacao(fields.vIdApi, QStringLiteral("Authenticate")))
             return false;
         switch (action) {

@@ -4,8 +4,10 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace testsupport {
 
@@ -36,8 +38,23 @@ public:
     }
     int backendPid() const { return PQbackendPID(m_connection); }
 
+    // Commits this session's open transaction as soon as the session `pid` waits for a lock (one of
+    // this session's), or once `finished` says it is done without having waited. Run in a thread of its
+    // own while the module works in the test's.
+    void commitWhenWaitedFor(int pid, const std::atomic<bool>& finished)
+    {
+        const QString waiting = QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1 AND wait_event_type = 'Lock'").arg(pid);
+        while (!finished && exec(waiting) == QLatin1String("0"))
+            std::this_thread::yield();
+        m_waitedFor = !finished;
+        exec(QStringLiteral("COMMIT"));
+    }
+    // Whether the last commitWhenWaitedFor found the other session waiting.
+    bool waitedFor() const { return m_waitedFor; }
+
 private:
     PGconn* m_connection;
+    bool m_waitedFor = false;
 };
 
 } // namespace testsupport

@@ -1,8 +1,13 @@
 #include "MonitoringTest.h"
+#include "OtherConnection.h"
 #include "support/ProgramRun.h"
+#include "trip_monitoring/RavexRunLock.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <QLocale>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -179,6 +184,71 @@ TEST_F(RavexRegistrationTest, FailingItemStopsTheRunAndTheNextRunSendsOnlyTheIte
     EXPECT_EQ(targets().mid(int(sent)), (QStringList{QStringLiteral("POST /api/pedido/PED%207%2F1/itens"),
                                                      QStringLiteral("POST /api/pedido/PED%207%2F1/itens")}));
     EXPECT_EQ(register90030(), QStringLiteral("FEAPI"));
+}
+
+struct ConcurrentRunCase {
+    const char* name;
+    TripAction action;
+    ravex::RavexRun run;
+    const char* refusal;
+};
+
+TEST_F(RavexRegistrationTest, ASecondSessionRegisteringForTheCompanyIsRefused)
+{
+    const ConcurrentRunCase cases[] = {
+        {"orders", TripAction::EnviaPedido, ravex::RavexRun::EnvioPedidos,
+         "vermelho: Outra sessão já está executando o envio de pedidos à Ravex desta empresa."},
+        {"vehicles", TripAction::EnviaCarga, ravex::RavexRun::EnvioVeiculos,
+         "vermelho: Outra sessão já está executando o envio de veículos à Ravex desta empresa."},
+    };
+    testsupport::OtherConnection other(m_database->conninfo());
+    server.answerPath("/api/transportadora/documento/45987654000110", 200, R"({"success":true,"id":"RVX-TRP-2"})");
+    for (const ConcurrentRunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString keys = QStringLiteral("(%1, 4)").arg(int(c.run));
+        other.exec(QStringLiteral("SELECT pg_advisory_lock") + keys);
+        const size_t before = server.received().size();
+        const int rowsBefore = logRows();
+        EXPECT_FALSE(run(c.action, 90030, 6).completed);
+        EXPECT_EQ(log.lines, QStringList{QString::fromUtf8(c.refusal)});
+        EXPECT_EQ(server.received().size(), before);
+        EXPECT_EQ(logRows(), rowsBefore);
+
+        other.exec(QStringLiteral("SELECT pg_advisory_unlock") + keys);
+        EXPECT_TRUE(run(c.action, 90030, 6).completed) << log.all().toStdString();
+        EXPECT_GT(server.received().size(), before);
+        EXPECT_EQ(other.exec(QStringLiteral("SELECT pg_try_advisory_lock") + keys), QStringLiteral("t"));
+        other.exec(QStringLiteral("SELECT pg_advisory_unlock") + keys);
+    }
+}
+
+// Another session stores the order's Ravex id while this run, which read the order without it, is on
+// its way: the run waits for that session and does not send the order a second time.
+TEST_F(RavexRegistrationTest, AnIdStoredBySessionThisOneWaitedForIsNotSentAgain)
+{
+    server.answerPath("/api/pedido/PED-OUTRA/itens", 200, R"({"success":true,"data":"ITM-NOVO"})");
+    testsupport::OtherConnection other(m_database->conninfo());
+    other.exec(QStringLiteral("BEGIN"));
+    other.exec(QStringLiteral("UPDATE norva_ven.pedido SET id_integracao_ravex = 'PED-OUTRA' WHERE sequencial_pedido = 90030"));
+
+    const int pid = int(scalarNumber(QStringLiteral("SELECT pg_backend_pid()")));
+    std::atomic<bool> finished{false};
+    std::thread committer([&] { other.commitWhenWaitedFor(pid, finished); });
+    const TripResult result = sendOrder();
+    finished = true;
+    committer.join();
+
+    EXPECT_TRUE(other.waitedFor()) << "the run waited for the other session's order";
+    ASSERT_TRUE(result.completed) << log.all().toStdString();
+    EXPECT_EQ(targets(), (QStringList{
+                             QStringLiteral("POST /api/grupo-referencia"),
+                             QStringLiteral("POST /api/ponto-referencia"),
+                             QStringLiteral("POST /api/produto"),
+                             QStringLiteral("POST /api/produto"),
+                             QStringLiteral("POST /api/pedido/PED-OUTRA/itens"),
+                             QStringLiteral("POST /api/pedido/PED-OUTRA/itens"),
+                         }));
+    EXPECT_EQ(orderIds(), QStringLiteral("GRP-NOVO|PTO-NOVO|PRD-NOVO,PRD-NOVO|PED-OUTRA|ITM-NOVO,ITM-NOVO"));
 }
 
 struct ReplyCase {

@@ -2,13 +2,16 @@
 #include "OtherConnection.h"
 #include "core/Error.h"
 #include "trip_monitoring/RavexRoutes.h"
+#include "trip_monitoring/RavexRunLock.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <gtest/gtest.h>
 
 #include <QUrl>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -308,6 +311,61 @@ TEST_F(RavexRouteReturnTest, NoTransactionIsOpenWhileTheServiceIsAwaited)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("/api/rota idle"), QStringLiteral("/api/rota/5001/itens idle"),
                                  QStringLiteral("/api/rota/5002/itens idle")}));
     EXPECT_EQ(manifests(), QStringLiteral("5001:1:0.000:[10003@1] 5002:2:0.000:[10009@1]"));
+}
+
+TEST_F(RavexRouteReturnTest, ASecondSessionRunningTheReturnOfTheCompanyIsRefused)
+{
+    routes(json::array({{{"id", 5001}, {"veiculo", {{"placa", "ABC-1234"}}}}}));
+    items("5001", json::array({item(10003, 1)}));
+    testsupport::OtherConnection other(m_database->conninfo());
+    const QString keys = QStringLiteral("(%1, 4)").arg(int(ravex::RavexRun::RetornoRotas));
+    other.exec(QStringLiteral("SELECT pg_advisory_lock") + keys);
+
+    EXPECT_FALSE(processaRetorno().completed);
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("vermelho: Outra sessão já está executando o retorno de rotas Ravex desta empresa.")});
+    EXPECT_TRUE(server.received().empty());
+    EXPECT_EQ(manifests(), QString());
+    EXPECT_EQ(pointer(), m_pointerBefore);
+
+    // Another company's return, or another kind of run of this one, is no hindrance.
+    other.exec(QStringLiteral("SELECT pg_advisory_unlock") + keys);
+    other.exec(QStringLiteral("SELECT pg_advisory_lock(%1, 7), pg_advisory_lock(%2, 4)")
+                   .arg(int(ravex::RavexRun::RetornoRotas))
+                   .arg(int(ravex::RavexRun::EnvioPedidos)));
+    ASSERT_TRUE(processaRetorno().completed) << log.all().toStdString();
+    EXPECT_EQ(manifests(), QStringLiteral("5001:1:0.000:[10003@1]"));
+    // The run let go of its lock, also after a failure.
+    EXPECT_EQ(other.exec(QStringLiteral("SELECT pg_try_advisory_lock") + keys), QStringLiteral("t"));
+    other.exec(QStringLiteral("SELECT pg_advisory_unlock") + keys);
+    server.answerPath("/api/rota", 500, R"({"message":"erro"})");
+    EXPECT_FALSE(processaRetorno().completed);
+    EXPECT_EQ(other.exec(QStringLiteral("SELECT pg_try_advisory_lock") + keys), QStringLiteral("t"));
+}
+
+TEST_F(RavexRouteReturnTest, AnOrderLinkedBySessionThisOneWaitedForIsRefused)
+{
+    routes(json::array({{{"id", 5001}, {"veiculo", {{"placa", "ABC-1234"}}}}}));
+    items("5001", json::array({item(10003, 1), item(10009, 2)}));
+    // Another session has put order 10003 on a load manifest of its own and not yet committed.
+    testsupport::OtherConnection other(m_database->conninfo());
+    other.exec(QStringLiteral("BEGIN"));
+    other.exec(QStringLiteral("CREATE TEMP TABLE outro AS SELECT * FROM norva_ven.romaneio WHERE sequencial_romaneio = 141"));
+    other.exec(QStringLiteral("UPDATE outro SET sequencial_romaneio = 990001"));
+    other.exec(QStringLiteral("INSERT INTO norva_ven.romaneio SELECT * FROM outro"));
+    other.exec(QStringLiteral("UPDATE norva_ven.pedido SET sequencial_romaneio = 990001 WHERE sequencial_pedido = 10003"));
+
+    const int pid = int(scalarNumber(QStringLiteral("SELECT pg_backend_pid()")));
+    std::atomic<bool> finished{false};
+    std::thread committer([&] { other.commitWhenWaitedFor(pid, finished); });
+    const TripResult result = processaRetorno();
+    finished = true;
+    committer.join();
+
+    EXPECT_TRUE(other.waitedFor()) << "the return waited for the other session's order";
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(log.lines.filter(QStringLiteral("vermelho:")), QStringList{QStringLiteral("vermelho: Pedido já está vinculado a um romaneio")});
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT sequencial_romaneio FROM norva_ven.pedido WHERE sequencial_pedido = 10003")), 990001);
+    EXPECT_EQ(manifests(), QStringLiteral("5001:1:0.000:[10009@2]"));
 }
 
 TEST(RavexRouteReplies, QueryWindowsAndMoments)
