@@ -17,16 +17,17 @@ struct Registration {
     const char* kind;
     const char* key;                      // the field that names the record; required
     std::vector<std::string> parentKinds; // the ids in the path, outermost first
+    std::vector<std::string> amounts = {}; // sent as text, as the registration contract binds them
 };
 
 const Registration kRegistrations[] = {
     {"/api/grupo-referencia", "grupo-referencia", "nome", {}},
     {"/api/ponto-referencia", "ponto-referencia", "codigo", {}},
-    {"/api/produto", "produto", "codigo", {}},
-    {"/api/pedido", "pedido", "numero", {}},
-    {"/api/pedido/(\\d+)/itens", "item-pedido", "produtoId", {"pedido"}},
-    {"/api/tipo-veiculo", "tipo-veiculo", "nome", {}},
-    {"/api/veiculo", "veiculo", "placa", {}},
+    {"/api/produto", "produto", "codigo", {}, {"pesoLiquido", "pesoBruto"}},
+    {"/api/pedido", "pedido", "numero", {}, {"pesoBruto", "pesoLiquido", "valorPedido"}},
+    {"/api/pedido/(\\d+)/itens", "item-pedido", "produtoId", {"pedido"}, {"quantidade", "valorUnitario"}},
+    {"/api/tipo-veiculo", "tipo-veiculo", "nome", {}, {"peso", "cubagem", "tara"}},
+    {"/api/veiculo", "veiculo", "placa", {}, {"peso", "cubagem", "tara"}},
     {"/api/viagem-faturada", "viagem-faturada", "identificador", {}},
     {"/api/viagem-faturada/(\\d+)/entrega", "entrega", "pontoReferenciaId", {"viagem-faturada"}},
     {"/api/viagem-faturada/(\\d+)/entrega/(\\d+)/nota-fiscal", "nota-fiscal", "numero", {"viagem-faturada", "entrega"}},
@@ -85,7 +86,8 @@ RavexService::RavexService()
     for (const Registration& registration : kRegistrations)
         m_host.addRoute({"POST", registration.pattern, Access::Bearer, 200},
                         [this, registration](const httplib::Request& request, httplib::Response& response) {
-                            registerRecord(registration.kind, registration.key, request, response, registration.parentKinds);
+                            registerRecord(registration.kind, registration.key, request, response, registration.parentKinds,
+                                                         registration.amounts);
                         });
     m_host.addRoute({"GET", "/api/transportadora/documento/(.*)", Access::Bearer, 200}, bind(&RavexService::findCarrier));
     m_host.addRoute({"GET", RoutesPath, Access::Bearer, 200}, bind(&RavexService::listRoutes));
@@ -232,7 +234,8 @@ void RavexService::token(const httplib::Request& request, httplib::Response& res
 }
 
 void RavexService::registerRecord(const std::string& kind, const std::string& key, const httplib::Request& request,
-                                  httplib::Response& response, const std::vector<std::string>& parentKinds)
+                                  httplib::Response& response, const std::vector<std::string>& parentKinds,
+                                  const std::vector<std::string>& amounts)
 {
     const Json body = Json::parse(request.body, nullptr, false);
     if (!body.is_object()) {
@@ -242,6 +245,12 @@ void RavexService::registerRecord(const std::string& kind, const std::string& ke
     if (!body.contains(key) || text(body[key]).empty()) {
         refuse(response, 400, "campo obrigatório ausente: " + key);
         return;
+    }
+    for (const std::string& amount : amounts) {
+        if (body.contains(amount) && !body[amount].is_string()) {
+            refuse(response, 400, "campo " + amount + " deve ser texto");
+            return;
+        }
     }
     std::lock_guard lock(m_mutex);
     if (const auto fault = m_kindFaults.find(kind); fault != m_kindFaults.end()) {

@@ -35,7 +35,8 @@ namespace services {
 //   PUT  /api/viagem-faturada/{trip}/cancelar  {"motivoId": <number>}
 //
 // Every call but the token's needs a bearer token. A body that is not a JSON object, or that lacks the
-// field naming the record, is 400; a parent in the path that was never registered is 404; a lookup that
+// field naming the record, or that sends a master-data amount (weights, capacities, quantities, values)
+// other than as text, is 400; a parent in the path that was never registered is 404; a lookup that
 // finds nothing is 200 with "success": false. Registered records live in this process only.
 class RavexService {
 public:
@@ -96,7 +97,8 @@ private:
 
     void token(const httplib::Request& request, httplib::Response& response);
     void registerRecord(const std::string& kind, const std::string& key, const httplib::Request& request,
-                        httplib::Response& response, const std::vector<std::string>& parentKinds);
+                        httplib::Response& response, const std::vector<std::string>& parentKinds,
+                        const std::vector<std::string>& amounts);
     void findCarrier(const httplib::Request& request, httplib::Response& response);
     void listRoutes(const httplib::Request& request, httplib::Response& response);
     void listRouteItems(const httplib::Request& request, httplib::Response& response);

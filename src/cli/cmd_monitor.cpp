@@ -1,5 +1,6 @@
 #include "cli/CliCommand.h"
 #include "cli/ConsoleMonitoring.h"
+#include "core/ConsoleDialogs.h"
 #include "core/Error.h"
 #include "db/Query.h"
 #include "trip_monitoring/TripOperations.h"
@@ -108,7 +109,7 @@ int monitor(cli::Context& context)
     cli::requireListedCompany(context, company);
     cli::ConsoleMonitoringLog log(context.out);
     const trip_monitoring::TripResult result =
-        trip_monitoring::runTripOperation(context.session, log, {company, romaneio, {}, 0, 0, 0}, action);
+        trip_monitoring::runTripOperation(context.session, log, {company, romaneio, {}, 0, 0, 0}, action, &context.dialogs);
     return result.completed ? 0 : 1;
 }
 

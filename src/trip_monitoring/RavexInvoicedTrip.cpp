@@ -4,6 +4,7 @@
 #include "trip_monitoring/CallLog.h"
 #include "trip_monitoring/MonitoringCall.h"
 #include "trip_monitoring/MonitoringSession.h"
+#include "trip_monitoring/RavexRegistration.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <nlohmann/json.hpp>
@@ -18,14 +19,7 @@ const QString kVerique = QStringLiteral(", verique no console de integração");
 
 std::string str(const QString& text) { return text.toStdString(); }
 
-// An amount as Ravex reads it: a text with '.' as decimal separator and no trailing zeros.
-std::string point(double value)
-{
-    QString text = QString::number(value, 'f', 4);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-        text.chop(1);
-    return str(text == QLatin1String("-0") ? QStringLiteral("0") : text);
-}
+std::string point(double value) { return pontoDecimal(value); }
 
 // "2026-12-15T08:00:00.000Z": local time, unconverted, marked Z.
 std::string ravexDate(const QDateTime& moment)
@@ -56,8 +50,9 @@ private:
     // A call whose failure (no connection, a reply that is no JSON object, a resource missing) ends in
     // false with vErro set and the failed call's row written, instead of an abort.
     bool softly(const MonitoringCall& call);
-    // A reply Ravex answered but refused: the reply in red, vErro, the failed call's row; no abort.
-    void refuseOnRule(MonitoringCall& call);
+    // A reply Ravex answered but refused: the reply in red, vErro, the failed call's row; no abort. The
+    // call answers `answer`.
+    void refuseOnRule(MonitoringCall& call, bool answer = false);
 
     bool localizarViagem(const InvoicedTrip& trip);
     bool enviarViagem(const InvoicedTrip& trip);
@@ -85,10 +80,10 @@ bool InvoicedTripRun::softly(const MonitoringCall& call)
     }
 }
 
-void InvoicedTripRun::refuseOnRule(MonitoringCall& call)
+void InvoicedTripRun::refuseOnRule(MonitoringCall& call, bool answer)
 {
     call.onRuleFailed = [this, resource = call.resource, body = QString::fromUtf8(call.body), kind = call.kind,
-                         pending = call.pendingIdentifier, key = call.key](const CallReply& reply) -> std::optional<bool> {
+                         pending = call.pendingIdentifier, key = call.key, answer](const CallReply& reply) -> std::optional<bool> {
         MonitoringFields& fields = m_monitoring.fields();
         fields.vStatusCode = reply.status;
         fields.vRecurso = resource;
@@ -98,7 +93,7 @@ void InvoicedTripRun::refuseOnRule(MonitoringCall& call)
         fields.vErro = true;
         m_monitoring.exibirLog(reply.text, LogColour::Red);
         GravaLogIntegracao(m_monitoring.database(), {resource, kind, pending, reply.text, body, key, reply.status, fields.vIdApi, true});
-        return false;
+        return answer;
     };
 }
 
@@ -234,7 +229,8 @@ bool InvoicedTripRun::enviarEntrega(const QString& tripId, const Delivery& deliv
     call.failurePrefix = QStringLiteral("Atenção! Falha no Envio de Entrega - ");
     call.failureSuffix = kVerique;
     call.pendingIdentifier = QStringLiteral("Envio de Entrega Pendente");
-    refuseOnRule(call);
+    // A refused delivery leaves vErro set: the others are still looked up, and skipped.
+    refuseOnRule(call, true);
     return softly(call);
 }
 

@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 namespace trip_monitoring::ravex {
 
 namespace {
@@ -39,6 +41,32 @@ void registerIntegratedOrder(db::Session& session, double sequencialPedido)
     insert.execute();
 }
 
+// A host table that keeps a Ravex id, and its key column.
+struct RavexRecord {
+    const char* table;
+    const char* key;
+};
+constexpr RavexRecord kTipoCliente{"norva_fin.tipo_cliente", "sequencial_tipo_cliente"};
+constexpr RavexRecord kCliente{"norva_fin.cliente", "codigo_cliente"};
+constexpr RavexRecord kProduto{"norva_ven.produto", "sequencial_produto"};
+constexpr RavexRecord kPedido{"norva_ven.pedido", "sequencial_pedido"};
+constexpr RavexRecord kItemPedido{"norva_ven.item_pedido", "sequencial_item_pedido"};
+constexpr RavexRecord kTipoFrota{"norva_fro.tipo_frota", "codigo_tipo"};
+constexpr RavexRecord kEquipamento{"norva_fro.equipamento", "codigo_equipamento"};
+
+// The record's Ravex id as it stands now, read under its row lock: a session that is storing one is
+// waited for. The lock ends with the statement unless a transaction is open.
+QString storedRavexId(db::Session& session, const RavexRecord& record, qint64 key)
+{
+    db::Query query(session, QStringLiteral("SELECT COALESCE(TRIM(id_integracao_ravex), '') FROM %1\n"
+                                            " WHERE %2 = :chave\n"
+                                            "   FOR UPDATE")
+                                 .arg(QLatin1String(record.table), QLatin1String(record.key)));
+    query.bind(QStringLiteral("chave"), key);
+    query.open();
+    return query.isEmpty() ? QString() : query.value(0, 0).toString();
+}
+
 // The call also keeps the id it stores in `target`, trimmed as a read of the record gives it.
 MonitoringCall keepingId(MonitoringCall call, const QString& idField, QString& target)
 {
@@ -48,6 +76,38 @@ MonitoringCall keepingId(MonitoringCall call, const QString& idField, QString& t
         target = reply.field(idField).trimmed();
     };
     return call;
+}
+
+// A vehicle whose carrier Ravex does not know cannot go: said in red and kept in the call log, where
+// the console shows what is still to be resolved.
+void reportUnknownCarrier(MonitoringSession& monitoring, const VehicleToRegister& vehicle, const QString& document,
+                          const CallReply& reply)
+{
+    const QString resource = QStringLiteral("localizarTransportadora");
+    const QString pending = QStringLiteral("Consulta de Transportadora Pendente");
+    MonitoringFields& fields = monitoring.fields();
+    fields.vStatusCode = reply.status;
+    fields.vRecurso = resource;
+    fields.vJsonEnvio = QStringLiteral("{}");
+    fields.vJsonRetorno = reply.text;
+    fields.vIdentificador = pending;
+    fields.vErro = true;
+    monitoring.exibirLog(QStringLiteral("Atenção! Transportadora %1 não localizada na Ravex, o veículo %2 não foi enviado, "
+                                        "verifique no console de integração")
+                             .arg(document, vehicle.placa),
+                         LogColour::Red);
+    GravaLogIntegracao(monitoring.database(), {resource, OperationKind::Consulta, pending, reply.text, QStringLiteral("{}"),
+                                               QString::number(vehicle.codigoProprietario), reply.status, fields.vIdApi, true});
+}
+
+// Sends the record unless another session stored its Ravex id since this run read it; `id` ends as
+// the record's id either way.
+void sendUnlessStored(MonitoringSession& monitoring, const RavexRecord& record, qint64 key, QString& id,
+                      const std::function<MonitoringCall()>& call)
+{
+    id = storedRavexId(monitoring.database(), record, key);
+    if (id.isEmpty())
+        monitoring.call(keepingId(call(), QStringLiteral("data"), id));
 }
 
 } // namespace
@@ -66,9 +126,10 @@ bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double s
     OrderToRegister& order = read->order;
     // A customer without a type has no reference group to send.
     if (order.grupoReferenciaId.isEmpty() && order.sequencialTipoCliente != 0)
-        monitoring.call(keepingId(enviarGrupoReferencia(order), QStringLiteral("data"), order.grupoReferenciaId));
+        sendUnlessStored(monitoring, kTipoCliente, order.sequencialTipoCliente, order.grupoReferenciaId,
+                         [&] { return enviarGrupoReferencia(order); });
     if (order.pontoReferenciaId.isEmpty())
-        monitoring.call(keepingId(enviarPontoReferencia(order), QStringLiteral("data"), order.pontoReferenciaId));
+        sendUnlessStored(monitoring, kCliente, order.codigoCliente, order.pontoReferenciaId, [&] { return enviarPontoReferencia(order); });
 
     QList<ItemToRegister>& items = read->items;
     // An item list may name a product twice; it goes once.
@@ -76,8 +137,8 @@ bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double s
     for (const ItemToRegister& item : std::as_const(items)) {
         if (!item.prodIntegracaoRavex.isEmpty() || productsSent.contains(item.sequencialProduto))
             continue;
-        QString& id = productsSent[item.sequencialProduto];
-        monitoring.call(keepingId(enviarProdutos(item), QStringLiteral("data"), id));
+        sendUnlessStored(monitoring, kProduto, item.sequencialProduto, productsSent[item.sequencialProduto],
+                         [&] { return enviarProdutos(item); });
     }
     for (ItemToRegister& item : items) {
         if (const auto sent = productsSent.constFind(item.sequencialProduto); sent != productsSent.cend())
@@ -85,10 +146,12 @@ bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double s
     }
 
     if (order.pedIntegracaoRavex.isEmpty())
-        monitoring.call(keepingId(enviarPedido(order, idEmpresaRavex), QStringLiteral("data"), order.pedIntegracaoRavex));
-    for (const ItemToRegister& item : std::as_const(items)) {
+        sendUnlessStored(monitoring, kPedido, qint64(order.sequencialPedido), order.pedIntegracaoRavex,
+                         [&] { return enviarPedido(order, idEmpresaRavex); });
+    for (ItemToRegister& item : items) {
         if (item.itemIntegracaoRavex.isEmpty())
-            monitoring.call(enviarItensPedido(item, order.pedIntegracaoRavex));
+            sendUnlessStored(monitoring, kItemPedido, qint64(item.sequencialItemPedido), item.itemIntegracaoRavex,
+                             [&] { return enviarItensPedido(item, order.pedIntegracaoRavex); });
     }
     registerIntegratedOrder(session, sequencialPedido);
     monitoring.exibirLog(QStringLiteral("Pedido integrado com sucesso..."), LogColour::Green);
@@ -110,24 +173,26 @@ bool OperacaoEnviaCarga(MonitoringSession& monitoring, qint64 codigoEquipamento)
         return false;
     }
     if (vehicle->tipoVeiculoId.isEmpty())
-        monitoring.call(enviarTipoVeiculo(*vehicle));
+        sendUnlessStored(monitoring, kTipoFrota, vehicle->codigoTipo, vehicle->tipoVeiculoId, [&] { return enviarTipoVeiculo(*vehicle); });
 
     bool found = false;
-    if (!vehicle->cnpjCpf.isEmpty()) {
-        monitoring.call(localizarTransportadora(*vehicle, found));
-        if (!found)
-            monitoring.exibirLog(QStringLiteral("Transportadora não localizada"), LogColour::Highlight);
-    }
+    CallReply notFound;
+    if (!vehicle->cnpjCpf.isEmpty())
+        monitoring.call(localizarTransportadora(*vehicle, found, notFound));
     // Read again: the fleet type's and the carrier's ids are the ones just stored.
+    const QString owner = vehicle->cnpjCpf;
     vehicle = Q_Veiculo(session, codigoEquipamento);
-    if (!vehicle->equipamentoId.isEmpty())
-        return true;
-    if (vehicle->transportadorId.isEmpty()) {
-        if (vehicle->cnpjCpf.isEmpty())
-            monitoring.exibirLog(QStringLiteral("Transportadora não localizada"), LogColour::Highlight);
+    const bool unknownCarrier = !owner.isEmpty() && !found;
+    if (unknownCarrier && vehicle->transportadorId.isEmpty() && vehicle->equipamentoId.isEmpty()) {
+        reportUnknownCarrier(monitoring, *vehicle, owner, notFound);
         return false;
     }
-    monitoring.call(enviarVeiculo(*vehicle));
+    // The owner's Ravex id from before, or the vehicle already at Ravex: nothing is held back.
+    if (unknownCarrier)
+        monitoring.exibirLog(QStringLiteral("Transportadora não localizada"), LogColour::Highlight);
+    if (!vehicle->equipamentoId.isEmpty())
+        return true;
+    sendUnlessStored(monitoring, kEquipamento, vehicle->codigoEquipamento, vehicle->equipamentoId, [&] { return enviarVeiculo(*vehicle); });
     return true;
 }
 

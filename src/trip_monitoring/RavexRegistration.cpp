@@ -47,6 +47,19 @@ MonitoringCall ravexCall(const QString& resource, const QString& progress)
 
 } // namespace
 
+std::string pontoDecimal(double value, int decimals)
+{
+    QString text = QString::number(value == 0 ? 0.0 : value, 'f', decimals < 0 ? 6 : decimals);
+    if (decimals < 0) {
+        while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+            text.chop(1);
+    }
+    // A tiny negative amount rounds to "-0".
+    if (text.startsWith(QLatin1Char('-')) && text.toDouble() == 0)
+        text.remove(0, 1);
+    return str(text);
+}
+
 MonitoringCall enviarGrupoReferencia(const OrderToRegister& order)
 {
     MonitoringCall call = ravexCall(QStringLiteral("enviarGrupoReferencia"), QStringLiteral("Enviando Tipo de Cliente..."));
@@ -99,8 +112,8 @@ MonitoringCall enviarProdutos(const ItemToRegister& item)
         {"codigo", str(item.codigoProduto)},
         {"descricao", str(item.descricao)},
         {"unidade", str(item.unidadeMedidaIndea)},
-        {"pesoLiquido", item.pesoLiquido},
-        {"pesoBruto", item.pesoBruto},
+        {"pesoLiquido", pontoDecimal(item.pesoLiquido)},
+        {"pesoBruto", pontoDecimal(item.pesoBruto)},
     });
     call.writesId = storeId(QStringLiteral("UPDATE norva_ven.produto SET id_integracao_ravex = :id WHERE sequencial_produto = :chave"),
                              double(item.sequencialProduto));
@@ -119,9 +132,9 @@ MonitoringCall enviarPedido(const OrderToRegister& order, const QString& idEmpre
         {"numero", str(keyText(order.sequencialPedido))},
         {"estimativaEntrega", ravexDate(order.dataEntrega)},
         {"dataPedido", ravexDate(order.dataEmissao)},
-        {"pesoBruto", order.pesoTotal},
-        {"pesoLiquido", order.pesoTotal},
-        {"valorPedido", order.valor},
+        {"pesoBruto", pontoDecimal(order.pesoTotal, 2)},
+        {"pesoLiquido", pontoDecimal(order.pesoTotal, 2)},
+        {"valorPedido", pontoDecimal(order.valor)},
         {"observacoes", str(order.observacao)},
         {"unidadeId", str(idEmpresaRavex)},
         {"pontoReferenciaId", str(order.pontoReferenciaId)},
@@ -142,8 +155,8 @@ MonitoringCall enviarItensPedido(const ItemToRegister& item, const QString& pedI
     MonitoringCall call = ravexCall(QStringLiteral("enviarItensPedido"), QStringLiteral("Enviando Item: ") + number);
     call.placeholders = {{QStringLiteral(":id_pedido"), pedIntegracaoRavex}};
     call.body = bodyOf({
-        {"quantidade", item.quantidade},
-        {"valorUnitario", item.valorUnitario},
+        {"quantidade", pontoDecimal(item.quantidade)},
+        {"valorUnitario", pontoDecimal(item.valorUnitario)},
         {"produtoId", str(item.prodIntegracaoRavex)},
     });
     call.writesId = storeId(QStringLiteral("UPDATE norva_ven.item_pedido SET id_integracao_ravex = :id\n"
@@ -162,9 +175,9 @@ MonitoringCall enviarTipoVeiculo(const VehicleToRegister& vehicle)
     MonitoringCall call = ravexCall(QStringLiteral("enviarTipoVeiculo"), QStringLiteral("Enviando Tipo Veículo..."));
     call.body = bodyOf({
         {"nome", str(vehicle.nomeProprietario)},
-        {"peso", vehicle.capacidadeKg},
-        {"cubagem", vehicle.capacidadeM3},
-        {"tara", vehicle.taraTipo},
+        {"peso", pontoDecimal(vehicle.capacidadeKg)},
+        {"cubagem", pontoDecimal(vehicle.capacidadeM3)},
+        {"tara", pontoDecimal(vehicle.taraTipo)},
         {"descricao", ""},
         {"ehCavalo", false},
     });
@@ -178,7 +191,7 @@ MonitoringCall enviarTipoVeiculo(const VehicleToRegister& vehicle)
     return call;
 }
 
-MonitoringCall localizarTransportadora(const VehicleToRegister& vehicle, bool& found)
+MonitoringCall localizarTransportadora(const VehicleToRegister& vehicle, bool& found, CallReply& notFound)
 {
     MonitoringCall call = ravexCall(QStringLiteral("localizarTransportadora"), QStringLiteral("Localizando Transportadora..."));
     call.method = "GET";
@@ -188,7 +201,10 @@ MonitoringCall localizarTransportadora(const VehicleToRegister& vehicle, bool& f
                                            " WHERE codigo_proprietario = :chave"),
                             double(vehicle.codigoProprietario), QStringLiteral("id"));
     call.onSuccess = [&found](const CallReply&) { found = true; };
-    call.onRuleFailed = [](const CallReply&) -> std::optional<bool> { return false; };
+    call.onRuleFailed = [&notFound](const CallReply& reply) -> std::optional<bool> {
+        notFound = reply;
+        return false;
+    };
     call.successText = QStringLiteral("Atualização Transportadora enviado com sucesso...");
     call.situationField = QStringLiteral("id");
     call.key = QString::number(vehicle.codigoProprietario);
@@ -205,9 +221,9 @@ MonitoringCall enviarVeiculo(const VehicleToRegister& vehicle)
         {"tipoVeiculoId", str(vehicle.tipoVeiculoId)},
         {"frota", str(vehicle.frota)},
         {"placa", str(vehicle.placa)},
-        {"peso", vehicle.capacidadeKg},
-        {"cubagem", vehicle.capacidadeM3},
-        {"tara", vehicle.taraVeiculo},
+        {"peso", pontoDecimal(vehicle.capacidadeKg)},
+        {"cubagem", pontoDecimal(vehicle.capacidadeM3)},
+        {"tara", pontoDecimal(vehicle.taraVeiculo)},
         {"eixos", str(vehicle.eixos)},
         {"spot", false},
         {"estrangeiro", false},

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace db {
 class Session;
@@ -76,23 +77,29 @@ struct OrderWithItems {
 std::optional<OrderWithItems> Q_PedidoComItens(db::Session& session, qint64 company, double sequencialPedido);
 std::optional<VehicleToRegister> Q_Veiculo(db::Session& session, qint64 codigoEquipamento);
 
-// The calls, as the service expects them. Decimal amounts are JSON numbers.
+// An amount as Ravex reads it: a JSON string with '.' as decimal separator, whatever the workstation's
+// format; without trailing zeros ("12.5", "12500") unless `decimals` fixes their number ("16.50").
+std::string pontoDecimal(double value, int decimals = -1);
+
+// The calls, as the service expects them: every value a JSON string unless a flag or an empty id.
 MonitoringCall enviarGrupoReferencia(const OrderToRegister& order);
 MonitoringCall enviarPontoReferencia(const OrderToRegister& order);
 MonitoringCall enviarProdutos(const ItemToRegister& item);
 MonitoringCall enviarPedido(const OrderToRegister& order, const QString& idEmpresaRavex);
 MonitoringCall enviarItensPedido(const ItemToRegister& item, const QString& pedIntegracaoRavex);
 MonitoringCall enviarTipoVeiculo(const VehicleToRegister& vehicle);
-// Found: the owner keeps the id and `found` is set. Not found at Ravex is no failure.
-MonitoringCall localizarTransportadora(const VehicleToRegister& vehicle, bool& found);
+// Found: the owner keeps the id and `found` is set. Not found at Ravex is no failure of the call: the
+// answer is kept in `notFound` for the caller to report.
+MonitoringCall localizarTransportadora(const VehicleToRegister& vehicle, bool& found, CallReply& notFound);
 MonitoringCall enviarVeiculo(const VehicleToRegister& vehicle);
 
 // "Envia Pedidos" after validation and authentication: reference group, reference point, products,
 // order, items, then the order-integration register. False when the order was not found.
 bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double sequencialPedido,
                          const QString& idEmpresaRavex);
-// "Envia Carga" after validation and authentication: vehicle type, carrier lookup, vehicle. False when
-// the vehicle cannot be sent (unknown, no fleet type, no carrier at Ravex).
+// "Envia Carga" after validation and authentication: vehicle type, carrier lookup, vehicle. An owner
+// without CNPJ/CPF is not looked up and the vehicle goes as it is. False when the vehicle cannot be
+// sent (unknown, no fleet type, a carrier Ravex does not know and the owner has no Ravex id).
 bool OperacaoEnviaCarga(MonitoringSession& monitoring, qint64 codigoEquipamento);
 
 } // namespace ravex

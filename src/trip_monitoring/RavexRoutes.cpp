@@ -1,6 +1,7 @@
 #include "trip_monitoring/RavexRoutes.h"
 
 #include "core/Error.h"
+#include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "db/SharedRoutines.h"
 #include "db/Sequences.h"
@@ -10,6 +11,7 @@
 #include "trip_monitoring/MonitoringSession.h"
 
 #include <cmath>
+#include <vector>
 
 namespace trip_monitoring::ravex {
 
@@ -91,17 +93,34 @@ struct OrderOfRoute {
 
 OrderOfRoute readOrder(db::Session& session, qint64 company, qint64 numero, std::initializer_list<SequenceDraw*> draws)
 {
-    // Locked, so that no other import links it between the checks and the update.
+    // Locked first and read by a statement of its own: a run that waited for the lock then sees what
+    // the run before it committed, the load manifest it created included.
+    db::Query lock(session, QStringLiteral(
+        "SELECT 1 FROM norva_ven.pedido\n"
+        " WHERE sequencial_pedido = :sequencial_pedido AND codigo_empresa = :codigo_empresa\n"
+        "   FOR UPDATE"));
     db::Query query(session, QStringLiteral(
         "SELECT CASE WHEN EXISTS (SELECT 1 FROM norva_ven.romaneio r WHERE r.sequencial_romaneio = p.sequencial_romaneio) THEN 1 ELSE 0 END vinculado,\n"
         "       CASE WHEN p.situacao IN ('C', 'R') THEN 1 ELSE 0 END cancelado\n"
         "  FROM norva_ven.pedido p\n"
-        " WHERE p.sequencial_pedido = :sequencial_pedido AND p.codigo_empresa = :codigo_empresa\n"
-        "   FOR UPDATE OF p"));
-    query.bind(QStringLiteral("sequencial_pedido"), numero);
-    query.bind(QStringLiteral("codigo_empresa"), company);
+        " WHERE p.sequencial_pedido = :sequencial_pedido AND p.codigo_empresa = :codigo_empresa"));
+    for (db::Query* statement : {&lock, &query}) {
+        statement->bind(QStringLiteral("sequencial_pedido"), numero);
+        statement->bind(QStringLiteral("codigo_empresa"), company);
+    }
     // The ids an accepted order needs travel with its read; a refused order leaves them unused.
-    SequenceDraw::openWith(query, draws);
+    std::vector<db::Query*> together{&lock, &query};
+    for (SequenceDraw* draw : draws)
+        together.push_back(&draw->query());
+    try {
+        db::Query::openTogether(together);
+    } catch (const db::DatabaseError& error) {
+        for (SequenceDraw* draw : draws) {
+            if (query.isOpen() && !draw->query().isOpen())
+                draw->fail(error);
+        }
+        throw;
+    }
     OrderOfRoute order;
     if (query.isEmpty())
         return order;
@@ -171,8 +190,9 @@ MonitoringCall routeCall(const QString& resource, const QString& progress, const
     return call;
 }
 
-// One route's work: the vehicle, the header and load manifest, the items; in one transaction with a
-// savepoint per order, so an accepted order never points at a load manifest that was discarded.
+// One route's work: the vehicle, the items fetched, then the header, load manifest and orders in one
+// transaction with a savepoint per order, so an accepted order never points at a load manifest that
+// was discarded.
 class RouteImport {
 public:
     RouteImport(MonitoringSession& monitoring, qint64 company, QString frete, QString usuario)
@@ -292,12 +312,11 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
 {
     m_monitoring.exibirLog(QStringLiteral("Iniciando Roteirização"), LogColour::Black);
     const double romaneio = Sequence(m_session, QStringLiteral("norva_ven.sq_romaneio"));
+    // The route's failures are logged under the manifest it was to become.
+    m_monitoring.fields().vSequencialRomaneio = romaneio;
     const qint64 vehicle = BuscaVeiculoPlaca(route.placa, romaneio);
 
-    db::Transaction routeWork(m_session);
-    const qint64 header = qint64(Sequence(m_session, QStringLiteral("norva_ven.sq_retorno_roteirizador")));
-    insertHeaderAndManifest(route, header, romaneio, vehicle);
-
+    // The items are fetched before the route's transaction opens: a slow peer holds no row locks.
     MonitoringCall itemsCall = routeCall(kRecursoItens, QStringLiteral("Localizando Ítens Rotas..."),
                                          QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - "), kItensPendente);
     itemsCall.placeholders = {{QStringLiteral(":id_rota"), route.id}};
@@ -317,6 +336,10 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
     // The items' resource is the one the call just read: every order's row goes under it.
     const std::optional<IntegrationResource> itemsResource =
         IntegrationRegistry(m_session).Q_ParametrosIntegracao(logRow.idApi, logRow.resourceName);
+
+    db::Transaction routeWork(m_session);
+    const qint64 header = qint64(Sequence(m_session, QStringLiteral("norva_ven.sq_retorno_roteirizador")));
+    insertHeaderAndManifest(route, header, romaneio, vehicle);
     int refused = 0;
     int accepted = 0;
     int ordem = 0;

@@ -37,11 +37,13 @@ QString errorText(const CallReply& reply)
 }
 
 // A reply Trafegus answered but refused: the failure fields as the call log keeps them, `line` in red,
-// vErro set and the failed call's row written; the chain stops without an abort.
-void refuseOnRule(MonitoringSession& monitoring, MonitoringCall& call, std::function<QString(const CallReply&)> lineOf)
+// vErro set and the failed call's row written; no abort. The call answers `answer`: a refused insert
+// answers true, so that the chain goes on to the steps it runs also when vErro is set.
+void refuseOnRule(MonitoringSession& monitoring, MonitoringCall& call, std::function<QString(const CallReply&)> lineOf,
+                  bool answer = false)
 {
     call.onRuleFailed = [&monitoring, resource = call.resource, body = QString::fromUtf8(call.body), kind = call.kind,
-                         pending = call.pendingIdentifier, key = call.key, lineOf](const CallReply& reply) -> std::optional<bool> {
+                         pending = call.pendingIdentifier, key = call.key, lineOf, answer](const CallReply& reply) -> std::optional<bool> {
         MonitoringFields& fields = monitoring.fields();
         fields.vStatusCode = reply.status;
         fields.vRecurso = resource;
@@ -51,7 +53,7 @@ void refuseOnRule(MonitoringSession& monitoring, MonitoringCall& call, std::func
         fields.vErro = true;
         monitoring.exibirLog(lineOf(reply), LogColour::Red);
         GravaLogIntegracao(monitoring.database(), {resource, kind, pending, reply.text, body, key, reply.status, fields.vIdApi, true});
-        return false;
+        return answer;
     };
 }
 
@@ -183,7 +185,7 @@ bool TrafegusTrip::insert(const Entity& entity)
     call.key = entity.logKey;
     call.failurePrefix = entity.insertFailure;
     call.pendingIdentifier = entity.insertResource + QStringLiteral(" Pendente");
-    refuseOnRule(m_monitoring, call, [](const CallReply& reply) { return QStringLiteral("Falha! ") + errorText(reply); });
+    refuseOnRule(m_monitoring, call, [](const CallReply& reply) { return QStringLiteral("Falha! ") + errorText(reply); }, true);
     return m_monitoring.call(call);
 }
 

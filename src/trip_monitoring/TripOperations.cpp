@@ -1,10 +1,14 @@
 #include "trip_monitoring/TripOperations.h"
 
+#include "core/Dialogs.h"
 #include "trip_monitoring/PathFindTrip.h"
 #include "trip_monitoring/RavexInvoicedTrip.h"
 #include "trip_monitoring/RavexRegistration.h"
 #include "trip_monitoring/RavexRoutes.h"
+#include "trip_monitoring/RavexRunLock.h"
 #include "trip_monitoring/TrafegusTrip.h"
+
+#include <optional>
 
 namespace trip_monitoring {
 
@@ -13,6 +17,17 @@ namespace {
 bool isTripAction(TripAction action)
 {
     return action == TripAction::Envia || action == TripAction::Resolve || action == TripAction::Cancela;
+}
+
+// The Ravex runs that two sessions must not make at once for one company.
+std::optional<ravex::RavexRun> exclusiveRun(TripAction action)
+{
+    switch (action) {
+    case TripAction::EnviaPedido: return ravex::RavexRun::EnvioPedidos;
+    case TripAction::EnviaCarga: return ravex::RavexRun::EnvioVeiculos;
+    case TripAction::ProcessaRetorno: return ravex::RavexRun::RetornoRotas;
+    default: return std::nullopt;
+    }
 }
 
 } // namespace
@@ -31,8 +46,8 @@ QString actionLabel(TripAction action)
     return {};
 }
 
-MonitoringConsole::MonitoringConsole(db::Session& session, MonitoringLog& log)
-    : m_session(session), m_monitoring(session, log, MonitoringLayout::Nenhum)
+MonitoringConsole::MonitoringConsole(db::Session& session, MonitoringLog& log, platform::Dialogs* dialogs)
+    : m_session(session), m_dialogs(dialogs), m_monitoring(session, log, MonitoringLayout::Nenhum)
 {
 }
 
@@ -74,6 +89,14 @@ bool MonitoringConsole::operate(TripAction action)
         return false;
 
     if (layout == MonitoringLayout::Ravex && !isTripAction(action)) {
+        std::optional<ravex::RavexRunLock> runLock;
+        if (const std::optional<ravex::RavexRun> run = exclusiveRun(action)) {
+            runLock.emplace(m_session, *run, m_request.company);
+            if (!runLock->acquired()) {
+                m_monitoring.refuse(actionLabel(action), QStringLiteral("Execução em outra sessão"), ravex::RavexRunLock::refusal(*run));
+                return false;
+            }
+        }
         if (!m_monitoring.Autenticacao(fields.vIdApi, QStringLiteral("Authenticate")))
             return false;
         switch (action) {
@@ -92,17 +115,28 @@ bool MonitoringConsole::operate(TripAction action)
         return ravex::OperacaoRoteirizadorCancelaRotas(m_monitoring, m_request.idRetornoRoteirizador);
     }
     if (!isTripAction(action) && layout != MonitoringLayout::Nenhum) {
-        m_monitoring.refuse(actionLabel(action), QStringLiteral("Operação não disponível"),
-                            QStringLiteral("Operação %1 ainda não disponível.").arg(actionLabel(action)));
+        m_monitoring.refuse(actionLabel(action), QStringLiteral("Operação de outro layout"),
+                            QStringLiteral("A operação %1 pertence ao layout de integração Ravex (X); a empresa %2 usa o layout %3.")
+                                .arg(actionLabel(action))
+                                .arg(m_request.company)
+                                .arg(m_parameters.layoutIntegracao));
         return false;
     }
+    // A trip is cancelled only when the clerk confirms it, asked after every check of the module's own
+    // and before the first call; a Trafegus trip never sent has nothing to cancel and nothing to ask.
+    const bool asks = action == TripAction::Cancela
+        && (layout != MonitoringLayout::Trafegus || validation.status == 1 || validation.status == 2);
     if (layout == MonitoringLayout::Trafegus || layout == MonitoringLayout::Ravex) {
         // A manifest that cannot travel is refused before the authentication asks for anything.
-        const auto authenticate = [&] { return m_monitoring.Autenticacao(fields.vIdApi, QStringLiteral("Authenticate")); };
+        const auto authenticate = [&] {
+            return (!asks || confirmaCancelamento()) && m_monitoring.Autenticacao(fields.vIdApi, QStringLiteral("Authenticate"));
+        };
         if (layout == MonitoringLayout::Trafegus)
             return trafegus::operate(m_monitoring, action, m_request.company, m_request.romaneio, validation.status, authenticate);
         return ravex::operateInvoicedTrip(m_monitoring, action, m_request.company, m_request.romaneio, authenticate);
     }
+    if (layout == MonitoringLayout::PathFind && asks && !confirmaCancelamento())
+        return false;
     if (!m_monitoring.Autenticacao(fields.vIdApi, QStringLiteral("Authenticate")))
         return false;
     if (layout != MonitoringLayout::PathFind)
@@ -141,6 +175,12 @@ bool MonitoringConsole::OperacaoCancela(TripQueries& queries)
     return m_monitoring.call(pathfind::reverterLiberacaoViagem(m_monitoring, queries, routeId(), key()));
 }
 
+bool MonitoringConsole::confirmaCancelamento()
+{
+    return m_dialogs
+        && m_dialogs->question(QStringLiteral("Confirma o cancelamento da viagem do romaneio %1?").arg(keyText(m_request.romaneio)));
+}
+
 void MonitoringConsole::loadManifest()
 {
     m_orders = TripQueries(m_session, m_request.company, m_request.romaneio).Q_Romaneio();
@@ -156,9 +196,10 @@ QString MonitoringConsole::key() const
     return keyText(m_request.romaneio);
 }
 
-TripResult runTripOperation(db::Session& session, MonitoringLog& log, const TripRequest& request, TripAction action)
+TripResult runTripOperation(db::Session& session, MonitoringLog& log, const TripRequest& request, TripAction action,
+                            platform::Dialogs* dialogs)
 {
-    MonitoringConsole console(session, log);
+    MonitoringConsole console(session, log, dialogs);
     console.open(request);
     return console.run(action);
 }

@@ -9,6 +9,9 @@
 namespace db {
 class Session;
 }
+namespace platform {
+class Dialogs;
+}
 
 namespace trip_monitoring {
 
@@ -35,10 +38,11 @@ struct TripResult {
 
 // The monitoring console behind the window and the command line: open() does what showing the window
 // does (parameters, API of the layout, the manifest's rows), run() what a button does. Every step goes
-// to the log; nothing is asked.
+// to the log; the one question, before a trip is cancelled, goes to `dialogs`: without them nobody
+// confirms and nothing is cancelled.
 class MonitoringConsole {
 public:
-    MonitoringConsole(db::Session& session, MonitoringLog& log);
+    MonitoringConsole(db::Session& session, MonitoringLog& log, platform::Dialogs* dialogs = nullptr);
 
     void open(const TripRequest& request);
     TripResult run(TripAction action);
@@ -61,11 +65,14 @@ private:
     bool OperacaoEnvia(TripQueries& queries, const TripValidation& validation);
     bool OperacaoResolve(TripQueries& queries, const TripValidation& validation);
     bool OperacaoCancela(TripQueries& queries);
+    // "Confirma o cancelamento da viagem do romaneio N?"; a "No" stops before any call.
+    bool confirmaCancelamento();
     void loadManifest();
     QString routeId() const;
     QString key() const;
 
     db::Session& m_session;
+    platform::Dialogs* m_dialogs;
     MonitoringSession m_monitoring;
     TripRequest m_request;
     MonitoringParameters m_parameters;
@@ -74,6 +81,7 @@ private:
 };
 
 // One operation for one load manifest, as the window runs it after showing.
-TripResult runTripOperation(db::Session& session, MonitoringLog& log, const TripRequest& request, TripAction action);
+TripResult runTripOperation(db::Session& session, MonitoringLog& log, const TripRequest& request, TripAction action,
+                            platform::Dialogs* dialogs = nullptr);
 
 } // namespace trip_monitoring

@@ -3,6 +3,7 @@
 #include "core/Progress.h"
 #include "ui/CommandRunner.h"
 #include "ui/OperationGuard.h"
+#include "ui/QtDialogs.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -41,9 +42,11 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(db::Session& session, QWidget* parent)
-    : TF_Single_Form5(parent), m_log(std::make_unique<WindowLog>(*this)),
-      m_console(std::make_unique<trip_monitoring::MonitoringConsole>(session, *m_log))
+TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(db::Session& session, QWidget* parent,
+                                                                     platform::Dialogs* dialogs)
+    : TF_Single_Form5(parent), m_ownDialogs(dialogs ? nullptr : std::make_unique<platform::QtDialogs>(this)),
+      m_log(std::make_unique<WindowLog>(*this)),
+      m_console(std::make_unique<trip_monitoring::MonitoringConsole>(session, *m_log, dialogs ? dialogs : m_ownDialogs.get()))
 {
     setObjectName(QStringLiteral("F_IntegracaoMonitoramentoViagens"));
     setWindowTitle(QStringLiteral("Integração Monitoramento de Viagens"));

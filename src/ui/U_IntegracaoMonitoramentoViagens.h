@@ -8,6 +8,9 @@
 namespace db {
 class Session;
 }
+namespace platform {
+class Dialogs;
+}
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -20,7 +23,9 @@ class QTextEdit;
 class TF_IntegracaoMonitoramentoViagens : public TF_Single_Form5 {
     Q_OBJECT
 public:
-    explicit TF_IntegracaoMonitoramentoViagens(db::Session& session, QWidget* parent = nullptr);
+    // Questions go through dialogs when given (tests), else through message boxes of this window.
+    explicit TF_IntegracaoMonitoramentoViagens(db::Session& session, QWidget* parent = nullptr,
+                                               platform::Dialogs* dialogs = nullptr);
     ~TF_IntegracaoMonitoramentoViagens() override;
 
     qint64 vCodigoEmpresa = 0;
@@ -78,6 +83,7 @@ private:
     void run(trip_monitoring::TripAction action);
     void showManifest();
 
+    std::unique_ptr<platform::Dialogs> m_ownDialogs;
     std::unique_ptr<WindowLog> m_log;
     std::unique_ptr<trip_monitoring::MonitoringConsole> m_console;
     trip_monitoring::TripResult m_lastResult;

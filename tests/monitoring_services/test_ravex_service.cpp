@@ -155,6 +155,8 @@ TEST_F(RavexServiceTest, RegistrationsNeedTheirNamingFieldAndAKnownParent)
         {"group without a name", "/api/grupo-referencia", R"({"nome":""})", 400},
         {"point with a numeric code", "/api/ponto-referencia", R"({"codigo":12,"nome":"Mercado"})", 200},
         {"product", "/api/produto", R"({"codigo":"P1","pesoBruto":"1,5"})", 200},
+        {"product weighed in a JSON number", "/api/produto", R"({"codigo":"P2","pesoBruto":1.5})", 400},
+        {"vehicle with a numeric tare", "/api/veiculo", R"({"placa":"ABC1234","tara":5503})", 400},
         {"order without a number", "/api/pedido", R"({"numero":null})", 400},
         {"item of the order", "/api/pedido/" + std::to_string(order) + "/itens", R"({"quantidade":"2","produtoId":"9"})", 200},
         {"item of an unknown order", "/api/pedido/99999/itens", R"({"produtoId":"9"})", 404},

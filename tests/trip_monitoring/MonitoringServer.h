@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -26,11 +27,15 @@ public:
         const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
             std::string reply, contentType;
             std::chrono::milliseconds delay{0};
+            std::function<void(const Received&)> observer;
+            Received received;
             {
                 std::lock_guard lock(m_mutex);
                 m_received.push_back({request.method, request.target, request.path, request.body,
                                       request.get_header_value("Content-Type"), request.get_header_value("Authorization"),
                                       request.get_header_value("X-App-Trafegus")});
+                observer = m_observer;
+                received = m_received.back();
                 const auto byPath = m_byPath.find(request.path);
                 const Reply& chosen = byPath != m_byPath.end() ? byPath->second : Reply{status, this->reply, this->contentType, this->delay};
                 response.status = chosen.status;
@@ -38,6 +43,8 @@ public:
                 contentType = chosen.contentType;
                 delay = chosen.delay;
             }
+            if (observer)
+                observer(received);
             std::this_thread::sleep_for(delay);
             response.set_content(reply, contentType.c_str());
         };
@@ -74,6 +81,12 @@ public:
         std::lock_guard lock(m_mutex);
         m_byPath[path] = {newStatus, std::move(body), std::move(type), wait};
     }
+    // Runs in the server's thread for every request, while the client waits for the reply.
+    void whileAnswering(std::function<void(const Received&)> observer)
+    {
+        std::lock_guard lock(m_mutex);
+        m_observer = std::move(observer);
+    }
     std::vector<Received> received()
     {
         std::lock_guard lock(m_mutex);
@@ -97,6 +110,7 @@ private:
     std::mutex m_mutex;
     std::vector<Received> m_received;
     std::map<std::string, Reply> m_byPath;
+    std::function<void(const Received&)> m_observer;
 };
 
 } // namespace testsupport

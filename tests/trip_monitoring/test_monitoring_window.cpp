@@ -1,4 +1,5 @@
 #include "MonitoringTest.h"
+#include "core/ScriptedDialogs.h"
 #include "db/Query.h"
 #include "ui/MonitoringWindowHandOff.h"
 #include "ui/U_IntegracaoMonitoramentoViagens.h"
@@ -87,6 +88,30 @@ TEST_F(MonitoringWindowTest, OnePressRunsOneChainWhileTheLogRepaints)
     EXPECT_EQ(server.received().size(), 2u);
     EXPECT_EQ(status(), 2);
     EXPECT_TRUE(window.pnlOperacoes->isEnabled());
+}
+
+TEST_F(MonitoringWindowTest, CancelaAsksTheClerkAndANoSendsNothing)
+{
+    exec(QStringLiteral("UPDATE norva_ven.romaneio SET status_monitoramento = 3 WHERE sequencial_romaneio = 105"));
+    server.answerPath("/api/routes/RT-7105/release-revert", 200, R"({"status":"REVERTED"})");
+    platform::ScriptedDialogs dialogs;
+    TF_IntegracaoMonitoramentoViagens window(session(), nullptr, &dialogs);
+    window.setManifest(7, 105);
+    window.show();
+    QApplication::processEvents();
+
+    dialogs.answer(false);
+    window.B_Cancela->click();
+    EXPECT_EQ(dialogs.texts(platform::ScriptedDialogs::Kind::Question),
+              QStringList{QStringLiteral("Confirma o cancelamento da viagem do romaneio 105?")});
+    EXPECT_FALSE(window.lastResult().completed);
+    EXPECT_TRUE(server.received().empty());
+    EXPECT_EQ(status(), 3);
+
+    dialogs.answer(true);
+    window.B_Cancela->click();
+    EXPECT_TRUE(window.lastResult().completed) << window.RichEditLog->toPlainText().toStdString();
+    EXPECT_EQ(status(), 0);
 }
 
 TEST_F(MonitoringWindowTest, BatchModeHidesThePanelsAndRunsTheHandlerItIsGiven)

@@ -2,6 +2,7 @@
 #include "db/Query.h"
 #include "support/RecordingMonitoringLog.h"
 #include "ServiceLoopTest.h"
+#include "core/ScriptedDialogs.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,13 @@ protected:
     bool run(TripAction action)
     {
         m_log.lines.clear();
-        return runTripOperation(session(), m_log, {7, 105, {}, 0}, action).completed;
+        return runTripOperation(session(), m_log, {7, 105, {}, 0}, action, &m_dialogs).completed;
     }
 
     int status() { return int(scalarNumber(QStringLiteral("SELECT COALESCE(status_monitoramento, 0) FROM norva_ven.romaneio WHERE sequencial_romaneio = 105"))); }
 
     testsupport::RecordingMonitoringLog m_log;
+    platform::ScriptedDialogs m_dialogs;
 };
 
 TEST_F(PathFindTripLoopTest, EnviaResolveCancelaWalkTheTripThroughItsStates)
@@ -38,6 +40,7 @@ TEST_F(PathFindTripLoopTest, EnviaResolveCancelaWalkTheTripThroughItsStates)
     EXPECT_TRUE(m_log.lines.contains(QStringLiteral("verde: Processo de Liberação de Viagem Concluído"))) << m_log.all().toStdString();
 
     ASSERT_TRUE(run(TripAction::Cancela)) << m_log.all().toStdString();
+    EXPECT_EQ(m_dialogs.last(), QStringLiteral("Confirma o cancelamento da viagem do romaneio 105?"));
     EXPECT_EQ(status(), 0);
     EXPECT_TRUE(m_log.lines.contains(QStringLiteral("verde: Liberação de Viagem Cancelada"))) << m_log.all().toStdString();
 

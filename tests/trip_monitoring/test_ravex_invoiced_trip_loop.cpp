@@ -33,12 +33,13 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    testsupport::ProgramRun monitor(const QString& action, int romaneio = 141)
+    testsupport::ProgramRun monitor(const QString& action, int romaneio = 141, const QStringList& more = {})
     {
         m_service.host().journal().clear();
         return testsupport::runRouting(m_database->conninfo(),
-                                       {QStringLiteral("monitor"), QStringLiteral("--company"), QStringLiteral("4"),
-                                        QStringLiteral("--romaneio"), QString::number(romaneio), action},
+                                       QStringList{QStringLiteral("monitor"), QStringLiteral("--company"), QStringLiteral("4"),
+                                                   QStringLiteral("--romaneio"), QString::number(romaneio), action}
+                                           + more,
                                        true);
     }
 
@@ -145,7 +146,7 @@ TEST_F(RavexInvoicedTripLoopTest, TripDeliveriesInvoicesAndItemsThenCancelClears
 
     // Cancela: the reason id as a number, every id cleared.
     const QString tripId = scalarText(QStringLiteral("SELECT id_viagem_monitoramento FROM norva_ven.romaneio WHERE sequencial_romaneio = 141"));
-    run = monitor(QStringLiteral("cancela"));
+    run = monitor(QStringLiteral("cancela"), 141, {QStringLiteral("--yes")});
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
     EXPECT_EQ(chain(), QStringList{QStringLiteral("PUT /api/viagem-faturada/N/cancelar")});
     EXPECT_EQ(m_service.host().journal().last()->body, R"({"motivoId":20020})");
@@ -192,12 +193,17 @@ TEST_F(RavexInvoicedTripLoopTest, ARefusedItemStopsTheInvoicesAndTheNextRunSends
     EXPECT_EQ(m_service.records("item-nota-fiscal").size(), 3u);
 }
 
-TEST_F(RavexInvoicedTripLoopTest, AFailedDeliveryStopsBeforeTheInvoicesAndKeepsTheTrip)
+TEST_F(RavexInvoicedTripLoopTest, AFailedDeliveryLooksUpAndSkipsTheOthersAndStopsBeforeTheInvoices)
 {
     m_service.setKindFault("entrega", services::Fault::ServerError);
     testsupport::ProgramRun run = monitor(QStringLiteral("envia"));
     EXPECT_EQ(run.status, 1) << run.output.toStdString();
-    EXPECT_EQ(chain(), kFullChain.mid(0, 4));
+    // The second order's delivery is looked up but not sent.
+    EXPECT_EQ(chain(), kFullChain.mid(0, 5)) << run.output.toStdString();
+    EXPECT_EQ(run.lines.filter(QStringLiteral("preto: Localizando Entrega: ")).size(), 2) << run.output.toStdString();
+    EXPECT_EQ(run.lines.filter(QStringLiteral("preto: Entrega do pedido: ")).size(), 1) << run.output.toStdString();
+    EXPECT_EQ(run.lines.filter(QStringLiteral("vermelho: ")).size(), 1) << run.output.toStdString();
+    EXPECT_EQ(run.lines.last(), QStringLiteral("preto: Enviando Entrega"));
     EXPECT_FALSE(run.output.contains(QStringLiteral("Enviando Notas Fiscais")));
     EXPECT_NE(scalarText(QStringLiteral("SELECT COALESCE(id_viagem_monitoramento, '') FROM norva_ven.romaneio WHERE sequencial_romaneio = 141")),
               QString());

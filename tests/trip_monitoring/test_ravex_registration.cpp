@@ -1,6 +1,13 @@
 #include "MonitoringTest.h"
+#include "OtherConnection.h"
 #include "support/ProgramRun.h"
+#include "trip_monitoring/RavexRunLock.h"
 #include "trip_monitoring/TripOperations.h"
+
+#include <QLocale>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -122,19 +129,24 @@ TEST_F(RavexRegistrationTest, FreshOrderSendsGroupPointProductsOrderAndItemsOnce
                                         "WHERE sequencial_pedido = 90030")));
 }
 
-TEST_F(RavexRegistrationTest, AmountsAreNumbersAndTheOrderWeighsAllItsItems)
+TEST_F(RavexRegistrationTest, AmountsAreTextWithADecimalPointAndTheOrderWeighsAllItsItems)
 {
-    ASSERT_TRUE(sendOrder().completed) << log.all().toStdString();
+    // A workstation that writes decimals with a comma sends the same bodies.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const TripResult result = sendOrder();
+    QLocale::setDefault(before);
+    ASSERT_TRUE(result.completed) << log.all().toStdString();
     // 12.5 kg of picanha sold by weight plus 4 units of bacon of 1 kg on average: 16.5, not the first item's 12.5.
     const json order = bodyTo("/api/pedido");
-    EXPECT_EQ(order["pesoBruto"], json(16.5));
-    EXPECT_EQ(order["pesoLiquido"], json(16.5));
-    EXPECT_EQ(order["valorPedido"], json(1234.56));
+    EXPECT_EQ(order["pesoBruto"], "16.50");
+    EXPECT_EQ(order["pesoLiquido"], "16.50");
+    EXPECT_EQ(order["valorPedido"], "1234.56");
     const std::string item = server.received()[5].body;
-    EXPECT_EQ(item, R"({"quantidade":12.5,"valorUnitario":69.9,"produtoId":"PRD-NOVO"})");
+    EXPECT_EQ(item, R"({"quantidade":"12.5","valorUnitario":"69.9","produtoId":"PRD-NOVO"})");
     const json product = bodyTo("/api/produto");
-    EXPECT_EQ(product["pesoLiquido"], json(1.0));
-    EXPECT_EQ(product["pesoBruto"], json(1.05));
+    EXPECT_EQ(product["pesoLiquido"], "1");
+    EXPECT_EQ(product["pesoBruto"], "1.05");
 }
 
 TEST_F(RavexRegistrationTest, RegisteredOrderSendsNothingAndKeepsItsRegisterRow)
@@ -174,6 +186,71 @@ TEST_F(RavexRegistrationTest, FailingItemStopsTheRunAndTheNextRunSendsOnlyTheIte
     EXPECT_EQ(register90030(), QStringLiteral("FEAPI"));
 }
 
+struct ConcurrentRunCase {
+    const char* name;
+    TripAction action;
+    ravex::RavexRun run;
+    const char* refusal;
+};
+
+TEST_F(RavexRegistrationTest, ASecondSessionRegisteringForTheCompanyIsRefused)
+{
+    const ConcurrentRunCase cases[] = {
+        {"orders", TripAction::EnviaPedido, ravex::RavexRun::EnvioPedidos,
+         "vermelho: Outra sessão já está executando o envio de pedidos à Ravex desta empresa."},
+        {"vehicles", TripAction::EnviaCarga, ravex::RavexRun::EnvioVeiculos,
+         "vermelho: Outra sessão já está executando o envio de veículos à Ravex desta empresa."},
+    };
+    testsupport::OtherConnection other(m_database->conninfo());
+    server.answerPath("/api/transportadora/documento/45987654000110", 200, R"({"success":true,"id":"RVX-TRP-2"})");
+    for (const ConcurrentRunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString keys = QStringLiteral("(%1, 4)").arg(int(c.run));
+        other.exec(QStringLiteral("SELECT pg_advisory_lock") + keys);
+        const size_t before = server.received().size();
+        const int rowsBefore = logRows();
+        EXPECT_FALSE(run(c.action, 90030, 6).completed);
+        EXPECT_EQ(log.lines, QStringList{QString::fromUtf8(c.refusal)});
+        EXPECT_EQ(server.received().size(), before);
+        EXPECT_EQ(logRows(), rowsBefore);
+
+        other.exec(QStringLiteral("SELECT pg_advisory_unlock") + keys);
+        EXPECT_TRUE(run(c.action, 90030, 6).completed) << log.all().toStdString();
+        EXPECT_GT(server.received().size(), before);
+        EXPECT_EQ(other.exec(QStringLiteral("SELECT pg_try_advisory_lock") + keys), QStringLiteral("t"));
+        other.exec(QStringLiteral("SELECT pg_advisory_unlock") + keys);
+    }
+}
+
+// Another session stores the order's Ravex id while this run, which read the order without it, is on
+// its way: the run waits for that session and does not send the order a second time.
+TEST_F(RavexRegistrationTest, AnIdStoredBySessionThisOneWaitedForIsNotSentAgain)
+{
+    server.answerPath("/api/pedido/PED-OUTRA/itens", 200, R"({"success":true,"data":"ITM-NOVO"})");
+    testsupport::OtherConnection other(m_database->conninfo());
+    other.exec(QStringLiteral("BEGIN"));
+    other.exec(QStringLiteral("UPDATE norva_ven.pedido SET id_integracao_ravex = 'PED-OUTRA' WHERE sequencial_pedido = 90030"));
+
+    const int pid = int(scalarNumber(QStringLiteral("SELECT pg_backend_pid()")));
+    std::atomic<bool> finished{false};
+    std::thread committer([&] { other.commitWhenWaitedFor(pid, finished); });
+    const TripResult result = sendOrder();
+    finished = true;
+    committer.join();
+
+    EXPECT_TRUE(other.waitedFor()) << "the run waited for the other session's order";
+    ASSERT_TRUE(result.completed) << log.all().toStdString();
+    EXPECT_EQ(targets(), (QStringList{
+                             QStringLiteral("POST /api/grupo-referencia"),
+                             QStringLiteral("POST /api/ponto-referencia"),
+                             QStringLiteral("POST /api/produto"),
+                             QStringLiteral("POST /api/produto"),
+                             QStringLiteral("POST /api/pedido/PED-OUTRA/itens"),
+                             QStringLiteral("POST /api/pedido/PED-OUTRA/itens"),
+                         }));
+    EXPECT_EQ(orderIds(), QStringLiteral("GRP-NOVO|PTO-NOVO|PRD-NOVO,PRD-NOVO|PED-OUTRA|ITM-NOVO,ITM-NOVO"));
+}
+
 struct ReplyCase {
     const char* name;
     int status;
@@ -209,8 +286,9 @@ struct VehicleCase {
     const char* carrierReply; // reply of the lookup; null: no lookup expected
     QStringList calls;
     bool completed;
-    bool notLocated;         // "Transportadora não localizada" is logged
+    bool notLocated;         // "Transportadora não localizada" is logged as a notice
     const char* sentCarrier; // transportadoraId of the vehicle sent
+    const char* redLine = nullptr; // the unknown carrier, with its pending row in the call log
 };
 
 TEST_F(RavexRegistrationTest, VehicleGoesWithTheCarrierIdTheLookupFound)
@@ -221,13 +299,15 @@ TEST_F(RavexRegistrationTest, VehicleGoesWithTheCarrierIdTheLookupFound)
     const VehicleCase cases[] = {
         {"carrier found under a new id", 6, "", R"({"success":true,"id":"TRP-ACHADA"})", {type, lookup2, vehicle}, true, false, "TRP-ACHADA"},
         {"carrier not found at Ravex, id kept from before", 6, "", R"({"success":false})", {type, lookup2, vehicle}, true, true, "RVX-TRP-2"},
-        {"owner without carrier id and not found", 1, "", R"({"success":false})",
-         {type, QStringLiteral("GET /api/transportadora/documento/33444555000102")}, false, true, nullptr},
+        {"owner without carrier id and not found", 1, "", R"({"success":false,"message":"Transportadora não encontrada"})",
+         {type, QStringLiteral("GET /api/transportadora/documento/33444555000102")}, false, false, nullptr,
+         "vermelho: Atenção! Transportadora 33444555000102 não localizada na Ravex, o veículo ABC-1234 não foi enviado, "
+         "verifique no console de integração"},
         {"owner without CNPJ but with a carrier id: no lookup", 6,
          "UPDATE norva_fro.proprietario SET cnpj_cpf = NULL WHERE codigo_proprietario = 2", nullptr, {type, vehicle}, true, false, "RVX-TRP-2"},
-        {"owner without CNPJ nor carrier id", 6,
+        {"owner without CNPJ nor carrier id: the vehicle still goes", 6,
          "UPDATE norva_fro.proprietario SET cnpj_cpf = ' ', id_integracao_ravex = NULL WHERE codigo_proprietario = 2", nullptr,
-         {type}, false, true, nullptr},
+         {type, vehicle}, true, false, ""},
         {"vehicle and type at Ravex already: the carrier is still refreshed", 5, "", R"({"success":true,"id":"TRP-ACHADA"})",
          {lookup2}, true, false, nullptr},
     };
@@ -245,6 +325,12 @@ TEST_F(RavexRegistrationTest, VehicleGoesWithTheCarrierIdTheLookupFound)
         EXPECT_EQ(targets().mid(int(before)), c.calls);
         EXPECT_EQ(log.lines.contains(QStringLiteral("destaque: Transportadora não localizada")), c.notLocated)
             << log.all().toStdString();
+        EXPECT_EQ(log.lines.filter(QStringLiteral("vermelho:")), c.redLine ? QStringList{QString::fromUtf8(c.redLine)} : QStringList());
+        EXPECT_EQ(scalarText(QStringLiteral("SELECT COALESCE(STRING_AGG(identificador || '|' || chave || '|' || resolve_integracao || '|'\n"
+                                            "                           || json_retorno, ','), '')\n"
+                                            "  FROM norva_mat.integracao_log WHERE identificador LIKE 'Consulta de Transportadora Pendente%'")),
+                  c.redLine ? QStringLiteral("Consulta de Transportadora Pendente CONSULTA|1|1|") + QString::fromUtf8(c.carrierReply)
+                            : QString());
         if (c.sentCarrier) {
             EXPECT_EQ(bodyTo("/api/veiculo")["transportadoraId"], c.sentCarrier);
             EXPECT_EQ(scalarText(QStringLiteral("SELECT id_integracao_ravex FROM norva_fro.equipamento WHERE codigo_equipamento = %1")
@@ -255,16 +341,16 @@ TEST_F(RavexRegistrationTest, VehicleGoesWithTheCarrierIdTheLookupFound)
     }
 }
 
-TEST_F(RavexRegistrationTest, VehicleCapacitiesAreNumbersEachInItsOwnMember)
+TEST_F(RavexRegistrationTest, VehicleCapacitiesAreTextEachInItsOwnMember)
 {
     server.answerPath("/api/transportadora/documento/45987654000110", 200, R"({"success":true,"id":"RVX-TRP-2"})");
     ASSERT_TRUE(sendVehicle(6).completed) << log.all().toStdString();
     // Fleet type 1: 12500 kg and 45.5 m3; the heaviest tare of its vehicles is vehicle 8's (4000 + 8 x 250.5).
     EXPECT_EQ(server.received()[0].body,
-              R"({"nome":"TRANSPORTES RÁPIDO NORTE LTDA","peso":12500.0,"cubagem":45.5,"tara":6004.0,"descricao":"","ehCavalo":false})");
+              R"({"nome":"TRANSPORTES RÁPIDO NORTE LTDA","peso":"12500","cubagem":"45.5","tara":"6004","descricao":"","ehCavalo":false})");
     EXPECT_EQ(server.received()[2].body,
-              R"({"transportadoraId":"RVX-TRP-2","tipoVeiculoId":"TIP-NOVO","frota":"FROTA-006","placa":"PQR 7890","peso":12500.0,)"
-              R"("cubagem":45.5,"tara":5503.0,"eixos":"3","spot":false,"estrangeiro":false})");
+              R"({"transportadoraId":"RVX-TRP-2","tipoVeiculoId":"TIP-NOVO","frota":"FROTA-006","placa":"PQR 7890","peso":"12500",)"
+              R"("cubagem":"45.5","tara":"5503","eixos":"3","spot":false,"estrangeiro":false})");
     EXPECT_EQ(scalarText(QStringLiteral("SELECT id_integracao_ravex FROM norva_fro.tipo_frota WHERE codigo_tipo = 1")),
               QStringLiteral("TIP-NOVO"));
     EXPECT_EQ(scalarText(QStringLiteral("SELECT chave || '|' || identificador FROM norva_mat.integracao_log\n"
@@ -295,12 +381,13 @@ TEST_F(RavexRegistrationTest, CommandLineSendsEachOrderOrVehicleAndEndsByTheResu
     EXPECT_EQ(orders.lines.filter(QStringLiteral("preto: Enviando Ponto de Referencia")).size(), 1);
     EXPECT_EQ(orders.lines.filter(QStringLiteral("preto: Enviando Produto")).size(), 2);
 
-    // Vehicle 1's owner is not at Ravex: the vehicle is not sent, and the run says so by its status.
+    // Vehicle 1's owner is not at Ravex: the vehicle is not sent, said in red and by the run's status.
     server.answerPath("/api/transportadora/documento/45987654000110", 200, R"({"success":true,"id":"RVX-TRP-2"})");
     testsupport::ProgramRun vehicles = monitor({QStringLiteral("--vehicles"), QStringLiteral("pqr7890,1")});
     EXPECT_EQ(vehicles.status, 1) << vehicles.output.toStdString();
     EXPECT_TRUE(vehicles.lines.contains(QStringLiteral("verde: Veículo enviado com sucesso...")));
-    EXPECT_EQ(vehicles.lines.last(), QStringLiteral("destaque: Transportadora não localizada"));
+    EXPECT_TRUE(vehicles.lines.last().startsWith(QStringLiteral("vermelho: Atenção! Transportadora 33444555000102 não localizada")))
+        << vehicles.output.toStdString();
 
     EXPECT_EQ(monitor({QStringLiteral("--vehicles"), QStringLiteral("ZZZ-0000")}).status, 1);
     for (const QStringList& wrong : {QStringList{QStringLiteral("--orders"), QStringLiteral("90030,x")},

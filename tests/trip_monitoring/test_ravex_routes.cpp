@@ -1,13 +1,17 @@
 #include "MonitoringTest.h"
+#include "OtherConnection.h"
 #include "core/Error.h"
 #include "trip_monitoring/RavexRoutes.h"
+#include "trip_monitoring/RavexRunLock.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <gtest/gtest.h>
 
 #include <QUrl>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -257,6 +261,111 @@ TEST_F(RavexRouteReturnTest, BadRepliesRollBackTheirRouteAndLeaveThePointer)
         // The failure is on record for the console.
         EXPECT_EQ(scalarNumber(QStringLiteral("SELECT COUNT(*) FROM norva_mat.integracao_log WHERE resolve_integracao = 1")), 1);
     }
+}
+
+TEST_F(RavexRouteReturnTest, AFailedRouteIsLoggedUnderTheManifestNumberItDrew)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RavexRouteReturnTest&)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"unknown plate", [](RavexRouteReturnTest& t) { t.routes(json::array({{{"id", 5002}, {"veiculo", {{"placa", "GHI-9012"}}}}})); }},
+        {"items not answered", [](RavexRouteReturnTest& t) { t.routes(json::array({{{"id", 5001}, {"veiculo", {{"placa", "ABC-1234"}}}}})); }},
+    };
+    // Seven digits: a key written in a short floating form would lose them.
+    exec(QStringLiteral("SELECT setval('norva_ven.sq_romaneio', 4999999)"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM norva_mat.integracao_log"));
+        c.arrange(*this);
+        EXPECT_FALSE(processaRetorno().completed);
+        const QString drawn = scalarText(QStringLiteral("SELECT CAST(last_value AS varchar) FROM norva_ven.sq_romaneio"));
+        EXPECT_EQ(scalarText(QStringLiteral("SELECT STRING_AGG(chave, ',') FROM norva_mat.integracao_log WHERE resolve_integracao = 1")),
+                  drawn);
+    }
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT CAST(sequencial_romaneio AS varchar) FROM norva_ven.retorno_roteirizador_inconsis\n"
+                                        " WHERE placa = 'GHI-9012'")),
+              QStringLiteral("5000000"));
+}
+
+TEST_F(RavexRouteReturnTest, NoTransactionIsOpenWhileTheServiceIsAwaited)
+{
+    routes(json::array({
+        {{"id", 5001}, {"veiculo", {{"placa", "ABC-1234"}}}},
+        {{"id", 5002}, {"veiculo", {{"placa", "DEF-5678"}}}},
+    }));
+    items("5001", json::array({item(10003, 1)}));
+    items("5002", json::array({item(10009, 1)}));
+    const QString pid = scalarText(QStringLiteral("SELECT CAST(pg_backend_pid() AS varchar)"));
+    testsupport::OtherConnection other(m_database->conninfo());
+    // Looked at from another session while the module waits for each reply.
+    QStringList seen;
+    server.whileAnswering([&](const testsupport::MonitoringServer::Received& request) {
+        seen.append(QString::fromStdString(request.path) + QLatin1Char(' ')
+                    + other.exec(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = ") + pid));
+    });
+
+    ASSERT_TRUE(processaRetorno().completed) << log.all().toStdString();
+    server.whileAnswering({});
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("/api/rota idle"), QStringLiteral("/api/rota/5001/itens idle"),
+                                 QStringLiteral("/api/rota/5002/itens idle")}));
+    EXPECT_EQ(manifests(), QStringLiteral("5001:1:0.000:[10003@1] 5002:2:0.000:[10009@1]"));
+}
+
+TEST_F(RavexRouteReturnTest, ASecondSessionRunningTheReturnOfTheCompanyIsRefused)
+{
+    routes(json::array({{{"id", 5001}, {"veiculo", {{"placa", "ABC-1234"}}}}}));
+    items("5001", json::array({item(10003, 1)}));
+    testsupport::OtherConnection other(m_database->conninfo());
+    const QString keys = QStringLiteral("(%1, 4)").arg(int(ravex::RavexRun::RetornoRotas));
+    other.exec(QStringLiteral("SELECT pg_advisory_lock") + keys);
+
+    EXPECT_FALSE(processaRetorno().completed);
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("vermelho: Outra sessão já está executando o retorno de rotas Ravex desta empresa.")});
+    EXPECT_TRUE(server.received().empty());
+    EXPECT_EQ(manifests(), QString());
+    EXPECT_EQ(pointer(), m_pointerBefore);
+
+    // Another company's return, or another kind of run of this one, is no hindrance.
+    other.exec(QStringLiteral("SELECT pg_advisory_unlock") + keys);
+    other.exec(QStringLiteral("SELECT pg_advisory_lock(%1, 7), pg_advisory_lock(%2, 4)")
+                   .arg(int(ravex::RavexRun::RetornoRotas))
+                   .arg(int(ravex::RavexRun::EnvioPedidos)));
+    ASSERT_TRUE(processaRetorno().completed) << log.all().toStdString();
+    EXPECT_EQ(manifests(), QStringLiteral("5001:1:0.000:[10003@1]"));
+    // The run let go of its lock, also after a failure.
+    EXPECT_EQ(other.exec(QStringLiteral("SELECT pg_try_advisory_lock") + keys), QStringLiteral("t"));
+    other.exec(QStringLiteral("SELECT pg_advisory_unlock") + keys);
+    server.answerPath("/api/rota", 500, R"({"message":"erro"})");
+    EXPECT_FALSE(processaRetorno().completed);
+    EXPECT_EQ(other.exec(QStringLiteral("SELECT pg_try_advisory_lock") + keys), QStringLiteral("t"));
+}
+
+TEST_F(RavexRouteReturnTest, AnOrderLinkedBySessionThisOneWaitedForIsRefused)
+{
+    routes(json::array({{{"id", 5001}, {"veiculo", {{"placa", "ABC-1234"}}}}}));
+    items("5001", json::array({item(10003, 1), item(10009, 2)}));
+    // Another session has put order 10003 on a load manifest of its own and not yet committed.
+    testsupport::OtherConnection other(m_database->conninfo());
+    other.exec(QStringLiteral("BEGIN"));
+    other.exec(QStringLiteral("CREATE TEMP TABLE outro AS SELECT * FROM norva_ven.romaneio WHERE sequencial_romaneio = 141"));
+    other.exec(QStringLiteral("UPDATE outro SET sequencial_romaneio = 990001"));
+    other.exec(QStringLiteral("INSERT INTO norva_ven.romaneio SELECT * FROM outro"));
+    other.exec(QStringLiteral("UPDATE norva_ven.pedido SET sequencial_romaneio = 990001 WHERE sequencial_pedido = 10003"));
+
+    const int pid = int(scalarNumber(QStringLiteral("SELECT pg_backend_pid()")));
+    std::atomic<bool> finished{false};
+    std::thread committer([&] { other.commitWhenWaitedFor(pid, finished); });
+    const TripResult result = processaRetorno();
+    finished = true;
+    committer.join();
+
+    EXPECT_TRUE(other.waitedFor()) << "the return waited for the other session's order";
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(log.lines.filter(QStringLiteral("vermelho:")), QStringList{QStringLiteral("vermelho: Pedido já está vinculado a um romaneio")});
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT sequencial_romaneio FROM norva_ven.pedido WHERE sequencial_pedido = 10003")), 990001);
+    EXPECT_EQ(manifests(), QStringLiteral("5001:1:0.000:[10009@2]"));
 }
 
 TEST(RavexRouteReplies, QueryWindowsAndMoments)

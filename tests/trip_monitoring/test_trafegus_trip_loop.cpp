@@ -32,12 +32,13 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    testsupport::ProgramRun monitor(int romaneio, const QString& action)
+    testsupport::ProgramRun monitor(int romaneio, const QString& action, const QStringList& more = {})
     {
         m_service.host().journal().clear();
         return testsupport::runRouting(m_database->conninfo(),
-                                       {QStringLiteral("monitor"), QStringLiteral("--company"), QStringLiteral("3"),
-                                        QStringLiteral("--romaneio"), QString::number(romaneio), action},
+                                       QStringList{QStringLiteral("monitor"), QStringLiteral("--company"), QStringLiteral("3"),
+                                                   QStringLiteral("--romaneio"), QString::number(romaneio), action}
+                                           + more,
                                        true);
     }
 
@@ -107,7 +108,7 @@ TEST_F(TrafegusTripLoopTest, UnknownVehicleKnownDriverNoHelperGoesThroughInsertE
     EXPECT_TRUE(run.lines.contains(QStringLiteral("vermelho: Atenção Viagem Enviada!"))) << run.output.toStdString();
     EXPECT_TRUE(chain().isEmpty());
 
-    run = monitor(102, QStringLiteral("cancela"));
+    run = monitor(102, QStringLiteral("cancela"), {QStringLiteral("--yes")});
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
     EXPECT_EQ(chain(), QStringList{QStringLiteral("PUT /viagem/%1/status").arg(tripCode(102))});
     EXPECT_EQ(json::parse(m_service.host().journal().last()->body), (json{{"status_viagem", {{"id_novo_status", 2}}}}));
@@ -193,6 +194,23 @@ TEST_F(TrafegusTripLoopTest, AFailedStepStopsTheChainAndTheNextRunGoesOnWithoutS
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(chain(), QStringList{QStringLiteral("GET /veiculo/ABC-1234")});
     EXPECT_TRUE(run.lines.filter(QStringLiteral("vermelho: Atenção! Falha na Busca de Veículo - ")).size() == 1) << run.output.toStdString();
+}
+
+TEST_F(TrafegusTripLoopTest, ARefusedInsertSkipsTheCrewAfterItButStillSearchesTheCarrier)
+{
+    // Driver 1 of manifest 101 is unknown at Trafegus, which refuses to insert a driver without a name.
+    exec(QStringLiteral("UPDATE norva_rh.funcionario SET nome = ' ' WHERE codigo_funcionario = 1"));
+    const testsupport::ProgramRun run = monitor(101, QStringLiteral("envia"));
+    EXPECT_EQ(run.status, 1) << run.output.toStdString();
+    const QStringList calls = chain();
+    const qsizetype refused = calls.indexOf(QStringLiteral("POST /motorista"));
+    ASSERT_GE(refused, 0) << calls.join(u',').toStdString();
+    ASSERT_GT(calls.size(), refused + 1) << calls.join(u',').toStdString();
+    EXPECT_TRUE(calls.at(refused + 1).startsWith(QStringLiteral("GET /transportador/"))) << calls.join(u',').toStdString();
+    EXPECT_TRUE(calls.filter(QStringLiteral("/ajudante")).isEmpty()) << calls.join(u',').toStdString();
+    EXPECT_FALSE(calls.contains(QStringLiteral("POST /viagem"))) << calls.join(u',').toStdString();
+    EXPECT_EQ(run.lines.filter(QStringLiteral("vermelho: Falha! ")), QStringList{QStringLiteral("vermelho: Falha! campo obrigatório ausente: nome")});
+    EXPECT_EQ(status(101), 0);
 }
 
 TEST(TrafegusTripDocument, AddressesKeepTheNumberWholeAndNamesLoseTheirCedilla)

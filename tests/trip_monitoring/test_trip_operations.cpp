@@ -1,5 +1,6 @@
 #include "MonitoringTest.h"
 #include "core/Error.h"
+#include "core/ScriptedDialogs.h"
 #include "support/Mutations.h"
 #include "support/ProgramRun.h"
 #include "trip_monitoring/JsonFields.h"
@@ -24,7 +25,7 @@ protected:
 
     TripResult run(TripAction action, qint64 company = 7, double romaneio = 105)
     {
-        console = std::make_unique<MonitoringConsole>(session(), log);
+        console = std::make_unique<MonitoringConsole>(session(), log, &dialogs);
         console->open({company, romaneio, {}, 0});
         return console->run(action);
     }
@@ -45,6 +46,7 @@ protected:
     }
     QString route(const char* rest) const { return server.url(QStringLiteral("/api/routes/RT-7105") + QString::fromLatin1(rest)); }
 
+    platform::ScriptedDialogs dialogs;
     std::unique_ptr<MonitoringConsole> console;
 };
 
@@ -100,7 +102,10 @@ TEST_F(TripOperationTest, RefusalsAreRedLinesWithoutRequestsOrLogRows)
         {"P, no point of interest", 7, "UPDATE norva_ven.pedido SET rota_monitoramento_poi = NULL WHERE sequencial_romaneio = 105",
          TripAction::Envia, {QStringLiteral("vermelho: Atenção, pedido  não possui poi de monitoramento informado ")}},
         {"P, batch operation after the configuration checks", 7, "", TripAction::EnviaCarga,
-         {QStringLiteral("vermelho: Operação Envia Carga ainda não disponível.")}},
+         {QStringLiteral("vermelho: A operação Envia Carga pertence ao layout de integração Ravex (X); a empresa 7 usa o layout P.")}},
+        {"T, the route return of another layout", 3, "", TripAction::ProcessaRetorno,
+         {QStringLiteral("vermelho: A operação Processa Retorno pertence ao layout de integração Ravex (X); a empresa 3 usa o layout T.")},
+         101},
         {"T status 1, Envia", 3, "UPDATE norva_ven.romaneio SET status_monitoramento = 1 WHERE sequencial_romaneio = 101",
          TripAction::Envia, {QStringLiteral("vermelho: Atenção Viagem Agendada, utilize a opção resolve!")}, 101},
         {"T status 2, Envia", 3, "UPDATE norva_ven.romaneio SET status_monitoramento = 2 WHERE sequencial_romaneio = 101",
@@ -147,6 +152,61 @@ TEST_F(TripOperationTest, RefusalsAreRedLinesWithoutRequestsOrLogRows)
         exec(QStringLiteral("ROLLBACK"));
     }
     EXPECT_TRUE(server.received().empty());
+}
+
+struct CancelCase {
+    const char* name;
+    qint64 company;
+    double romaneio;
+    const char* setup; // a trip that can be cancelled
+};
+
+TEST_F(TripOperationTest, CancelaAsksFirstAndANoStopsWithoutAnyCall)
+{
+    cacheToken(3, QStringLiteral("tk-ravex"), 1);
+    server.answer(201, R"({"success":true,"status":"REVERTED"})");
+    const CancelCase cases[] = {
+        {"P released", 7, 105, "UPDATE norva_ven.romaneio SET status_monitoramento = 3 WHERE sequencial_romaneio = 105"},
+        {"T effective", 3, 101,
+         "UPDATE norva_ven.romaneio SET status_monitoramento = 2, id_viagem_trafegus = '555' WHERE sequencial_romaneio = 101"},
+        {"X sent to Ravex", 4, 141, "UPDATE norva_ven.romaneio SET id_viagem_monitoramento = '9001' WHERE sequencial_romaneio = 141"},
+    };
+    const QString manifestState = QStringLiteral(
+        "SELECT STRING_AGG(COALESCE(status_monitoramento, 0) || '/' || COALESCE(id_viagem_trafegus, '-') || '/'\n"
+        "                  || COALESCE(id_viagem_monitoramento, '-'), ',' ORDER BY sequencial_romaneio)\n"
+        "  FROM norva_ven.romaneio WHERE sequencial_romaneio IN (101, 105, 141)");
+    for (const CancelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QString::fromUtf8(c.setup));
+        const QString before = scalarText(manifestState);
+        const QString question = QStringLiteral("Confirma o cancelamento da viagem do romaneio %1?").arg(keyText(c.romaneio));
+        const size_t calls = server.received().size();
+        dialogs.clear();
+        dialogs.answer(false);
+        log.lines.clear();
+        EXPECT_FALSE(run(TripAction::Cancela, c.company, c.romaneio).completed);
+        EXPECT_EQ(dialogs.texts(platform::ScriptedDialogs::Kind::Question), QStringList{question});
+        EXPECT_EQ(server.received().size(), calls);
+        EXPECT_TRUE(log.lines.filter(QStringLiteral("vermelho:")).isEmpty()) << log.all().toStdString();
+        EXPECT_EQ(logRows(), 0);
+        EXPECT_EQ(scalarText(manifestState), before);
+
+        dialogs.answer(true);
+        run(TripAction::Cancela, c.company, c.romaneio);
+        EXPECT_GT(server.received().size(), calls) << log.all().toStdString();
+        exec(QStringLiteral("DELETE FROM norva_mat.integracao_log"));
+    }
+
+    // The command line asks as well, and answers it from --yes.
+    exec(QStringLiteral("UPDATE norva_ven.romaneio SET status_monitoramento = 3 WHERE sequencial_romaneio = 105"));
+    const size_t calls = server.received().size();
+    const testsupport::ProgramRun unanswered = testsupport::runRouting(
+        m_database->conninfo(), {QStringLiteral("monitor"), QStringLiteral("--company"), QStringLiteral("7"), QStringLiteral("--romaneio"),
+                                 QStringLiteral("105"), QStringLiteral("cancela")});
+    EXPECT_EQ(unanswered.status, 1);
+    EXPECT_EQ(unanswered.lines, QStringList{QStringLiteral("pergunta: Confirma o cancelamento da viagem do romaneio 105? Não")});
+    EXPECT_EQ(server.received().size(), calls);
+    EXPECT_EQ(status(), 3);
 }
 
 TEST_F(TripOperationTest, LayoutLetterOfNoServiceFailsAtTheAuthenticationLookup)
@@ -282,7 +342,7 @@ TEST_F(TripOperationTest, FaultsLeaveTheStatusAndAreLoggedOnce)
         setStatus(c.startStatus);
         server.answerPath(c.path, c.status, c.reply, c.contentType, std::chrono::milliseconds(c.delayMs));
         log.lines.clear();
-        console = std::make_unique<MonitoringConsole>(session(), log);
+        console = std::make_unique<MonitoringConsole>(session(), log, &dialogs);
         console->open({7, 105, {}, 0});
         console->monitoring().client().setTimeout(300);
         EXPECT_FALSE(console->run(c.action).completed);
