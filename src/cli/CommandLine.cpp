@@ -152,7 +152,7 @@ int execute(const Command& command, const Arguments& arguments, QTextStream& out
     try {
         status = command.handler(context);
     } catch (const UsageError& usage) {
-        err << "erro: " << usage.message << Qt::endl << "uso: " << command.usage << Qt::endl;
+        err << "erro: " << singleLine(usage.message) << Qt::endl << "uso: " << command.usage << Qt::endl;
         status = 2;
     } catch (const norva::Abort&) {
         status = 1;
@@ -211,7 +211,8 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
             throw UsageError{QStringLiteral("argumento inesperado: %1").arg(own.positional.at(command->arguments))};
         return execute(*command, own, out, err);
     } catch (const UsageError& usage) {
-        err << "erro: " << usage.message << Qt::endl;
+        // The message may quote an argument: one line whatever the argument holds.
+        err << "erro: " << singleLine(usage.message) << Qt::endl;
         if (command)
             err << "uso: " << command->usage << Qt::endl;
         else

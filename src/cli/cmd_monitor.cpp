@@ -48,7 +48,7 @@ QList<qint64> vehiclesOf(cli::Context& context)
         vehicle.bind(QStringLiteral("veiculo"), wanted);
         vehicle.open();
         if (vehicle.isEmpty()) {
-            context.err << "erro: Veículo " << wanted << " não encontrado." << Qt::endl;
+            context.err << "erro: Veículo " << cli::singleLine(wanted) << " não encontrado." << Qt::endl;
             throw norva::Abort();
         }
         codes.append(vehicle.value(0, 0).toInt());

@@ -104,6 +104,12 @@ QByteArray Value::toParameterText() const
 {
     if (kind() == Kind::Binary)
         return std::get<QByteArray>(m_data);
+    // Codes held as doubles are whole numbers; their shortest text ("1e+06") is no bigint.
+    if (kind() == Kind::Number) {
+        const double number = std::get<double>(m_data);
+        if (std::abs(number) < 9007199254740992.0 && number == std::trunc(number))
+            return QByteArray::number(qint64(number));
+    }
     return toString().toUtf8();
 }
 
