@@ -21,7 +21,6 @@ TripAction actionOf(const cli::Context& context)
     throw cli::UsageError{QStringLiteral("informe uma operação: envia, resolve ou cancela")};
 }
 
-
 // The vehicles of --vehicles (codes or plates, a plate matched without blanks and hyphens) or, with
 // --all, every active vehicle. An unknown one stops the command before anything is sent.
 QList<qint64> vehiclesOf(cli::Context& context)
