@@ -10,9 +10,9 @@ namespace cli {
 
 namespace {
 
-const QList<OptionSpec>& catalogue()
+const QList<OptionDeclaration>& catalogue()
 {
-    static const QList<OptionSpec> all = {
+    static const QList<OptionDeclaration> all = {
         {{QStringLiteral("db")}, ValueKind::Text, QStringLiteral("CONNINFO"), QStringLiteral("conexão com o banco de dados (parâmetros do libpq)")},
         {{QStringLiteral("yes")}, ValueKind::None, {}, QStringLiteral("responde Sim às perguntas")},
         {{QStringLiteral("help"), QStringLiteral("h")}, ValueKind::None, {}, QStringLiteral("mostra o uso e termina")},
@@ -43,11 +43,11 @@ QList<Command>& registry()
 
 } // namespace
 
-const OptionSpec* optionSpec(const QString& name)
+const OptionDeclaration* declaredOption(const QString& name)
 {
-    for (const OptionSpec& spec : catalogue())
-        if (spec.names.contains(name))
-            return &spec;
+    for (const OptionDeclaration& declared : catalogue())
+        if (declared.names.contains(name))
+            return &declared;
     return nullptr;
 }
 

@@ -51,7 +51,7 @@ enum class ValueKind {
     Date,    // DD/MM/AAAA
 };
 
-struct OptionSpec {
+struct OptionDeclaration {
     QStringList names; // the long name first
     ValueKind kind;
     QString valueName; // as the usage shows it
@@ -59,7 +59,7 @@ struct OptionSpec {
 };
 
 // The options of the command line, each declared once; null for a name not declared.
-const OptionSpec* optionSpec(const QString& name);
+const OptionDeclaration* declaredOption(const QString& name);
 // The options every command takes, before or after its name: --db, --yes, --help.
 const QStringList& globalOptions();
 

@@ -21,10 +21,10 @@ struct Arguments {
 
 QString spelled(const QString& name) { return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name; }
 
-QString valueMistake(const OptionSpec& spec)
+QString valueMistake(const OptionDeclaration& declared)
 {
-    const QString name = spec.names.first();
-    switch (spec.kind) {
+    const QString name = declared.names.first();
+    switch (declared.kind) {
     case ValueKind::Key: return QStringLiteral("--%1 deve ser um número inteiro positivo").arg(name);
     case ValueKind::KeyList: return QStringLiteral("--%1 deve listar números inteiros positivos separados por vírgula").arg(name);
     case ValueKind::Date: return QStringLiteral("--%1 deve estar no formato DD/MM/AAAA").arg(name);
@@ -32,9 +32,9 @@ QString valueMistake(const OptionSpec& spec)
     }
 }
 
-bool valueFits(const OptionSpec& spec, const QString& value)
+bool valueFits(const OptionDeclaration& declared, const QString& value)
 {
-    switch (spec.kind) {
+    switch (declared.kind) {
     case ValueKind::Key: return keyOf(value).has_value();
     case ValueKind::KeyList: return keysOf(value).has_value();
     case ValueKind::Date: return dateOf(value).isValid();
@@ -54,8 +54,9 @@ QString failure(const QCommandLineParser& parser, const QStringList& arguments, 
         return QStringLiteral("falta o valor da opção %1").arg(last);
     for (const QString& argument : arguments) {
         const qsizetype equals = argument.indexOf(u'=');
-        const OptionSpec* spec = argument.startsWith(QStringLiteral("--")) && equals > 2 ? optionSpec(argument.mid(2, equals - 2)) : nullptr;
-        if (spec && spec->kind == ValueKind::None)
+        const OptionDeclaration* declared =
+            argument.startsWith(QStringLiteral("--")) && equals > 2 ? declaredOption(argument.mid(2, equals - 2)) : nullptr;
+        if (declared && declared->kind == ValueKind::None)
             return QStringLiteral("a opção %1 não leva valor").arg(argument.left(equals));
     }
     return QStringLiteral("argumentos inválidos: %1").arg(parser.errorText());
@@ -77,11 +78,12 @@ Arguments parse(QStringList arguments, const QStringList& names, bool untilComma
         parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     QStringList valueOptions;
     for (const QString& name : names) {
-        const OptionSpec& spec = *optionSpec(name);
-        parser.addOption(spec.kind == ValueKind::None ? QCommandLineOption(spec.names, spec.description)
-                                                      : QCommandLineOption(spec.names, spec.description, spec.valueName));
-        if (spec.kind != ValueKind::None)
-            valueOptions << spec.names;
+        const OptionDeclaration& declared = *declaredOption(name);
+        parser.addOption(declared.kind == ValueKind::None
+                             ? QCommandLineOption(declared.names, declared.description)
+                             : QCommandLineOption(declared.names, declared.description, declared.valueName));
+        if (declared.kind != ValueKind::None)
+            valueOptions << declared.names;
     }
     if (!parser.parse(QStringList{kProgram} + arguments))
         throw UsageError{failure(parser, arguments, valueOptions)};
@@ -90,8 +92,8 @@ Arguments parse(QStringList arguments, const QStringList& names, bool untilComma
     for (const QString& name : names) {
         if (!parser.isSet(name))
             continue;
-        const OptionSpec& spec = *optionSpec(name);
-        if (spec.kind == ValueKind::None) {
+        const OptionDeclaration& declared = *declaredOption(name);
+        if (declared.kind == ValueKind::None) {
             parsed.options[name] = QStringLiteral("1");
             continue;
         }
@@ -101,8 +103,8 @@ Arguments parse(QStringList arguments, const QStringList& names, bool untilComma
         // The parser takes the next argument whatever it is: "--company --yes" is a --company without value.
         if (values.first().startsWith(QStringLiteral("--")))
             throw UsageError{QStringLiteral("falta o valor da opção --%1").arg(name)};
-        if (!valueFits(spec, values.first()))
-            throw UsageError{valueMistake(spec)};
+        if (!valueFits(declared, values.first()))
+            throw UsageError{valueMistake(declared)};
         parsed.options[name] = values.first();
     }
     parsed.positional = parser.positionalArguments();
@@ -121,14 +123,14 @@ void printCommandHelp(QTextStream& stream, const Command& command)
 {
     stream << "uso: " << command.usage << Qt::endl << "opções:" << Qt::endl;
     for (const QString& name : command.options + globalOptions()) {
-        const OptionSpec& spec = *optionSpec(name);
+        const OptionDeclaration& declared = *declaredOption(name);
         QStringList spellings;
-        for (auto it = spec.names.crbegin(); it != spec.names.crend(); ++it)
+        for (auto it = declared.names.crbegin(); it != declared.names.crend(); ++it)
             spellings << spelled(*it);
         QString left = spellings.join(QStringLiteral(", "));
-        if (!spec.valueName.isEmpty())
-            left += u' ' + spec.valueName;
-        stream << "  " << left.leftJustified(26) << ' ' << spec.description << Qt::endl;
+        if (!declared.valueName.isEmpty())
+            left += u' ' + declared.valueName;
+        stream << "  " << left.leftJustified(26) << ' ' << declared.description << Qt::endl;
     }
 }
 
@@ -199,7 +201,7 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
         command = &commandNamed(name);
         Arguments own = parse(global.positional, command->options + globalOptions(), false);
         for (auto it = global.options.cbegin(); it != global.options.cend(); ++it) {
-            if (optionSpec(it.key())->kind != ValueKind::None && own.options.contains(it.key()))
+            if (declaredOption(it.key())->kind != ValueKind::None && own.options.contains(it.key()))
                 throw UsageError{QStringLiteral("a opção --%1 foi informada mais de uma vez").arg(it.key())};
             own.options.insert(it.key(), it.value());
         }
