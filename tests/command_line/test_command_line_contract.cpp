@@ -107,6 +107,9 @@ QList<ContractCase> contractCases()
           << ContractCase{QStringLiteral("an option as the value of another"),
                           {QStringLiteral("undo"), QStringLiteral("--return"), QStringLiteral("--yes")}, false, 2, Stream::Err,
                           QStringLiteral("^erro: falta o valor da opção --return$")}
+          << ContractCase{QStringLiteral("--vehicles --all only where vehicles are taken"),
+                          orders({}, {}) << QStringLiteral("--vehicles") << QStringLiteral("--all"), false, 2, Stream::Err,
+                          QStringLiteral("^erro: opção desconhecida: --vehicles$")}
           << malformed(QStringLiteral("--company"), QStringLiteral("0"), notKey)
           << malformed(QStringLiteral("--company"), QStringLiteral("-3"), notKey)
           << malformed(QStringLiteral("--company"), QStringLiteral("+3"), notKey)
