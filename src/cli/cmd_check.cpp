@@ -12,16 +12,9 @@ namespace {
 QList<qint64> namedOrders(const cli::Context& context)
 {
     QList<qint64> orders;
-    for (const QString& part : context.option(QStringLiteral("orders")).split(u',', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const qint64 order = part.trimmed().toLongLong(&ok);
-        if (!ok)
-            throw cli::UsageError{QStringLiteral("--orders deve listar números de pedido separados por vírgula")};
+    for (const qint64 order : context.keys(QStringLiteral("orders")))
         if (!orders.contains(order))
             orders.append(order);
-    }
-    if (orders.isEmpty())
-        throw cli::UsageError{QStringLiteral("--orders deve listar números de pedido separados por vírgula")};
     return orders;
 }
 
@@ -76,6 +69,8 @@ int runCheck(cli::Context& context)
 
 const cli::Registrar registrar(QStringLiteral("check"),
                                QStringLiteral("check --company N --from DD/MM/AAAA --to DD/MM/AAAA (--all | --orders A,B,C)"),
+                               {QStringLiteral("company"), QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("all"),
+                                QStringLiteral("orders")},
                                runCheck);
 
 } // namespace

@@ -19,18 +19,12 @@ QList<qint64> namedOrders(const cli::Context& context)
 {
     QList<qint64> orders;
     QSet<qint64> seen; // thousands of orders: a list search per order would be quadratic
-    for (const QString& part : context.option(QStringLiteral("orders")).split(u',', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const qint64 order = part.trimmed().toLongLong(&ok);
-        if (!ok)
-            throw cli::UsageError{QStringLiteral("--orders deve listar números de pedido separados por vírgula")};
+    for (const qint64 order : context.keys(QStringLiteral("orders"))) {
         if (!seen.contains(order)) {
             seen.insert(order);
             orders.append(order);
         }
     }
-    if (orders.isEmpty())
-        throw cli::UsageError{QStringLiteral("--orders deve listar números de pedido separados por vírgula")};
     return orders;
 }
 
@@ -144,6 +138,8 @@ const cli::Registrar registrar(
     QStringLiteral("dispatch --company N --from DD/MM/AAAA --to DD/MM/AAAA (--all | --orders A,B,C) "
                    "[--tab pendentes|enviados] [--yes]\n"
                    "  dispatch --company N --orders A,B,C (Ravex 2.0: cada pedido ao monitoramento)"),
+    {QStringLiteral("company"), QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("all"), QStringLiteral("orders"),
+     QStringLiteral("tab")},
     runDispatch);
 
 } // namespace

@@ -14,10 +14,13 @@
 
 namespace {
 
-void printMessages(QTextStream& out, const QString& captured)
+// The run's boxes in the order shown: errors and warnings to standard error, the rest to the output.
+void printMessages(cli::Context& context, const QString& captured)
 {
-    for (const QString& line : captured.split(u'\n', Qt::SkipEmptyParts))
-        out << line << Qt::endl;
+    for (const QString& line : captured.split(u'\n', Qt::SkipEmptyParts)) {
+        const bool problem = line.startsWith(QLatin1String("erro: ")) || line.startsWith(QLatin1String("aviso: "));
+        (problem ? context.err : context.out) << line << Qt::endl;
+    }
 }
 
 int importReturnFile(cli::Context& context)
@@ -27,7 +30,7 @@ int importReturnFile(cli::Context& context)
     parameters.load(company);
     // Only the layouts whose window offers "Processar Retorno".
     if (!routing_layout::commandVisibility(parameters.layout()).processarRetorno) {
-        context.out << "erro: A empresa " << company << " não importa retornos de roteirizador (layout "
+        context.err << "erro: A empresa " << company << " não importa retornos de roteirizador (layout "
                     << int(parameters.layout()) << ")." << Qt::endl;
         return 1;
     }
@@ -73,18 +76,18 @@ int importReturnFile(cli::Context& context)
         result = importReturn(operation, request);
     } catch (const norva::Abort&) {
         capture.flush();
-        printMessages(context.out, captured);
+        printMessages(context, captured);
         throw;
     }
     capture.flush();
     // A period without routes ran nothing: its warning is the whole answer.
     if (!result.outcome.ran()) {
-        printMessages(context.out, captured);
+        printMessages(context, captured);
         return 1;
     }
     const qint64 code = result.outcome.code();
     context.out << "resultado: " << code << Qt::endl;
-    printMessages(context.out, captured);
+    printMessages(context, captured);
     // As in the window: an abandoned run (-1) shows its error only, not the list gathered before it.
     if (result.outcome.kind() != ImportOutcome::Kind::Abandoned) {
         const InconsistencyList& inconsistencies = result.run->inconsistencias();
@@ -100,6 +103,7 @@ int importReturnFile(cli::Context& context)
 const cli::Registrar registrar(QStringLiteral("import"),
                                QStringLiteral("import --company N ARQUIVO | import --company N --from DD/MM/AAAA --to DD/MM/AAAA (Visilog)"
                                               " [--preview] [--yes] | import --company N (Ravex 2.0)"),
-                               importReturnFile);
+                               {QStringLiteral("company"), QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("preview")},
+                               importReturnFile, 1);
 
 } // namespace

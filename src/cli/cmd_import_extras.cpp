@@ -7,17 +7,10 @@
 #include "routing_export/RouteReturnOperations.h"
 
 #include <QTextStream>
-#include <cstdio>
 
 namespace cli {
 
 namespace {
-
-QTextStream& standardError()
-{
-    static QTextStream err(stderr);
-    return err;
-}
 
 bool isFileLayout(RoutingLayout layout) { return layout == RoutingLayout::PathFind || layout == RoutingLayout::Roadnet; }
 
@@ -26,7 +19,7 @@ bool isFileLayout(RoutingLayout layout) { return layout == RoutingLayout::PathFi
 int previewImport(Context& context, RoutingContext& operation, const ImportRequest& request)
 {
     const ImportPreview preview = previewReturn(operation, request);
-    QTextStream& err = standardError();
+    QTextStream& err = context.err;
     if (preview.previous)
         err << "aviso: " << return_digest::notice(*preview.previous) << Qt::endl;
     // The run's closing success box would say it imported: the summary below says what it would do.
@@ -60,7 +53,7 @@ bool refuseReimport(Context& context, const ImportRequest& request)
     const auto previous = return_digest::findImportOfFile(context.session, request.company, request.path);
     if (!previous)
         return false;
-    QTextStream& err = standardError();
+    QTextStream& err = context.err;
     err << "erro: " << return_digest::question(*previous) << " Use --yes para importar novamente." << Qt::endl;
     err.flush();
     return true;

@@ -99,9 +99,9 @@ int runInitialLoad(cli::Context& context)
 {
     const qint64 company = context.listedCompany();
     const bool products = context.options.contains(QStringLiteral("products"));
-    // "--vehicles --all" reads --all as the value of --vehicles.
+    // "--vehicles --all" reaches the command as --all.
     const QString vehiclesOption = context.option(QStringLiteral("vehicles"));
-    const bool allVehicles = context.flag(QStringLiteral("all")) || vehiclesOption == QLatin1String("--all");
+    const bool allVehicles = context.flag(QStringLiteral("all"));
     const bool vehicles = allVehicles || context.options.contains(QStringLiteral("vehicles"));
     const bool customers = context.flag(QStringLiteral("customers"));
     if (context.flag(QStringLiteral("all")) && context.options.contains(QStringLiteral("vehicles")))
@@ -163,6 +163,8 @@ const cli::Registrar registrar(
     QStringLiteral("initial-load"),
     QStringLiteral("initial-load --company N [--products F:G[,F:G...]] [--vehicles PLACA[,PLACA...] | --all] "
                    "[--customers --from DD/MM/AAAA --to DD/MM/AAAA] [--yes]"),
+    {QStringLiteral("company"), QStringLiteral("products"), QStringLiteral("vehicles"), QStringLiteral("all"),
+     QStringLiteral("customers"), QStringLiteral("from"), QStringLiteral("to")},
     runInitialLoad);
 
 } // namespace

@@ -21,28 +21,6 @@ TripAction actionOf(const cli::Context& context)
     throw cli::UsageError{QStringLiteral("informe uma operação: envia, resolve ou cancela")};
 }
 
-double romaneioOf(const cli::Context& context)
-{
-    bool ok = false;
-    const qint64 romaneio = context.required(QStringLiteral("romaneio")).toLongLong(&ok);
-    if (!ok || romaneio <= 0)
-        throw cli::UsageError{QStringLiteral("--romaneio deve ser um número positivo")};
-    return double(romaneio);
-}
-
-QList<qint64> keysOf(const QString& list, const QString& option)
-{
-    QList<qint64> keys;
-    for (const QString& part : list.split(QLatin1Char(','))) {
-        bool ok = false;
-        const qint64 key = part.trimmed().toLongLong(&ok);
-        if (!ok || key <= 0)
-            throw cli::UsageError{QStringLiteral("--%1 deve ser uma lista de números separados por vírgula").arg(option)};
-        keys.append(key);
-    }
-    return keys;
-}
-
 // The vehicles of --vehicles (codes or plates, a plate matched without blanks and hyphens) or, with
 // --all, every active vehicle. An unknown one stops the command before anything is sent.
 QList<qint64> vehiclesOf(cli::Context& context)
@@ -69,7 +47,7 @@ QList<qint64> vehiclesOf(cli::Context& context)
         vehicle.bind(QStringLiteral("veiculo"), wanted);
         vehicle.open();
         if (vehicle.isEmpty()) {
-            context.out << "erro: Veículo " << wanted << " não encontrado." << Qt::endl;
+            context.err << "erro: Veículo " << cli::singleLine(wanted) << " não encontrado." << Qt::endl;
             throw norva::Abort();
         }
         codes.append(vehicle.value(0, 0).toInt());
@@ -86,8 +64,7 @@ int registerAtRavex(cli::Context& context, qint64 company)
         || (context.options.contains(QStringLiteral("vehicles")) && context.flag(QStringLiteral("all"))))
         throw cli::UsageError{QStringLiteral("use --orders, --vehicles ou --all, sem --romaneio nem operação")};
     const bool orders = context.options.contains(QStringLiteral("orders"));
-    const QList<qint64> keys = orders ? keysOf(context.required(QStringLiteral("orders")), QStringLiteral("orders"))
-                                      : QList<qint64>();
+    const QList<qint64> keys = orders ? context.keys(QStringLiteral("orders")) : QList<qint64>();
     cli::requireListedCompany(context, company);
     const QList<qint64> vehicles = orders ? QList<qint64>() : vehiclesOf(context);
     cli::ConsoleMonitoringHandOff handOff(context.session, context.out);
@@ -104,18 +81,22 @@ int monitor(cli::Context& context)
     if (context.options.contains(QStringLiteral("orders")) || context.options.contains(QStringLiteral("vehicles"))
         || context.flag(QStringLiteral("all")))
         return registerAtRavex(context, company);
-    const double romaneio = romaneioOf(context);
+    const double romaneio = double(context.key(QStringLiteral("romaneio")));
     const TripAction action = actionOf(context);
     cli::requireListedCompany(context, company);
+    // What the command was told to do is asked again (the trip's cancel): without --yes it is refused.
+    context.dialogs.refuseUnconfirmed(QStringLiteral("Use --yes para confirmar."));
     cli::ConsoleMonitoringLog log(context.out);
     const trip_monitoring::TripResult result =
         trip_monitoring::runTripOperation(context.session, log, {company, romaneio, {}, 0, 0, 0}, action, &context.dialogs);
-    return result.completed ? 0 : 1;
+    return result.completed && !context.dialogs.refused() ? 0 : 1;
 }
 
 const cli::Registrar registrar(QStringLiteral("monitor"),
-                               QStringLiteral("monitor --company N --romaneio M envia|resolve|cancela\n"
+                               QStringLiteral("monitor --company N --romaneio M envia|resolve|cancela [--yes]\n"
                                               "  monitor --company N --orders A[,B...] | --vehicles V1[,V2...] | --all"),
-                               monitor);
+                               {QStringLiteral("company"), QStringLiteral("romaneio"), QStringLiteral("orders"),
+                                QStringLiteral("vehicles"), QStringLiteral("all")},
+                               monitor, 1);
 
 } // namespace

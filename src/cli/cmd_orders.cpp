@@ -55,6 +55,6 @@ int listOrders(cli::Context& context)
 const cli::Registrar registrar(
     QStringLiteral("orders"),
     QStringLiteral("orders --company N --from DD/MM/AAAA --to DD/MM/AAAA [--tab pendentes|inconsistentes|enviados]"),
-    listOrders);
+    {QStringLiteral("company"), QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("tab")}, listOrders);
 
 } // namespace

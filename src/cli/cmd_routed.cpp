@@ -37,6 +37,8 @@ int routed(cli::Context& context)
 
 const cli::Registrar registrar(QStringLiteral("routed"),
                                QStringLiteral("routed --company N --from DD/MM/AAAA --to DD/MM/AAAA | routed --return ID --picture ARQUIVO.png [--romaneio M]"),
+                               {QStringLiteral("company"), QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("return"),
+                                QStringLiteral("picture"), QStringLiteral("romaneio")},
                                routed);
 
 } // namespace

@@ -12,19 +12,6 @@
 
 namespace cli {
 
-namespace {
-
-qint64 positiveNumber(const Context& context, const QString& name)
-{
-    bool ok = false;
-    const qint64 value = context.option(name).trimmed().toLongLong(&ok);
-    if (!ok || value <= 0)
-        throw UsageError{QStringLiteral("--%1 deve ser um número positivo").arg(name)};
-    return value;
-}
-
-} // namespace
-
 bool wantsPicture(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
@@ -35,9 +22,9 @@ bool wantsPicture(int argc, char** argv)
 
 int routedPicture(Context& context)
 {
-    const qint64 idRetorno = positiveNumber(context, QStringLiteral("return"));
+    const qint64 idRetorno = context.key(QStringLiteral("return"));
     const QString file = context.option(QStringLiteral("picture")).trimmed();
-    if (file.isEmpty() || file == QLatin1String("1"))
+    if (file.isEmpty())
         throw UsageError{QStringLiteral("informe o arquivo da imagem com --picture ARQUIVO.png")};
 
     db::Query head(context.session, QStringLiteral("SELECT CODIGO_EMPRESA FROM NORVA_VEN.RETORNO_ROTEIRIZADOR\n"
@@ -57,7 +44,7 @@ int routedPicture(Context& context)
     }
     qint64 romaneio = manifests.first();
     if (context.options.contains(QStringLiteral("romaneio"))) {
-        romaneio = positiveNumber(context, QStringLiteral("romaneio"));
+        romaneio = context.key(QStringLiteral("romaneio"));
         if (!manifests.contains(romaneio)) {
             context.dialogs.error(QStringLiteral("O romaneio %1 não tem pedidos do retorno %2.").arg(romaneio).arg(idRetorno));
             throw norva::Abort();

@@ -33,6 +33,7 @@ int sefaz(cli::Context& context)
     return result == TF_SEFAZ::SemDecisao ? 1 : 0;
 }
 
-const cli::Registrar registrar(QStringLiteral("sefaz"), QStringLiteral("sefaz --company N --cnpj DOCUMENTO --uf UF"), sefaz);
+const cli::Registrar registrar(QStringLiteral("sefaz"), QStringLiteral("sefaz --company N --cnpj DOCUMENTO --uf UF"),
+                               {QStringLiteral("company"), QStringLiteral("cnpj"), QStringLiteral("uf")}, sefaz);
 
 } // namespace

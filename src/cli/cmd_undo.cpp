@@ -12,10 +12,7 @@ namespace {
 
 int undo(cli::Context& context)
 {
-    bool ok = false;
-    const qint64 id = context.required(QStringLiteral("return")).toLongLong(&ok);
-    if (!ok)
-        throw cli::UsageError{QStringLiteral("--return deve ser um número")};
+    const qint64 id = context.key(QStringLiteral("return"));
 
     db::Query row(context.session, QStringLiteral("SELECT codigo_empresa, data_importacao\n"
                                                   "  FROM norva_ven.retorno_roteirizador\n"
@@ -23,7 +20,7 @@ int undo(cli::Context& context)
     row.bind(QStringLiteral("id"), id);
     row.open();
     if (row.isEmpty()) {
-        context.out << "erro: retorno " << id << " não encontrado" << Qt::endl;
+        context.err << "erro: retorno " << id << " não encontrado" << Qt::endl;
         throw norva::Abort();
     }
     // Another company's route is not this user's to undo.
@@ -31,7 +28,7 @@ int undo(cli::Context& context)
     cli::requireListedCompany(context, company);
 
     // The command stands for the user who already confirmed.
-    platform::ConsoleDialogs dialogs(context.out, true);
+    platform::ConsoleDialogs dialogs(context.out, context.err, true);
     platform::Progress progress;
     CompanyParameters parameters(context.session);
     parameters.load(company);
@@ -41,6 +38,6 @@ int undo(cli::Context& context)
     return outcome == UndoOutcome::Undone ? 0 : 1;
 }
 
-const cli::Registrar registrar(QStringLiteral("undo"), QStringLiteral("undo --return ID"), undo);
+const cli::Registrar registrar(QStringLiteral("undo"), QStringLiteral("undo --return ID"), {QStringLiteral("return")}, undo);
 
 } // namespace

@@ -19,7 +19,10 @@ class ImportCommandTest : public ReturnImportTest {
 protected:
     using Output = testsupport::ProgramRun;
 
-    Output routing(const QStringList& arguments) { return testsupport::runRouting(m_database->conninfo(), arguments); }
+    Output routing(const QStringList& arguments, bool mergeErrors = false)
+    {
+        return testsupport::runRouting(m_database->conninfo(), arguments, mergeErrors);
+    }
 };
 
 TEST_F(ImportCommandTest, ResultComesFirstThenMessagesThenInconsistencies)
@@ -49,8 +52,10 @@ TEST_F(ImportCommandTest, ResultComesFirstThenMessagesThenInconsistencies)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
+        // Both streams as one, in the order written: the error lines go to standard error.
         const Output output = routing({QStringLiteral("import"), QStringLiteral("--company"), QStringLiteral("3"),
-                                       fixturePath(QString::fromLatin1(c.file))});
+                                       fixturePath(QString::fromLatin1(c.file))},
+                                      true);
         EXPECT_EQ(output.status, c.status);
         ASSERT_FALSE(output.lines.isEmpty());
         EXPECT_EQ(output.lines.first(), c.result);
@@ -181,7 +186,8 @@ TEST_F(ImportCommandTest, WhatIsNoReturnFileIsRefusedWithItsReason)
         SCOPED_TRACE(c.name);
         const Output output = routing(QStringList{QStringLiteral("import")} + c.arguments);
         EXPECT_EQ(output.status, 1);
-        EXPECT_TRUE(output.lines.contains(c.reason)) << qPrintable(output.output);
+        EXPECT_TRUE(output.errorLines.contains(c.reason)) << qPrintable(output.errors);
+        EXPECT_FALSE(output.lines.contains(c.reason)) << qPrintable(output.output);
     }
 }
 
@@ -210,10 +216,10 @@ TEST_F(ImportCommandTest, RoadnetCompanyImportsARoadnetReturn)
     testsupport::putFile(path, "PLACA;KM;POSICAO;DATA;PEDIDO;ROTA;TEMPO;CUSTO;\r\nABC-1234;10;1;2026-12-14;9199999;1;0;0;\r\n");
     const Output output = routing({QStringLiteral("import"), QStringLiteral("--company"), QStringLiteral("5"), path});
     EXPECT_EQ(output.status, 1);
-    ASSERT_GE(output.lines.size(), 3) << qPrintable(output.output);
+    ASSERT_GE(output.lines.size(), 2) << qPrintable(output.output);
     EXPECT_EQ(output.lines[0], QStringLiteral("resultado: 0"));
-    EXPECT_EQ(output.lines[1], QStringLiteral("erro: ") + FileImportRun::MensagemInconsistencias);
-    EXPECT_EQ(output.lines[2], QStringLiteral("9199999\tABC-1234\tO pedido não é da empresa selecionada."));
+    EXPECT_EQ(output.lines[1], QStringLiteral("9199999\tABC-1234\tO pedido não é da empresa selecionada."));
+    EXPECT_EQ(output.errorLines, QStringList{QStringLiteral("erro: ") + FileImportRun::MensagemInconsistencias});
 }
 
 } // namespace

@@ -114,9 +114,9 @@ TEST_F(ImportExtrasTest, PreviewOfAFileWithInconsistenciesListsTheImportsLinesAn
     EXPECT_EQ(fingerprint(), before);
     const Output imported = routing(args({"import", "--company", "3"}) << fixturePath(QStringLiteral("verificacoes.txt")));
     EXPECT_EQ(imported.status, 1);
-    ASSERT_GE(imported.lines.size(), 3);
-    // The import rolls back as a whole: no manifest, the same inconsistency lines.
-    EXPECT_EQ(preview.lines, imported.lines.mid(2));
+    ASSERT_GE(imported.lines.size(), 2);
+    // The import rolls back as a whole: no manifest, the same inconsistency lines after its result.
+    EXPECT_EQ(preview.lines, imported.lines.mid(1));
 }
 
 TEST_F(ImportExtrasTest, AFileAlreadyImportedIsRefusedUnlessYesIsGiven)

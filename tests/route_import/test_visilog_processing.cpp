@@ -247,7 +247,8 @@ TEST_F(VisilogProcessingTest, CommandLineAsksTheServiceForThePeriod)
     m_service.setAnswer(VisilogService::Answer::Empty);
     const testsupport::ProgramRun empty = testsupport::runRouting(m_database->conninfo(), arguments);
     EXPECT_EQ(empty.status, 1);
-    EXPECT_EQ(empty.lines, QStringList{QStringLiteral("aviso: ") + visilog_ws::MensagemSemRotas});
+    EXPECT_TRUE(empty.lines.isEmpty()) << qPrintable(empty.output);
+    EXPECT_EQ(empty.errorLines, QStringList{QStringLiteral("aviso: ") + visilog_ws::MensagemSemRotas});
 
     m_service.setAnswer(VisilogService::Answer::Planned);
     m_service.setOrderKeysAsText(true);

@@ -212,7 +212,7 @@ TEST_F(DispatchTest, TwoDispatchesOfTheSameOrdersAtOnceSendThemOnce)
     ASSERT_TRUE(gerar()) << qPrintable(m_dialogs.last());
     EXPECT_TRUE(waiting);
     ASSERT_TRUE(second.waitForFinished(60000));
-    const QString output = QString::fromUtf8(second.readAllStandardOutput());
+    const QString output = QString::fromUtf8(second.readAllStandardError());
     EXPECT_EQ(second.exitCode(), 1) << qPrintable(output);
     EXPECT_TRUE(output.contains(QStringLiteral("já foram enviados por outra remessa"))) << qPrintable(output);
     for (const QString& base : {QStringLiteral("REMESSA_CLIENTE"), QStringLiteral("REMESSA_PRODUTO"), QStringLiteral("REMESSA_PEDIDO")})

@@ -17,6 +17,10 @@ ProgramRun runProgram(const QString& name, const QStringList& arguments, bool me
         run.status = process.exitCode();
     run.output = QString::fromUtf8(process.readAllStandardOutput());
     run.lines = run.output.split(u'\n', Qt::SkipEmptyParts);
+    if (!mergeErrors) {
+        run.errors = QString::fromUtf8(process.readAllStandardError());
+        run.errorLines = run.errors.split(u'\n', Qt::SkipEmptyParts);
+    }
     return run;
 }
 

@@ -10,6 +10,8 @@ struct ProgramRun {
     int status = -1; // exit status; -1 when the program crashed or did not end in time
     QString output;  // standard output, with standard error when merged
     QStringList lines; // the output's non-empty lines
+    QString errors;  // standard error when not merged
+    QStringList errorLines; // its non-empty lines
 };
 
 // Runs build/bin/NAME to its end.
