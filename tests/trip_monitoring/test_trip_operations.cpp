@@ -204,7 +204,9 @@ TEST_F(TripOperationTest, CancelaAsksFirstAndANoStopsWithoutAnyCall)
         m_database->conninfo(), {QStringLiteral("monitor"), QStringLiteral("--company"), QStringLiteral("7"), QStringLiteral("--romaneio"),
                                  QStringLiteral("105"), QStringLiteral("cancela")});
     EXPECT_EQ(unanswered.status, 1);
-    EXPECT_EQ(unanswered.lines, QStringList{QStringLiteral("pergunta: Confirma o cancelamento da viagem do romaneio 105? Não")});
+    EXPECT_TRUE(unanswered.lines.isEmpty()) << unanswered.output.toStdString();
+    EXPECT_EQ(unanswered.errorLines,
+              QStringList{QStringLiteral("erro: Confirma o cancelamento da viagem do romaneio 105? Use --yes para confirmar.")});
     EXPECT_EQ(server.received().size(), calls);
     EXPECT_EQ(status(), 3);
 }
