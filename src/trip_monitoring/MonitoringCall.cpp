@@ -23,6 +23,20 @@ std::optional<QString> CallReply::topLevel(const QString& name) const
     return member->is_null() ? QString() : QString::fromStdString(member->dump());
 }
 
+std::optional<QString> CallReply::member(const QString& name) const
+{
+    if (!json.is_object())
+        return std::nullopt;
+    for (const auto& [key, value] : json.items()) {
+        if (QString::fromStdString(key).trimmed().compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (value.is_string())
+            return QString::fromStdString(value.get<std::string>());
+        return value.is_null() ? QString() : QString::fromStdString(value.dump());
+    }
+    return std::nullopt;
+}
+
 namespace success {
 
 std::function<bool(const CallReply&)> statusIs(int status)
@@ -32,7 +46,9 @@ std::function<bool(const CallReply&)> statusIs(int status)
 
 std::function<bool(const CallReply&)> ravex()
 {
-    return [](const CallReply& reply) { return reply.status == 200 && reply.field(QStringLiteral("success")) == QLatin1String("true"); };
+    // The reply's own member decides: a "success" nested in its data speaks for that data, and an empty
+    // list met before it must not hide it.
+    return [](const CallReply& reply) { return reply.status == 200 && reply.member(QStringLiteral("success")) == QLatin1String("true"); };
 }
 
 std::function<bool(const CallReply&)> fieldNotEmpty(const QString& name)

@@ -27,6 +27,8 @@ struct CallReply {
     QString field(const QString& name) const;
     // A member of the top-level object only, as text; none when absent.
     std::optional<QString> topLevel(const QString& name) const;
+    // The same, its name matched as getCamposJsonString matches names (trimmed, any case); the first one.
+    std::optional<QString> member(const QString& name) const;
 
 private:
     // The text as getCamposJsonString reads it, read at the first field asked for.
@@ -90,7 +92,7 @@ struct MonitoringCall {
 // The success rules of the service families.
 namespace success {
 std::function<bool(const CallReply&)> statusIs(int status);
-// Ravex: status 200 and "success" = "true".
+// Ravex: status 200 and the reply's own "success" member = "true" (a flag or a text).
 std::function<bool(const CallReply&)> ravex();
 std::function<bool(const CallReply&)> fieldNotEmpty(const QString& name);
 // The top-level member is exactly this text (case and all), whatever the HTTP status.

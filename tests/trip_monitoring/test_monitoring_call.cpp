@@ -1,6 +1,7 @@
 #include "MonitoringTest.h"
 #include "core/Error.h"
 #include "db/DatabaseError.h"
+#include "trip_monitoring/JsonFields.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,34 @@ TEST(MonitoringCallUrl, EveryOutsideValueStaysOneSegmentOrValue)
                             {QStringLiteral("pDataFinal"), QStringLiteral("a&b=c")}};
     EXPECT_EQ(callUrl(QStringLiteral("http://h/rota?"), routes),
               QStringLiteral("http://h/rota?pDataInicial=2026-12-15T10%3A00%3A00.000Z&pDataFinal=a%26b%3Dc"));
+}
+
+TEST(MonitoringCallRules, RavexSuccessIsTheReplysOwnMember)
+{
+    struct Case {
+        const char* reply;
+        int status;
+        bool succeeded;
+    };
+    const Case cases[] = {
+        {R"({"data":[],"success":true})", 200, true},
+        {R"({"data":[{"id":1}],"success":"true"})", 200, true},
+        {R"({"data":{"success":false},"success":true})", 200, true},
+        {R"({" Success ":true,"data":""})", 200, true},
+        {R"({"data":[{"success":true}],"success":false})", 200, false},
+        {R"({"data":{"success":true}})", 200, false},
+        {R"({"success":"True"})", 200, false},
+        {R"({"success":1})", 200, false},
+        {R"({"success":true})", 201, false},
+    };
+    const auto rule = success::ravex();
+    for (const Case& c : cases) {
+        CallReply reply;
+        reply.status = c.status;
+        reply.text = QString::fromUtf8(c.reply);
+        reply.json = *parseJsonObject(reply.text);
+        EXPECT_EQ(rule(reply), c.succeeded) << c.reply;
+    }
 }
 
 class MonitoringCallTest : public MonitoringTest {
