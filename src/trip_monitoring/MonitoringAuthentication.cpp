@@ -119,7 +119,7 @@ bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& r
     m_fields.vJsonRetorno = failure;
     m_fields.vIdentificador = QStringLiteral("Validação Token Pendente");
     m_fields.vErro = true;
-    exibirLog(QStringLiteral("Erro ao executar ") + failure, LogColour::Red);
+    exibirLog(QStringLiteral("Erro ao executar ") + excerpt(failure), LogColour::Red);
     return false;
 }
 

@@ -16,6 +16,12 @@ public:
     virtual void line(const QString& text, LogColour colour) = 0;
 };
 
+// Characters of outside text (a reply, a field) a line or a message quotes at most.
+constexpr qsizetype kExcerptCharacters = 200;
+
+// The text as a line or a message quotes it: whole when short, else its first characters and "…".
+QString excerpt(const QString& text, qsizetype characters = kExcerptCharacters);
+
 // The colour's word on the command line: "preto", "vermelho", "verde", "destaque".
 QString colourName(LogColour colour);
 

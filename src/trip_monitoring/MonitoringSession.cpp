@@ -137,7 +137,7 @@ void MonitoringSession::failCall(const MonitoringCall& description, int status, 
     m_fields.vIdentificador = description.pendingIdentifier;
     // Kept for the handler's call-log row: the abort itself carries no text.
     m_fields.vJsonRetorno = replyText;
-    exibirLog(description.failurePrefix + replyText + description.failureSuffix, LogColour::Red);
+    exibirLog(description.failurePrefix + excerpt(replyText) + description.failureSuffix, LogColour::Red);
     throw norva::Abort();
 }
 
@@ -152,7 +152,7 @@ bool MonitoringSession::runOperation(const QString& actionButton, const std::fun
         // Its red line is written and its text kept in vJsonRetorno.
     } catch (const std::exception& error) {
         m_fields.vJsonRetorno = norva::messageOf(error);
-        exibirLog(m_fields.vJsonRetorno, LogColour::Black);
+        exibirLog(excerpt(m_fields.vJsonRetorno), LogColour::Black);
     }
     GravaLogIntegracao(m_session, {m_loadedResource, OperationKind::Inclusao, m_fields.vIdentificador, m_fields.vJsonRetorno,
                                    m_fields.vJsonEnvio, keyText(m_fields.vSequencialRomaneio), m_fields.vStatusCode,

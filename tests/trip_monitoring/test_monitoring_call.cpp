@@ -161,6 +161,30 @@ TEST_F(MonitoringCallTest, FailureSetsTheFieldsAbortsAndTheHandlerLogsOnce)
     }
 }
 
+TEST(MonitoringLogExcerpt, QuotesTheStartOfALongTextWithoutSplittingACharacter)
+{
+    EXPECT_EQ(excerpt(QStringLiteral("curto")), QStringLiteral("curto"));
+    EXPECT_EQ(excerpt(QString(200, QLatin1Char('a'))), QString(200, QLatin1Char('a')));
+    EXPECT_EQ(excerpt(QString(201, QLatin1Char('a'))), QString(200, QLatin1Char('a')) + QChar(0x2026));
+    // An emoji (two UTF-16 units) across the cut is left out whole.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x9A\x9A");
+    EXPECT_EQ(excerpt(QString(199, QLatin1Char('a')) + emoji + QStringLiteral("b")), QString(199, QLatin1Char('a')) + QChar(0x2026));
+}
+
+// A peer's megabyte of reply is quoted by its start in the line; the call log keeps the reply.
+TEST_F(MonitoringCallTest, ALongReplyIsQuotedByItsStart)
+{
+    MonitoringSession& monitoring = authenticated(MonitoringLayout::PathFind, 1);
+    const std::string reply = R"({"status":"DONE","detalhe":")" + std::string(1 << 20, 'x') + R"("})";
+    server.answer(200, reply);
+    log.lines.clear();
+    monitoring.runOperation(QStringLiteral("Resolve"), [&] { monitoring.call(release(QStringLiteral("R1"))); });
+    ASSERT_EQ(log.lines.size(), 2);
+    EXPECT_EQ(log.lines[1], QStringLiteral("vermelho: Atenção! Falha na Liberação da Viagem - %1%2, verique no console de integração")
+                                .arg(QString::fromStdString(reply.substr(0, 200)), QChar(0x2026)));
+    EXPECT_EQ(scalarNumber(QStringLiteral("SELECT LENGTH(json_retorno) FROM norva_mat.integracao_log")), double(reply.size()));
+}
+
 TEST_F(MonitoringCallTest, RuleFailureHandledByTheCallIsNoFailure)
 {
     MonitoringSession& monitoring = authenticated(MonitoringLayout::PathFind, 1);
