@@ -1,6 +1,7 @@
 #include "trip_monitoring/MonitoringCall.h"
 
 #include "net/HttpClient.h"
+#include "trip_monitoring/IntegrationIds.h"
 #include "trip_monitoring/JsonFields.h"
 
 
@@ -8,9 +9,25 @@ namespace trip_monitoring {
 
 QString CallReply::field(const QString& name) const
 {
-    if (!m_asciiDocument)
-        m_asciiDocument = asciiJsonObject(text);
-    return getCamposJsonString(*m_asciiDocument, name);
+    return textoCampoJson(json, name);
+}
+
+std::optional<QString> CallReply::idIfAny(const QString& name) const
+{
+    const nlohmann::ordered_json* value = campoJson(json, name);
+    if (!value)
+        return std::nullopt;
+    if (std::optional<QString> id = integrationIdText(*value))
+        return id;
+    throw InvalidIntegrationId(QStringLiteral("A resposta traz em \"%1\" um id inválido: %2")
+                                   .arg(name, excerpt(QString::fromStdString(value->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)))));
+}
+
+QString CallReply::id(const QString& name) const
+{
+    if (std::optional<QString> id = idIfAny(name))
+        return *id;
+    throw InvalidIntegrationId(QStringLiteral("A resposta não traz o id \"%1\".").arg(name));
 }
 
 std::optional<QString> CallReply::topLevel(const QString& name) const

@@ -90,16 +90,23 @@ bool MonitoringSession::call(const MonitoringCall& description)
         failCall(description, reply.status, failureRequest, reply.text);
     }
     m_fields.vStatusCode = reply.status;
-    if (description.onSuccess)
-        description.onSuccess(reply);
+    // A reply without a usable id fails the call before anything of it is kept.
+    QString newId;
+    try {
+        if (description.writesId)
+            newId = reply.id(description.writesId->idField);
+        if (description.onSuccess)
+            description.onSuccess(reply);
+    } catch (const InvalidIntegrationId& error) {
+        failCall(description, reply.status, failureRequest, error.message());
+    }
     const auto showSuccess = [&] {
         if (!description.successText.isEmpty())
             exibirLog(description.successText, description.successColour);
     };
     if (!description.writesCallLog) {
         if (description.writesId)
-            gravaIdIntegracao(m_session, description.writesId->statement, reply.field(description.writesId->idField),
-                              description.writesId->key);
+            gravaIdIntegracao(m_session, description.writesId->statement, newId, description.writesId->key);
         showSuccess();
         return true;
     }
@@ -114,7 +121,7 @@ bool MonitoringSession::call(const MonitoringCall& description)
     // written, as it would had it been written first.
     db::StatementBatch writes(m_session);
     if (description.writesId) {
-        addIdWrite(writes, description.writesId->statement, reply.field(description.writesId->idField), description.writesId->key);
+        addIdWrite(writes, description.writesId->statement, newId, description.writesId->key);
         writes.keepWhatCameBefore();
     }
     addCallLogRow(writes, entry);

@@ -7,6 +7,7 @@
 #include "db/StatementBatch.h"
 #include "db/Transaction.h"
 #include "trip_monitoring/CallLog.h"
+#include "trip_monitoring/IntegrationIds.h"
 #include "trip_monitoring/MonitoringSession.h"
 
 #include <cmath>
@@ -375,10 +376,10 @@ QList<RouteFromReply> rotasDaResposta(const nlohmann::ordered_json& reply)
         RouteFromReply route;
         // The route's own id: a vehicle's id may come first in the object.
         const auto id = element.find("id");
-        const std::optional<QString> idText = id == element.end() ? std::nullopt : scalarText(*id);
-        if (!idText || idText->trimmed().isEmpty())
-            throw norva::Error(QStringLiteral("Rota sem \"id\" na resposta de obterRotas."));
-        route.id = idText->trimmed();
+        const std::optional<QString> idText = id == element.end() ? std::nullopt : integrationIdText(*id);
+        if (!idText)
+            throw norva::Error(QStringLiteral("Rota sem \"id\" válido na resposta de obterRotas."));
+        route.id = *idText;
         const auto vehicle = element.find("veiculo");
         if (vehicle == element.end() || !vehicle->is_object())
             throw norva::Error(QStringLiteral("Rota %1 sem \"veiculo\" na resposta de obterRotas.").arg(route.id));
