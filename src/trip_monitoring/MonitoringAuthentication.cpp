@@ -21,6 +21,8 @@ bool MonitoringSession::Autenticacao(qint64 idApi, const QString& resourceName)
     bool ready = true;
     const std::optional<IntegrationResource> resource = IntegrationRegistry(m_session).Q_ParametrosIntegracao(idApi, resourceName);
     m_loadedResource = resource ? resourceName : QString();
+    if (resource)
+        knowSecretsOf(*resource);
     if (!resource || !resource->hasCredentials()) {
         m_fields.vStatusCode = 999;
         m_fields.vRecurso = QStringLiteral("Authenticate");
@@ -44,6 +46,8 @@ bool MonitoringSession::Autenticacao(qint64 idApi, const QString& resourceName)
     }
 
     const std::optional<StoredToken> stored = IntegrationRegistry(m_session).Q_ValidaToken(idApi, resourceName);
+    if (stored)
+        m_secrets.addToken(stored->token);
     if (stored && stored->usable())
         m_fields.accessToken = stored->token;
     else if (!requestToken(resource, idApi, resourceName))
@@ -93,6 +97,7 @@ bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& r
             failure = QStringLiteral("resposta HTTP %1 que não é um objeto JSON").arg(status);
         else if ((token = getCamposJsonString(replyText, tokenField)).isEmpty())
             failure = QStringLiteral("resposta HTTP %1 sem o campo %2").arg(status).arg(tokenField);
+        m_secrets.addToken(token);
     } catch (const norva::Error& error) {
         failure = error.message();
     }
@@ -101,16 +106,16 @@ bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& r
     db::Transaction transaction(m_session);
     if (failure.isEmpty()) {
         registry.storeToken(idApi, token);
-        GravaLogIntegracao(m_session, {resourceName, OperationKind::Inclusao, QStringLiteral("Atualização Token"),
-                                       withoutValues(replyText, kTokenMembers), loggedRequest,
-                                       keyText(m_fields.vSequencialRomaneio), status, idApi, false});
+        writeCallLog({resourceName, OperationKind::Inclusao, QStringLiteral("Atualização Token"), withoutValues(replyText, kTokenMembers),
+                      loggedRequest, keyText(m_fields.vSequencialRomaneio), status, idApi, false});
         transaction.commit();
         m_fields.accessToken = token;
         return true;
     }
     registry.forgetToken(idApi);
-    GravaLogIntegracao(m_session, {resourceName, OperationKind::Inclusao, QStringLiteral("Validação Token Pendente"), failure,
-                                   loggedRequest, keyText(m_fields.vSequencialRomaneio), status, idApi, true});
+    failure = m_secrets.blanked(failure);
+    writeCallLog({resourceName, OperationKind::Inclusao, QStringLiteral("Validação Token Pendente"), failure, loggedRequest,
+                  keyText(m_fields.vSequencialRomaneio), status, idApi, true});
     transaction.commit();
     m_fields.accessToken.clear();
     m_fields.vStatusCode = status;

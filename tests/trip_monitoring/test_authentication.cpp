@@ -1,4 +1,5 @@
 #include "MonitoringTest.h"
+#include "trip_monitoring/ReplySecrets.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,78 @@ TEST_F(AuthenticationTest, MissingConfigurationIsReportedAndRefused)
     EXPECT_EQ(trafegus.fields().vIdentificador, QStringLiteral("Autenticação Pendente"));
     EXPECT_EQ(log.lines, QStringList{QStringLiteral("vermelho: Atenção, recurso login não parametrizado no Console de Integração")});
     EXPECT_TRUE(server.received().empty());
+}
+
+// Peers that send back what they were sent: the password (as typed, form-encoded, inside JSON), the
+// Basic credential and the tokens stay out of every log row and every line.
+TEST_F(AuthenticationTest, SecretsAPeerSendsBackAreLeftOutOfTheLogAndTheLines)
+{
+    db::Query secret(session(), QStringLiteral("UPDATE norva_mat.integracao_api SET senha = :senha"));
+    secret.bind(QStringLiteral("senha"), QStringLiteral("a&b=c d+\u00e9\"/x"));
+    secret.execute();
+    const std::string basic = QByteArray("bomcorte.trafegus:a&b=c d+\u00e9\"/x").toBase64().toStdString();
+    struct Case {
+        const char* name;
+        MonitoringLayout layout;
+        qint64 api;
+        std::string tokenReply; // empty: no token is asked for
+        std::string callPath;
+        int callStatus;
+        std::string callReply;
+    };
+    const Case cases[] = {
+        {"Ravex token reply echoing its form", MonitoringLayout::Ravex, 3,
+         R"({"access_token":"tk-eco-ravex","recebido":"password=a%26b%3Dc%20d%2B%C3%A9%22%2Fx&username=serraazul.ravex&grant_type=password","senha":"a&b=c d+é\"\/x"})",
+         "/api/produto", 401, R"({"Message":"Authorization has been denied for this request.","header":"Bearer tk-eco-ravex"})"},
+        {"PathFind token reply echoing its body", MonitoringLayout::PathFind, 1,
+         R"({"token":"tk-eco-pf","recebido":{"operationCode":"VALEVERDE","uuid":"a&b=c d+\u00e9\"/x"}})",
+         "/api/routes/R1/release", 403, "Bearer tk-eco-pf recusado"},
+        {"Trafegus 401 quoting its Basic header", MonitoringLayout::Trafegus, 2, "",
+         "/ws_rest/public/api/veiculo/ABC1234", 401, R"({"error":["Basic )" + basic + R"( recusado para a&b=c d+é\"/x"]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cacheToken(c.api, QString(), std::nullopt);
+        exec(QStringLiteral("DELETE FROM norva_mat.integracao_log"));
+        log.lines.clear();
+        server.answer(200, c.tokenReply);
+        server.answerPath(c.callPath, c.callStatus, c.callReply);
+        MonitoringSession& monitoring = start(c.layout, c.api);
+        ASSERT_TRUE(monitoring.Autenticacao(c.api, QStringLiteral("Authenticate"))) << log.all().toStdString();
+        MonitoringCall call;
+        call.resource = c.layout == MonitoringLayout::Ravex ? QStringLiteral("enviarProdutos")
+                      : c.layout == MonitoringLayout::PathFind ? QStringLiteral("liberarViagem")
+                                                                 : QStringLiteral("BuscarVeiculo");
+        call.placeholders = {{QStringLiteral(":idRoute"), QStringLiteral("R1")}};
+        call.appendedKey = c.layout == MonitoringLayout::Trafegus ? QStringLiteral("ABC1234") : QString();
+        call.succeeded = success::statusIs(200);
+        call.failurePrefix = QStringLiteral("Falha - ");
+        call.pendingIdentifier = QStringLiteral("Pendente");
+        EXPECT_FALSE(monitoring.runOperation(QStringLiteral("Envia"), [&] { monitoring.call(call); }));
+        ASSERT_EQ(server.received().back().path, c.callPath);
+
+        const QString seen = logText() + QLatin1Char('\n') + log.all() + QLatin1Char('\n') + monitoring.fields().vJsonRetorno;
+        EXPECT_EQ(logRows(), c.tokenReply.empty() ? 1 : 2) << seen.toStdString();
+        for (const char* hidden : {"a&b", "a%26b", "d+\u00e9", "d+\\u00e9", "tk-eco-ravex", "tk-eco-pf", basic.c_str()})
+            EXPECT_FALSE(seen.contains(QString::fromUtf8(hidden))) << hidden << "\n" << seen.toStdString();
+        // What is not secret still reads.
+        EXPECT_TRUE(seen.contains(c.layout == MonitoringLayout::PathFind ? QStringLiteral("recusado") : QStringLiteral("r")));
+    }
+    // The secrets did travel.
+    const auto received = server.received();
+    EXPECT_TRUE(std::any_of(received.begin(), received.end(), [&](const auto& r) { return r.authorization == "Basic " + basic; }));
+}
+
+TEST(ReplySecretsTest, EveryFormLeavesNoTraceEvenWhereItsRemovalJoinsAnother)
+{
+    ReplySecrets secrets;
+    secrets.addPassword(QStringLiteral("s3gr/e\u00e9"));
+    secrets.addToken(QStringLiteral("tok"));
+    EXPECT_EQ(secrets.blanked(QStringLiteral("[s3gr/e\u00e9][s3gr%2Fe%C3%A9][s3gr\\/e\\u00e9][totokk]")), QStringLiteral("[][][][]"));
+    EXPECT_EQ(secrets.blanked(QStringLiteral("nada a esconder")), QStringLiteral("nada a esconder"));
+    ReplySecrets none;
+    none.addPassword(QString());
+    EXPECT_EQ(none.blanked(QStringLiteral("texto")), QStringLiteral("texto"));
 }
 
 } // namespace
