@@ -20,6 +20,7 @@ namespace trip_monitoring {
 struct CallReply {
     int status = 0;
     QString text;
+    qsizetype bytes = 0;         // the reply's size as received
     nlohmann::ordered_json json; // the reply as it came: every field is read from it
     QString url;
 

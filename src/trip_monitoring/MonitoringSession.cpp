@@ -95,6 +95,7 @@ bool MonitoringSession::call(const MonitoringCall& description)
     try {
         const net::HttpResponse response = m_client.send(request);
         reply.status = response.status;
+        reply.bytes = response.body.size();
         received = response.text();
     } catch (const norva::Error& error) {
         failCall(description, 0, failureRequest, error.message());

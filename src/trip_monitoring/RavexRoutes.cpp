@@ -321,7 +321,12 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
     int refused = 0;
     int accepted = 0;
     int ordem = 0;
+    // Each order's row keeps its own item of the reply, not the whole reply.
+    const Json& itemsOfReply = reply.json.at("data");
+    QStringList refusedItems;
+    qsizetype index = 0;
     for (const RouteItemFromReply& item : items) {
+        const QString itemReply = m_monitoring.blanked(elementReplyText(itemsOfReply.at(size_t(index++)), reply.bytes));
         // A loading order left null follows the item before it.
         ordem = item.ordemCarregamento.value_or(ordem);
         SequenceDraw itemId(m_session, QStringLiteral("norva_ven.sq_retorno_roteirizador_pedido"));
@@ -330,6 +335,7 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
         if (ValidaPedidoEmpresa(m_monitoring, order) || ValidaPedidoRomaneio(m_monitoring, order)
             || ValidaPedidoCancelado(m_monitoring, order)) {
             ++refused;
+            refusedItems.append(itemReply);
             continue;
         }
         // The order's rows, its link and its log row: one unit under the route's work, in one round trip.
@@ -339,6 +345,7 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
             CallLogEntry orderRow = logRow;
             orderRow.idRecurso = itemsResource->idRecurso;
             orderRow.idLog = logId.values().value(0);
+            orderRow.reply = itemReply;
             addCallLogRow(orderWork, orderRow);
         }
         orderWork.execute();
@@ -353,8 +360,10 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
     CallLogEntry pendingRow = logRow;
     pendingRow.situation = kItensPendente;
     pendingRow.failed = true;
-    for (int i = 0; i < refused; ++i)
+    for (const QString& itemReply : std::as_const(refusedItems)) {
+        pendingRow.reply = itemReply;
         GravaLogIntegracao(m_session, pendingRow);
+    }
     if (refused > 0 && accepted > 0)
         return Outcome::Stopped;
     if (refused > 0) {
