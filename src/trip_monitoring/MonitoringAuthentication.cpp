@@ -7,6 +7,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace trip_monitoring {
 
 namespace {
@@ -14,7 +16,27 @@ namespace {
 // Members of a token reply that are never logged.
 const QStringList kTokenMembers = {QStringLiteral("token"), QStringLiteral("access_token"), QStringLiteral("refresh_token")};
 
+// A token kept must go in an Authorization header as it is: no blank and no control character.
+bool travelsInHeader(const QString& token)
+{
+    return !token.isEmpty()
+        && std::none_of(token.begin(), token.end(), [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+}
+
 } // namespace
+
+bool MonitoringSession::renewRefusedToken()
+{
+    m_tokenFromCache = false;
+    IntegrationRegistry registry(m_session);
+    registry.forgetToken(m_tokenApi);
+    const std::optional<IntegrationResource> resource = registry.Q_ParametrosIntegracao(m_tokenApi, m_tokenResource);
+    if (resource)
+        knowSecretsOf(*resource);
+    const bool renewed = resource && resource->hasCredentials() && requestToken(resource, m_tokenApi, m_tokenResource);
+    m_authorization = m_fields.accessToken.isEmpty() ? QByteArray() : net::bearerAuthorization(m_fields.accessToken);
+    return renewed;
+}
 
 bool MonitoringSession::Autenticacao(qint64 idApi, const QString& resourceName)
 {
@@ -48,7 +70,10 @@ bool MonitoringSession::Autenticacao(qint64 idApi, const QString& resourceName)
     const std::optional<StoredToken> stored = IntegrationRegistry(m_session).Q_ValidaToken(idApi, resourceName);
     if (stored)
         m_secrets.addToken(stored->token);
-    if (stored && stored->usable())
+    m_tokenApi = idApi;
+    m_tokenResource = resourceName;
+    m_tokenFromCache = stored && stored->usable() && travelsInHeader(stored->token);
+    if (m_tokenFromCache)
         m_fields.accessToken = stored->token;
     else if (!requestToken(resource, idApi, resourceName))
         ready = false;
@@ -98,6 +123,8 @@ bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& r
         else if ((token = getCamposJsonString(replyText, tokenField)).isEmpty())
             failure = QStringLiteral("resposta HTTP %1 sem o campo %2").arg(status).arg(tokenField);
         m_secrets.addToken(token);
+        if (failure.isEmpty() && !travelsInHeader(token))
+            failure = QStringLiteral("resposta HTTP %1 com um %2 que não pode seguir num cabeçalho").arg(status).arg(tokenField);
     } catch (const norva::Error& error) {
         failure = error.message();
     }

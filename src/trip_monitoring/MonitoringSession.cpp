@@ -92,13 +92,22 @@ bool MonitoringSession::call(const MonitoringCall& description)
     CallReply reply;
     reply.url = url;
     QString received;
-    try {
-        const net::HttpResponse response = m_client.send(request);
-        reply.status = response.status;
-        reply.bytes = response.body.size();
-        received = response.text();
-    } catch (const norva::Error& error) {
-        failCall(description, 0, failureRequest, error.message());
+    const auto exchange = [&] {
+        try {
+            const net::HttpResponse response = m_client.send(request);
+            reply.status = response.status;
+            reply.bytes = response.body.size();
+            received = response.text();
+        } catch (const norva::Error& error) {
+            failCall(description, 0, failureRequest, error.message());
+        }
+    };
+    exchange();
+    // A cached token the service no longer honours (restarted, revoked) is replaced and the refused
+    // call, which the service did not carry out, is made once more; a second refusal is its answer.
+    if ((reply.status == 401 || reply.status == 403) && m_tokenFromCache && renewRefusedToken()) {
+        request.setHeader("Authorization", m_authorization);
+        exchange();
     }
     // Fields are read from the reply as it came; what is shown or logged of it has no secret.
     reply.text = m_secrets.blanked(received);

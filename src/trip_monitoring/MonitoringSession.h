@@ -86,6 +86,9 @@ public:
 private:
     bool requestToken(const std::optional<IntegrationResource>& resource, qint64 idApi, const QString& resourceName);
     void knowSecretsOf(const IntegrationResource& resource);
+    // After a 401 or 403 to a call made with the cached token: that token dropped and a new one asked
+    // for; true when the call can be repeated with it.
+    bool renewRefusedToken();
     // GravaLogIntegracao with the session's secrets left out of every text of the row.
     bool writeCallLog(CallLogEntry entry);
 
@@ -95,6 +98,10 @@ private:
     MonitoringFields m_fields;
     net::HttpClient m_client;
     QByteArray m_authorization;
+    // The bearer token in use came from the API's row, not from a request of this session.
+    bool m_tokenFromCache = false;
+    qint64 m_tokenApi = 0;
+    QString m_tokenResource;
     ReplySecrets m_secrets;
     QString m_loadedResource; // the resource whose row the window's Q_ParametrosIntegracao holds
     QStringList m_heldPointers;

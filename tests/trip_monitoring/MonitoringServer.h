@@ -32,7 +32,10 @@ public:
                                       request.get_header_value("Content-Type"), request.get_header_value("Authorization"),
                                       request.get_header_value("X-App-Trafegus")});
                 const auto byPath = m_byPath.find(request.path);
-                const Reply& chosen = byPath != m_byPath.end() ? byPath->second : Reply{status, this->reply, this->contentType, this->delay};
+                const auto refused = m_refused.find(request.get_header_value("Authorization"));
+                const Reply& chosen = refused != m_refused.end() ? refused->second
+                                    : byPath != m_byPath.end()   ? byPath->second
+                                                                 : Reply{status, this->reply, this->contentType, this->delay};
                 response.status = chosen.status;
                 reply = chosen.body;
                 contentType = chosen.contentType;
@@ -74,6 +77,12 @@ public:
         std::lock_guard lock(m_mutex);
         m_byPath[path] = {newStatus, std::move(body), std::move(type), wait};
     }
+    // The reply to every request carrying this Authorization header, whatever its path (a revoked token).
+    void refuseAuthorization(const std::string& authorization, int newStatus, std::string body)
+    {
+        std::lock_guard lock(m_mutex);
+        m_refused[authorization] = {newStatus, std::move(body), "application/json", std::chrono::milliseconds(0)};
+    }
     std::vector<Received> received()
     {
         std::lock_guard lock(m_mutex);
@@ -97,6 +106,7 @@ private:
     std::mutex m_mutex;
     std::vector<Received> m_received;
     std::map<std::string, Reply> m_byPath;
+    std::map<std::string, Reply> m_refused;
 };
 
 } // namespace testsupport

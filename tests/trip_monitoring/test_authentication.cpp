@@ -1,4 +1,7 @@
 #include "MonitoringTest.h"
+#include "RavexService.h"
+#include "ServiceLoopTest.h"
+#include "support/ProgramRun.h"
 #include "trip_monitoring/ReplySecrets.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +31,7 @@ TEST_F(AuthenticationTest, CachedTokenServesForTwoHoursOfServerTime)
         {"PathFind, no token", MonitoringLayout::PathFind, 1, nullptr, 5, true},
         {"Ravex, 119 minutes", MonitoringLayout::Ravex, 3, "guardado", 119, false},
         {"Ravex, 121 minutes", MonitoringLayout::Ravex, 3, "guardado", 121, true},
+        {"PathFind, a cached token that cannot go in a header", MonitoringLayout::PathFind, 1, "guardado\r\nX-Outro: 1", 5, true},
     };
     for (const ReuseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +117,8 @@ TEST_F(AuthenticationTest, FailedTokenRequestIsOneRedLineAndOneLogRowWithoutSecr
         {"truncated", 200, R"({"token":"meio-seg)", "application/json", milliseconds(0), "vermelho: Erro ao executar resposta HTTP 200 que não é um objeto JSON", "ERRO DESCONHECIDO"},
         {"no token", 200, R"({"erro":"senha pathfind-demo recusada","token":""})", "application/json", milliseconds(0), "vermelho: Erro ao executar resposta HTTP 200 sem o campo token", "ERRO DESCONHECIDO"},
         {"refused credentials", 401, R"({"message":"Unauthorized"})", "application/json", milliseconds(0), "vermelho: Erro ao executar resposta HTTP 401", "Integração Pendente (Cliente)"},
+        {"token that cannot go in a header", 200, "{\"token\":\"meio-seg\\r\\nX-Outro: 1\"}", "application/json", milliseconds(0),
+         "vermelho: Erro ao executar resposta HTTP 200 com um token que não pode seguir num cabeçalho", "ERRO DESCONHECIDO"},
     };
     for (const FailedTokenCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,6 +266,114 @@ TEST(ReplySecretsTest, EveryFormLeavesNoTraceEvenWhereItsRemovalJoinsAnother)
     ReplySecrets none;
     none.addPassword(QString());
     EXPECT_EQ(none.blanked(QStringLiteral("texto")), QStringLiteral("texto"));
+}
+
+struct RenewalCase {
+    const char* name;
+    MonitoringLayout layout;
+    qint64 api;
+    bool cached;          // the call goes with the API's stored token
+    int refusal;          // the service's answer to the old token (and to the new one when refusesNew)
+    bool refusesNew;
+    bool tokenRefused;    // the token request is answered 400 with the service's reason
+    bool succeeds;
+    QStringList requests; // "old", "token", "new": the call with each token, the token request
+};
+
+// A service that no longer honours a cached token: the token is dropped, a new one asked for and the
+// refused call made once more; a second refusal is the call's answer.
+TEST_F(AuthenticationTest, ARefusedCachedTokenIsReplacedAndTheCallMadeOnceMore)
+{
+    const RenewalCase cases[] = {
+        {"PathFind, revoked token", MonitoringLayout::PathFind, 1, true, 401, false, false, true, {"old", "token", "new"}},
+        {"Ravex, forbidden after a restart", MonitoringLayout::Ravex, 3, true, 403, false, false, true, {"old", "token", "new"}},
+        {"the new token refused too", MonitoringLayout::Ravex, 3, true, 401, true, false, false, {"old", "token", "new"}},
+        {"a token just obtained is not renewed", MonitoringLayout::PathFind, 1, false, 401, true, false, false, {"token", "new"}},
+        {"the renewal refused", MonitoringLayout::Ravex, 3, true, 401, false, true, false, {"old", "token"}},
+    };
+    int round = 0;
+    for (const RenewalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        const std::string old = "tk-velho-" + std::to_string(round), fresh = "tk-novo-" + std::to_string(round);
+        const bool ravex = c.layout == MonitoringLayout::Ravex;
+        const std::string tokenPath = ravex ? "/token" : "/api/auth/token";
+        const std::string callPath = ravex ? "/api/produto" : "/api/routes/R1/release";
+        cacheToken(c.api, c.cached ? QString::fromStdString(old) : QString(), 1);
+        server.answerPath(callPath, 200, R"({"success":true,"data":"PRD-1"})");
+        if (c.tokenRefused)
+            server.answerPath(tokenPath, 400, R"({"error":"invalid_grant","error_description":"usuario ou senha invalidos"})");
+        else
+            server.answerPath(tokenPath, 200, std::string(ravex ? R"({"access_token":")" : R"({"token":")") + fresh + "\"}");
+        const std::string denied = R"({"Message":"Authorization has been denied for this request."})";
+        server.refuseAuthorization("Bearer " + old, c.refusal, denied);
+        if (c.refusesNew)
+            server.refuseAuthorization("Bearer " + fresh, c.refusal, denied);
+        log.lines.clear();
+        const size_t before = server.received().size();
+
+        MonitoringSession& monitoring = start(c.layout, c.api);
+        ASSERT_TRUE(monitoring.Autenticacao(c.api, QStringLiteral("Authenticate")));
+        MonitoringCall call;
+        call.resource = ravex ? QStringLiteral("enviarProdutos") : QStringLiteral("liberarViagem");
+        call.placeholders = {{QStringLiteral(":idRoute"), QStringLiteral("R1")}};
+        call.succeeded = success::statusIs(200);
+        call.successText = QStringLiteral("enviado");
+        call.situation = QStringLiteral("Envio");
+        call.failurePrefix = QStringLiteral("Falha - ");
+        call.pendingIdentifier = QStringLiteral("Pendente");
+        EXPECT_EQ(monitoring.runOperation(QStringLiteral("Envia"), [&] { monitoring.call(call); }), c.succeeds) << log.all().toStdString();
+
+        QStringList requests;
+        const auto received = server.received();
+        for (size_t i = before; i < received.size(); ++i)
+            requests.append(received[i].path == tokenPath       ? QStringLiteral("token")
+                            : received[i].authorization == "Bearer " + old ? QStringLiteral("old")
+                            : received[i].authorization == "Bearer " + fresh ? QStringLiteral("new")
+                                                                             : QString::fromStdString(received[i].authorization));
+        EXPECT_EQ(requests, c.requests);
+        const QString stored = scalarText(QStringLiteral("SELECT COALESCE(token, '-') FROM norva_mat.integracao_api WHERE id_integracao_api = %1").arg(c.api));
+        EXPECT_EQ(stored, c.tokenRefused ? QStringLiteral("-") : QString::fromStdString(fresh));
+        if (c.succeeds)
+            EXPECT_EQ(log.lines, QStringList{QStringLiteral("verde: enviado")});
+        else
+            EXPECT_TRUE(log.lines.last().startsWith(QStringLiteral("vermelho: Falha - ")) && log.lines.last().contains(QStringLiteral("denied")))
+                << log.all().toStdString();
+        // The next operation goes with the new token straight away.
+        if (c.succeeds) {
+            MonitoringSession& next = start(c.layout, c.api);
+            ASSERT_TRUE(next.Autenticacao(c.api, QStringLiteral("Authenticate")));
+            EXPECT_EQ(next.authorization(), QByteArray::fromStdString("Bearer " + fresh));
+        }
+    }
+}
+
+class RavexTokenLoopTest : public testsupport::ServiceLoopTest<services::RavexService> {
+protected:
+    RavexTokenLoopTest() : ServiceLoopTest(QStringLiteral("http://127.0.0.1:18088")) {}
+};
+
+// The stand-in Ravex forgot every token it issued (a restart): the invoiced trip still goes out whole,
+// after one new token, and the token the service refused is no longer kept.
+TEST_F(RavexTokenLoopTest, AServiceRestartCostsOneNewToken)
+{
+    exec(QStringLiteral("UPDATE norva_mat.integracao_api SET token = 'emitido-antes-do-reinicio' WHERE id_integracao_api = 3"));
+    exec(QStringLiteral("UPDATE norva_mat.integracao_recurso SET ponteiro_integracao = TO_CHAR(LOCALTIMESTAMP, 'DD/MM/YYYY HH24:MI:SS')\n"
+                        " WHERE id_integracao_api = 3 AND UPPER(nome_recurso) = 'AUTHENTICATE'"));
+    const testsupport::ProgramRun run = testsupport::runRouting(m_database->conninfo(),
+                                                                {QStringLiteral("monitor"), QStringLiteral("--company"), QStringLiteral("4"),
+                                                                 QStringLiteral("--romaneio"), QStringLiteral("141"), QStringLiteral("envia")},
+                                                                true);
+    ASSERT_EQ(run.status, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("verde: Notas Fiscal Concluída"))) << run.output.toStdString();
+    int tokens = 0;
+    for (const auto& entry : m_service.host().journal().entries())
+        tokens += entry.path == services::RavexService::TokenPath ? 1 : 0;
+    EXPECT_EQ(tokens, 1);
+    const QString token = scalarText(QStringLiteral("SELECT COALESCE(token, '-') FROM norva_mat.integracao_api WHERE id_integracao_api = 3"));
+    EXPECT_NE(token, QStringLiteral("emitido-antes-do-reinicio"));
+    EXPECT_NE(token, QStringLiteral("-"));
+    EXPECT_FALSE(run.output.contains(token));
 }
 
 } // namespace
