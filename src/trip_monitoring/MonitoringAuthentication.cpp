@@ -107,7 +107,8 @@ bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& r
         loggedRequest = QString::fromStdString(body.dump());
     }
 
-    // The reason of a failure names the status, never the reply's body: it may echo credentials.
+    // A failure shows what the service said, any token left out and the secrets blanked; a success
+    // answer that is no JSON is not quoted, as it may be the token itself in another form.
     int status = 0;
     QString failure;
     QString token;
@@ -116,12 +117,14 @@ bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& r
         const net::HttpResponse response = m_client.send(request);
         status = response.status;
         replyText = response.text();
+        const bool json = parseJsonObject(replyText).has_value();
+        const QString said = json ? withoutValues(replyText, kTokenMembers) : replyText;
         if (!response.ok())
-            failure = QStringLiteral("resposta HTTP %1").arg(status);
-        else if (!parseJsonObject(replyText))
+            failure = said.trimmed().isEmpty() ? QStringLiteral("resposta HTTP %1").arg(status) : said;
+        else if (!json)
             failure = QStringLiteral("resposta HTTP %1 que não é um objeto JSON").arg(status);
         else if ((token = getCamposJsonString(replyText, tokenField)).isEmpty())
-            failure = QStringLiteral("resposta HTTP %1 sem o campo %2").arg(status).arg(tokenField);
+            failure = said;
         m_secrets.addToken(token);
         if (failure.isEmpty() && !travelsInHeader(token))
             failure = QStringLiteral("resposta HTTP %1 com um %2 que não pode seguir num cabeçalho").arg(status).arg(tokenField);

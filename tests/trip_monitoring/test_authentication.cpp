@@ -112,11 +112,20 @@ TEST_F(AuthenticationTest, FailedTokenRequestIsOneRedLineAndOneLogRowWithoutSecr
     using std::chrono::milliseconds;
     const FailedTokenCase cases[] = {
         {"slow", 200, R"({"token":"tarde"})", "application/json", milliseconds(1500), "vermelho: Erro ao executar Tempo de leitura esgotado (300 ms)", "ERRO DESCONHECIDO"},
-        {"server error", 500, R"({"token":"x","erro":"pathfind-demo"})", "application/json", milliseconds(0), "vermelho: Erro ao executar resposta HTTP 500", "Integração Pendente (Servidor)"},
+        {"server error", 500, R"({"token":"x-tk","erro":"pathfind-demo"})", "application/json", milliseconds(0),
+         R"(vermelho: Erro ao executar {"token":"","erro":""})", "Integração Pendente (Servidor)"},
+        {"server error page", 503, "<html><body>pathfind-demo fora do ar</body></html>", "text/html", milliseconds(0),
+         "vermelho: Erro ao executar <html><body> fora do ar</body></html>", "Integração Pendente (Servidor)"},
+        {"wrong password, in plain text", 400, "usuario ou senha invalidos", "text/plain", milliseconds(0),
+         "vermelho: Erro ao executar usuario ou senha invalidos", "Integração Pendente (Cliente)"},
+        {"refused without a body", 401, "", "text/plain", milliseconds(0), "vermelho: Erro ao executar resposta HTTP 401",
+         "Integração Pendente (Cliente)"},
         {"html page", 200, "<html><body>pathfind-demo</body></html>", "text/html", milliseconds(0), "vermelho: Erro ao executar resposta HTTP 200 que não é um objeto JSON", "ERRO DESCONHECIDO"},
         {"truncated", 200, R"({"token":"meio-seg)", "application/json", milliseconds(0), "vermelho: Erro ao executar resposta HTTP 200 que não é um objeto JSON", "ERRO DESCONHECIDO"},
-        {"no token", 200, R"({"erro":"senha pathfind-demo recusada","token":""})", "application/json", milliseconds(0), "vermelho: Erro ao executar resposta HTTP 200 sem o campo token", "ERRO DESCONHECIDO"},
-        {"refused credentials", 401, R"({"message":"Unauthorized"})", "application/json", milliseconds(0), "vermelho: Erro ao executar resposta HTTP 401", "Integração Pendente (Cliente)"},
+        {"no token", 200, R"({"erro":"senha pathfind-demo recusada","token":""})", "application/json", milliseconds(0),
+         R"(vermelho: Erro ao executar {"erro":"senha  recusada","token":""})", "ERRO DESCONHECIDO"},
+        {"refused credentials", 401, R"({"message":"Unauthorized"})", "application/json", milliseconds(0),
+         R"(vermelho: Erro ao executar {"message":"Unauthorized"})", "Integração Pendente (Cliente)"},
         {"token that cannot go in a header", 200, "{\"token\":\"meio-seg\\r\\nX-Outro: 1\"}", "application/json", milliseconds(0),
          "vermelho: Erro ao executar resposta HTTP 200 com um token que não pode seguir num cabeçalho", "ERRO DESCONHECIDO"},
     };
@@ -143,7 +152,8 @@ TEST_F(AuthenticationTest, FailedTokenRequestIsOneRedLineAndOneLogRowWithoutSecr
         const QString logged = logText();
         EXPECT_TRUE(logged.contains(QStringLiteral("Validação Token Pendente INCLUSÃO|101|") + QString::fromUtf8(c.situacao)))
             << logged.toStdString();
-        for (const char* hidden : {"pathfind-demo", "velho-expirado", "tarde", "meio-seg"})
+        EXPECT_EQ(fields.vJsonRetorno, log.lines[0].mid(QStringLiteral("vermelho: Erro ao executar ").size()));
+        for (const char* hidden : {"pathfind-demo", "velho-expirado", "tarde", "meio-seg", "x-tk"})
             EXPECT_FALSE(logged.contains(QString::fromLatin1(hidden)) || log.all().contains(QString::fromLatin1(hidden))) << hidden;
         // The old token does not come back with the pointer its failure row moved.
         EXPECT_EQ(scalarText(QStringLiteral("SELECT COALESCE(token, '-') FROM norva_mat.integracao_api WHERE id_integracao_api = 1")),
@@ -374,6 +384,22 @@ TEST_F(RavexTokenLoopTest, AServiceRestartCostsOneNewToken)
     EXPECT_NE(token, QStringLiteral("emitido-antes-do-reinicio"));
     EXPECT_NE(token, QStringLiteral("-"));
     EXPECT_FALSE(run.output.contains(token));
+}
+
+// A wrong password: the line and the log row say what Ravex said.
+TEST_F(RavexTokenLoopTest, ARefusedPasswordShowsTheServicesReason)
+{
+    exec(QStringLiteral("UPDATE norva_mat.integracao_api SET token = NULL, senha = 'senha-errada' WHERE id_integracao_api = 3"));
+    const testsupport::ProgramRun run = testsupport::runRouting(m_database->conninfo(),
+                                                                {QStringLiteral("monitor"), QStringLiteral("--company"), QStringLiteral("4"),
+                                                                 QStringLiteral("--romaneio"), QStringLiteral("141"), QStringLiteral("envia")},
+                                                                true);
+    EXPECT_EQ(run.status, 1) << run.output.toStdString();
+    const QString reason = QStringLiteral(R"({"error":"invalid_grant","error_description":"usuário ou senha inválidos"})");
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("vermelho: Erro ao executar ") + reason)) << run.output.toStdString();
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT json_retorno FROM norva_mat.integracao_log WHERE identificador LIKE 'Validação Token Pendente%'")),
+              reason);
+    EXPECT_FALSE(run.output.contains(QStringLiteral("senha-errada")));
 }
 
 } // namespace
