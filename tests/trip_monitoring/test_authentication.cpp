@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QUrl>
+
+#include <random>
+
 namespace {
 
 using namespace trip_monitoring;
@@ -276,6 +280,33 @@ TEST(ReplySecretsTest, EveryFormLeavesNoTraceEvenWhereItsRemovalJoinsAnother)
     ReplySecrets none;
     none.addPassword(QString());
     EXPECT_EQ(none.blanked(QStringLiteral("texto")), QStringLiteral("texto"));
+}
+
+// Replies made of pieces of the secrets' forms, in seeded orders: no form survives the blanking.
+TEST(ReplySecretsTest, FuzzedEchoesLeaveNoForm)
+{
+    const QString password = QStringLiteral("p@ss/w\u00f6rd\"1");
+    ReplySecrets secrets;
+    secrets.addPassword(password);
+    secrets.addBasicCredential(QStringLiteral("usuario"), password);
+    secrets.addToken(QStringLiteral("eyJ.tk/9+"));
+    const QStringList forms = {password, QString::fromLatin1(QUrl::toPercentEncoding(password)), QStringLiteral("p@ss\\/w\u00f6rd\\\"1"),
+                               QStringLiteral("p@ss/w\\u00f6rd\\\"1"), QStringLiteral("eyJ.tk/9+"), QStringLiteral("eyJ.tk\\/9+"),
+                               QString::fromLatin1(QByteArray("usuario:p@ss/w\xc3\xb6rd\"1").toBase64())};
+    std::mt19937 random(2609);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        for (int piece = int(random() % 8); piece >= 0; --piece) {
+            const QString& form = forms[random() % forms.size()];
+            const int from = int(random() % form.size());
+            text += random() % 3 == 0 ? form.mid(from, int(random() % (form.size() - from + 1))) : form;
+            if (random() % 2)
+                text += QChar(u" {}\":=&%/\\"[random() % 11]);
+        }
+        const QString blanked = secrets.blanked(text);
+        for (const QString& form : forms)
+            EXPECT_FALSE(blanked.contains(form)) << text.toStdString() << " -> " << blanked.toStdString();
+    }
 }
 
 struct RenewalCase {
