@@ -39,13 +39,13 @@ void registerIntegratedOrder(db::Session& session, double sequencialPedido)
     insert.execute();
 }
 
-// The call also keeps the id it stores in `target`, trimmed as a read of the record gives it.
+// The call also keeps the id it stores in `target`, exactly as it is stored.
 MonitoringCall keepingId(MonitoringCall call, const QString& idField, QString& target)
 {
     call.onSuccess = [then = std::move(call.onSuccess), idField, &target](const CallReply& reply) {
         if (then)
             then(reply);
-        target = reply.field(idField).trimmed();
+        target = reply.id(idField);
     };
     return call;
 }

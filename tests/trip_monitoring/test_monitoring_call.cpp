@@ -434,6 +434,22 @@ TEST_F(MonitoringCallTest, AnInvoicedTripWithoutAnIdBuildsNoDeliveryAddress)
     }
 }
 
+// An id outside ASCII is stored and used as sent: the order's items go under the order's own id.
+TEST_F(MonitoringCallTest, AnIdOutsideAsciiIsStoredAndUsedAsSent)
+{
+    cacheToken(3, QStringLiteral("tk-ravex"), 1);
+    for (const char* path : {"/api/grupo-referencia", "/api/ponto-referencia", "/api/produto"})
+        server.answerPath(path, 200, R"({"success":true,"data":"RVX-1"})");
+    server.answerPath("/api/pedido", 200, "{\"success\":true,\"data\":\"PED-S\u00e3o\"}");
+    server.answerPath("/api/pedido/PED-S\u00e3o/itens", 200, R"({"success":true,"data":"ITM-1"})");
+    MonitoringConsole console(session(), log);
+    console.open({4, 0, {}, 90030});
+    ASSERT_TRUE(console.run(TripAction::EnviaPedido).completed) << log.all().toStdString();
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT id_integracao_ravex FROM norva_ven.pedido WHERE sequencial_pedido = 90030")),
+              QString::fromUtf8("PED-S\u00e3o"));
+    EXPECT_EQ(server.received().back().target, "/api/pedido/PED-S%C3%A3o/itens");
+}
+
 // Seeded mutations of id replies: whatever is stored is an id, and a JSON integer keeps its digits.
 TEST(IntegrationIdReader, FuzzedRepliesGiveAnIdOrTheirOwnFailure)
 {
