@@ -20,11 +20,15 @@ void requireId(const QString& id)
 
 } // namespace
 
+bool isUnbrokenText(const QString& text)
+{
+    return !text.isEmpty()
+        && std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+}
+
 bool isIntegrationId(const QString& text)
 {
-    if (text.isEmpty() || text.size() > kIntegrationIdCharacters || text == QLatin1String("0"))
-        return false;
-    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+    return isUnbrokenText(text) && text.size() <= kIntegrationIdCharacters && text != QLatin1String("0");
 }
 
 std::optional<QString> integrationIdText(const nlohmann::ordered_json& value)

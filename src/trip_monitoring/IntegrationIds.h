@@ -25,6 +25,8 @@ constexpr qsizetype kIntegrationIdCharacters = 50;
 std::optional<QString> integrationIdText(const nlohmann::ordered_json& value);
 // The same rule for a text about to be written.
 bool isIntegrationId(const QString& text);
+// Not empty, no blank and no control character: what an id, or a token sent in a header, must be.
+bool isUnbrokenText(const QString& text);
 
 // A reply or a write whose id is no id: the call fails with this message.
 class InvalidIntegrationId : public norva::Error {

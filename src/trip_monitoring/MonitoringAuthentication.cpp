@@ -3,11 +3,10 @@
 
 #include "core/Error.h"
 #include "db/Transaction.h"
+#include "trip_monitoring/IntegrationIds.h"
 #include "trip_monitoring/JsonFields.h"
 
 #include <QUrl>
-
-#include <algorithm>
 
 namespace trip_monitoring {
 
@@ -16,11 +15,10 @@ namespace {
 // Members of a token reply that are never logged.
 const QStringList kTokenMembers = {QStringLiteral("token"), QStringLiteral("access_token"), QStringLiteral("refresh_token")};
 
-// A token kept must go in an Authorization header as it is: no blank and no control character.
+// A token kept must go in an Authorization header as it is.
 bool travelsInHeader(const QString& token)
 {
-    return !token.isEmpty()
-        && std::none_of(token.begin(), token.end(), [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+    return isUnbrokenText(token);
 }
 
 } // namespace

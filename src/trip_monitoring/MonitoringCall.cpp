@@ -30,14 +30,24 @@ QString CallReply::id(const QString& name) const
     throw InvalidIntegrationId(QStringLiteral("A resposta não traz o id \"%1\".").arg(name));
 }
 
+namespace {
+
+// A member's value as text: a string as it is, null as nothing, anything else as JSON writes it.
+QString memberText(const nlohmann::ordered_json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return value.is_null() ? QString() : QString::fromStdString(value.dump());
+}
+
+} // namespace
+
 std::optional<QString> CallReply::topLevel(const QString& name) const
 {
     const auto member = json.find(name.toStdString());
     if (member == json.end())
         return std::nullopt;
-    if (member->is_string())
-        return QString::fromStdString(member->get<std::string>());
-    return member->is_null() ? QString() : QString::fromStdString(member->dump());
+    return memberText(*member);
 }
 
 std::optional<QString> CallReply::member(const QString& name) const
@@ -45,11 +55,8 @@ std::optional<QString> CallReply::member(const QString& name) const
     if (!json.is_object())
         return std::nullopt;
     for (const auto& [key, value] : json.items()) {
-        if (QString::fromStdString(key).trimmed().compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (value.is_string())
-            return QString::fromStdString(value.get<std::string>());
-        return value.is_null() ? QString() : QString::fromStdString(value.dump());
+        if (QString::fromStdString(key).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return memberText(value);
     }
     return std::nullopt;
 }
