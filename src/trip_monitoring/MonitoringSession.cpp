@@ -21,7 +21,8 @@ MonitoringSession::MonitoringSession(db::Session& session, MonitoringLog& log, M
 
 void MonitoringSession::exibirLog(const QString& text, LogColour colour)
 {
-    m_log.line(m_secrets.blanked(text), colour);
+    // Whoever quotes a peer's text here, the line stays readable and free of the session's secrets.
+    m_log.line(excerpt(m_secrets.blanked(text), kLineCharacters), colour);
 }
 
 void MonitoringSession::knowSecretsOf(const IntegrationResource& resource)

@@ -40,7 +40,7 @@ public:
     MonitoringLog& log() { return m_log; }
     net::HttpClient& client() { return m_client; }
 
-    // A line of the log, any secret of the session's calls left out.
+    // A line of the log, any secret of the session's calls left out, at most kLineCharacters long.
     void exibirLog(const QString& text, LogColour colour);
     // A peer's text as it may be shown or logged: the secrets of the session's calls left out.
     QString blanked(const QString& text) const { return m_secrets.blanked(text); }

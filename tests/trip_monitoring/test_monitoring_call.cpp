@@ -188,6 +188,24 @@ TEST_F(MonitoringCallTest, ALongReplyIsQuotedByItsStart)
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT LENGTH(json_retorno) FROM norva_mat.integracao_log")), double(reply.size()));
 }
 
+// A refusal whose reply the operation shows whole is still one short line.
+TEST_F(MonitoringCallTest, EveryLineQuotingAReplyStaysShort)
+{
+    cacheToken(3, QStringLiteral("tk-ravex"), 1);
+    server.answer(404, R"({"success":false})");
+    const std::string reply = R"({"success":false,"message":")" + std::string(1 << 20, 'm') + R"("})";
+    server.answerPath("/api/viagem-faturada", 200, reply);
+    MonitoringConsole console(session(), log);
+    console.open({4, 141, {}, 0});
+    log.lines.clear();
+    EXPECT_FALSE(console.run(TripAction::Envia).completed);
+    ASSERT_FALSE(log.lines.isEmpty());
+    for (const QString& line : std::as_const(log.lines))
+        EXPECT_LE(line.size(), QStringLiteral("vermelho: ").size() + kLineCharacters + 1) << line.left(80).toStdString();
+    EXPECT_TRUE(log.all().contains(QStringLiteral("vermelho: {\"success\":false,\"message\":\"mmm"))) << log.all().left(400).toStdString();
+    EXPECT_GE(scalarNumber(QStringLiteral("SELECT MAX(LENGTH(json_retorno)) FROM norva_mat.integracao_log")), double(reply.size()));
+}
+
 TEST_F(MonitoringCallTest, RuleFailureHandledByTheCallIsNoFailure)
 {
     MonitoringSession& monitoring = authenticated(MonitoringLayout::PathFind, 1);
