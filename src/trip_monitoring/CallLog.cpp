@@ -4,6 +4,7 @@
 #include "db/Sequences.h"
 #include "db/StatementBatch.h"
 #include "trip_monitoring/IntegrationRegistry.h"
+#include "trip_monitoring/MonitoringLog.h"
 
 #include <cmath>
 
@@ -86,6 +87,12 @@ void addCallLogRow(db::StatementBatch& batch, const CallLogEntry& entry)
     insert.bind(QStringLiteral("resolve_integracao"), resolveIntegracao(entry.status, entry.failed));
     if (entry.movesPointer)
         IntegrationRegistry::addPointerMove(batch, entry.idRecurso);
+}
+
+QString elementReplyText(const nlohmann::ordered_json& element, qsizetype replyBytes)
+{
+    const QString own = QString::fromStdString(element.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return excerpt(own, kElementReplyCharacters) + QStringLiteral(" (resposta de %1 bytes)").arg(replyBytes);
 }
 
 double Sequence(db::Session& session, const QString& sequenceName)

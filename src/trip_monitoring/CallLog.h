@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 namespace db {
 class Session;
 class StatementBatch;
@@ -50,6 +52,14 @@ inline constexpr const char* kCallLogSequence = "norva_mat.sq_integracao_log";
 bool GravaLogIntegracao(db::Session& session, const CallLogEntry& entry);
 // The same row and pointer move as commands of a larger unit; the entry names its resource row and its id.
 void addCallLogRow(db::StatementBatch& batch, const CallLogEntry& entry);
+
+// Characters of an element's own JSON a row keeps at most.
+constexpr qsizetype kElementReplyCharacters = 4000;
+
+// The reply text of a row about one element of a reply (an order of a route's items): the element's
+// own JSON and "resposta de N bytes", so that rows written per element grow the log with the reply,
+// not with the reply times its elements.
+QString elementReplyText(const nlohmann::ordered_json& element, qsizetype replyBytes);
 
 // Next value of a database sequence; "Sequence <name> não existe!" when it cannot be read.
 double Sequence(db::Session& session, const QString& sequenceName);

@@ -51,6 +51,19 @@ QByteArray asciiBytes(const QString& text)
     return bytes;
 }
 
+} // namespace
+
+QString asciiReading(const QString& text)
+{
+    QString ascii;
+    ascii.reserve(text.size());
+    for (const char32_t code : text.toUcs4())
+        ascii += code < 0x80 ? QChar(char16_t(code)) : QLatin1Char('?');
+    return ascii;
+}
+
+namespace {
+
 QString valueText(const Json& value)
 {
     if (value.is_string())
@@ -60,10 +73,10 @@ QString valueText(const Json& value)
     return QString::fromStdString(value.dump());
 }
 
-// Found: the text (maybe empty, in which case the walk goes on); Stop: the walk ends empty.
+// Found: a value whose text is not empty (an empty one lets the walk go on); Stop: the walk ends empty.
 enum class Walk { Continue, Found, Stop };
 
-Walk findField(const Json& object, const QString& name, QString& found)
+Walk findField(const Json& object, const QString& name, const Json*& found)
 {
     for (const auto& [key, value] : object.items()) {
         Walk walk = Walk::Continue;
@@ -73,9 +86,10 @@ Walk findField(const Json& object, const QString& name, QString& found)
             if (value.empty() || !value.front().is_object())
                 return Walk::Stop;
             walk = findField(value.front(), name, found);
-        } else if (QString::fromStdString(key).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
-            found = valueText(value);
-            walk = found.isEmpty() ? Walk::Continue : Walk::Found;
+        } else if (asciiReading(QString::fromStdString(key)).trimmed().compare(name, Qt::CaseInsensitive) == 0
+                   && !valueText(value).isEmpty()) {
+            found = &value;
+            walk = Walk::Found;
         }
         if (walk != Walk::Continue)
             return walk;
@@ -114,10 +128,21 @@ std::optional<nlohmann::ordered_json> asciiJsonObject(const QString& json)
 
 QString getCamposJsonString(const std::optional<nlohmann::ordered_json>& asciiDocument, const QString& value)
 {
-    if (!asciiDocument)
-        return {};
-    QString found;
-    return findField(*asciiDocument, value, found) == Walk::Found ? found : QString();
+    return asciiDocument ? textoCampoJson(*asciiDocument, value) : QString();
+}
+
+const nlohmann::ordered_json* campoJson(const nlohmann::ordered_json& document, const QString& value)
+{
+    const Json* found = nullptr;
+    if (!document.is_object() || findField(document, value, found) != Walk::Found)
+        return nullptr;
+    return found;
+}
+
+QString textoCampoJson(const nlohmann::ordered_json& document, const QString& value)
+{
+    const Json* found = campoJson(document, value);
+    return found ? asciiReading(valueText(*found)) : QString();
 }
 
 std::optional<nlohmann::ordered_json> parseJsonObject(const QString& text)

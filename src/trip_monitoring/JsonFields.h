@@ -19,6 +19,14 @@ QString getCamposJsonString(const QString& json, const QString& value);
 std::optional<nlohmann::ordered_json> asciiJsonObject(const QString& json);
 QString getCamposJsonString(const std::optional<nlohmann::ordered_json>& asciiDocument, const QString& value);
 
+// The value getCamposJsonString takes its text from, in a document parsed as it came (names read as
+// their ASCII form); none when it finds nothing. Ids are read from it exactly, outside ASCII included.
+const nlohmann::ordered_json* campoJson(const nlohmann::ordered_json& document, const QString& value);
+// getCamposJsonString on a document parsed as it came: the same text, outside ASCII read as "?".
+QString textoCampoJson(const nlohmann::ordered_json& document, const QString& value);
+// The text with every character outside ASCII read as "?".
+QString asciiReading(const QString& text);
+
 // The text parsed as a JSON object in document order; none when it is not one (or nests absurdly deep).
 std::optional<nlohmann::ordered_json> parseJsonObject(const QString& text);
 

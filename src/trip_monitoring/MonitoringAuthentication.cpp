@@ -3,6 +3,7 @@
 
 #include "core/Error.h"
 #include "db/Transaction.h"
+#include "trip_monitoring/IntegrationIds.h"
 #include "trip_monitoring/JsonFields.h"
 
 #include <QUrl>
@@ -14,13 +15,34 @@ namespace {
 // Members of a token reply that are never logged.
 const QStringList kTokenMembers = {QStringLiteral("token"), QStringLiteral("access_token"), QStringLiteral("refresh_token")};
 
+// A token kept must go in an Authorization header as it is.
+bool travelsInHeader(const QString& token)
+{
+    return isUnbrokenText(token);
+}
+
 } // namespace
+
+bool MonitoringSession::renewRefusedToken()
+{
+    m_tokenFromCache = false;
+    IntegrationRegistry registry(m_session);
+    registry.forgetToken(m_tokenApi);
+    const std::optional<IntegrationResource> resource = registry.Q_ParametrosIntegracao(m_tokenApi, m_tokenResource);
+    if (resource)
+        knowSecretsOf(*resource);
+    const bool renewed = resource && resource->hasCredentials() && requestToken(resource, m_tokenApi, m_tokenResource);
+    m_authorization = m_fields.accessToken.isEmpty() ? QByteArray() : net::bearerAuthorization(m_fields.accessToken);
+    return renewed;
+}
 
 bool MonitoringSession::Autenticacao(qint64 idApi, const QString& resourceName)
 {
     bool ready = true;
     const std::optional<IntegrationResource> resource = IntegrationRegistry(m_session).Q_ParametrosIntegracao(idApi, resourceName);
     m_loadedResource = resource ? resourceName : QString();
+    if (resource)
+        knowSecretsOf(*resource);
     if (!resource || !resource->hasCredentials()) {
         m_fields.vStatusCode = 999;
         m_fields.vRecurso = QStringLiteral("Authenticate");
@@ -44,7 +66,12 @@ bool MonitoringSession::Autenticacao(qint64 idApi, const QString& resourceName)
     }
 
     const std::optional<StoredToken> stored = IntegrationRegistry(m_session).Q_ValidaToken(idApi, resourceName);
-    if (stored && stored->usable())
+    if (stored)
+        m_secrets.addToken(stored->token);
+    m_tokenApi = idApi;
+    m_tokenResource = resourceName;
+    m_tokenFromCache = stored && stored->usable() && travelsInHeader(stored->token);
+    if (m_tokenFromCache)
         m_fields.accessToken = stored->token;
     else if (!requestToken(resource, idApi, resourceName))
         ready = false;
@@ -78,7 +105,8 @@ bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& r
         loggedRequest = QString::fromStdString(body.dump());
     }
 
-    // The reason of a failure names the status, never the reply's body: it may echo credentials.
+    // A failure shows what the service said, any token left out and the secrets blanked; a success
+    // answer that is no JSON is not quoted, as it may be the token itself in another form.
     int status = 0;
     QString failure;
     QString token;
@@ -87,12 +115,17 @@ bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& r
         const net::HttpResponse response = m_client.send(request);
         status = response.status;
         replyText = response.text();
+        const bool json = parseJsonObject(replyText).has_value();
+        const QString said = json ? withoutValues(replyText, kTokenMembers) : replyText;
         if (!response.ok())
-            failure = QStringLiteral("resposta HTTP %1").arg(status);
-        else if (!parseJsonObject(replyText))
+            failure = said.trimmed().isEmpty() ? QStringLiteral("resposta HTTP %1").arg(status) : said;
+        else if (!json)
             failure = QStringLiteral("resposta HTTP %1 que não é um objeto JSON").arg(status);
         else if ((token = getCamposJsonString(replyText, tokenField)).isEmpty())
-            failure = QStringLiteral("resposta HTTP %1 sem o campo %2").arg(status).arg(tokenField);
+            failure = said;
+        m_secrets.addToken(token);
+        if (failure.isEmpty() && !travelsInHeader(token))
+            failure = QStringLiteral("resposta HTTP %1 com um %2 que não pode seguir num cabeçalho").arg(status).arg(tokenField);
     } catch (const norva::Error& error) {
         failure = error.message();
     }
@@ -101,16 +134,16 @@ bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& r
     db::Transaction transaction(m_session);
     if (failure.isEmpty()) {
         registry.storeToken(idApi, token);
-        GravaLogIntegracao(m_session, {resourceName, OperationKind::Inclusao, QStringLiteral("Atualização Token"),
-                                       withoutValues(replyText, kTokenMembers), loggedRequest,
-                                       keyText(m_fields.vSequencialRomaneio), status, idApi, false});
+        writeCallLog({resourceName, OperationKind::Inclusao, QStringLiteral("Atualização Token"), withoutValues(replyText, kTokenMembers),
+                      loggedRequest, keyText(m_fields.vSequencialRomaneio), status, idApi, false});
         transaction.commit();
         m_fields.accessToken = token;
         return true;
     }
     registry.forgetToken(idApi);
-    GravaLogIntegracao(m_session, {resourceName, OperationKind::Inclusao, QStringLiteral("Validação Token Pendente"), failure,
-                                   loggedRequest, keyText(m_fields.vSequencialRomaneio), status, idApi, true});
+    failure = m_secrets.blanked(failure);
+    writeCallLog({resourceName, OperationKind::Inclusao, QStringLiteral("Validação Token Pendente"), failure, loggedRequest,
+                  keyText(m_fields.vSequencialRomaneio), status, idApi, true});
     transaction.commit();
     m_fields.accessToken.clear();
     m_fields.vStatusCode = status;
@@ -119,7 +152,7 @@ bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& r
     m_fields.vJsonRetorno = failure;
     m_fields.vIdentificador = QStringLiteral("Validação Token Pendente");
     m_fields.vErro = true;
-    exibirLog(QStringLiteral("Erro ao executar ") + failure, LogColour::Red);
+    exibirLog(QStringLiteral("Erro ao executar ") + excerpt(failure), LogColour::Red);
     return false;
 }
 

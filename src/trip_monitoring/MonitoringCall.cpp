@@ -1,6 +1,7 @@
 #include "trip_monitoring/MonitoringCall.h"
 
 #include "net/HttpClient.h"
+#include "trip_monitoring/IntegrationIds.h"
 #include "trip_monitoring/JsonFields.h"
 
 
@@ -8,19 +9,56 @@ namespace trip_monitoring {
 
 QString CallReply::field(const QString& name) const
 {
-    if (!m_asciiDocument)
-        m_asciiDocument = asciiJsonObject(text);
-    return getCamposJsonString(*m_asciiDocument, name);
+    return textoCampoJson(json, name);
 }
+
+std::optional<QString> CallReply::idIfAny(const QString& name) const
+{
+    const nlohmann::ordered_json* value = campoJson(json, name);
+    if (!value)
+        return std::nullopt;
+    if (std::optional<QString> id = integrationIdText(*value))
+        return id;
+    throw InvalidIntegrationId(QStringLiteral("A resposta traz em \"%1\" um id inválido: %2")
+                                   .arg(name, excerpt(QString::fromStdString(value->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)))));
+}
+
+QString CallReply::id(const QString& name) const
+{
+    if (std::optional<QString> id = idIfAny(name))
+        return *id;
+    throw InvalidIntegrationId(QStringLiteral("A resposta não traz o id \"%1\".").arg(name));
+}
+
+namespace {
+
+// A member's value as text: a string as it is, null as nothing, anything else as JSON writes it.
+QString memberText(const nlohmann::ordered_json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return value.is_null() ? QString() : QString::fromStdString(value.dump());
+}
+
+} // namespace
 
 std::optional<QString> CallReply::topLevel(const QString& name) const
 {
     const auto member = json.find(name.toStdString());
     if (member == json.end())
         return std::nullopt;
-    if (member->is_string())
-        return QString::fromStdString(member->get<std::string>());
-    return member->is_null() ? QString() : QString::fromStdString(member->dump());
+    return memberText(*member);
+}
+
+std::optional<QString> CallReply::member(const QString& name) const
+{
+    if (!json.is_object())
+        return std::nullopt;
+    for (const auto& [key, value] : json.items()) {
+        if (QString::fromStdString(key).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return memberText(value);
+    }
+    return std::nullopt;
 }
 
 namespace success {
@@ -32,7 +70,9 @@ std::function<bool(const CallReply&)> statusIs(int status)
 
 std::function<bool(const CallReply&)> ravex()
 {
-    return [](const CallReply& reply) { return reply.status == 200 && reply.field(QStringLiteral("success")) == QLatin1String("true"); };
+    // The reply's own member decides: a "success" nested in its data speaks for that data, and an empty
+    // list met before it must not hide it.
+    return [](const CallReply& reply) { return reply.status == 200 && reply.member(QStringLiteral("success")) == QLatin1String("true"); };
 }
 
 std::function<bool(const CallReply&)> fieldNotEmpty(const QString& name)

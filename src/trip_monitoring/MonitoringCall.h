@@ -19,18 +19,22 @@ namespace trip_monitoring {
 // A reply that is a JSON object, as the success rules and the id writers read it.
 struct CallReply {
     int status = 0;
-    QString text; // set before any field is asked for
-    nlohmann::ordered_json json;
+    QString text;
+    qsizetype bytes = 0;         // the reply's size as received
+    nlohmann::ordered_json json; // the reply as it came: every field is read from it
     QString url;
 
     // getCamposJsonString on the reply: the first field of that name at any depth.
     QString field(const QString& name) const;
+    // The id the reply returns in that field (the one field() finds), exactly as sent and checked as an
+    // id; InvalidIntegrationId, naming the field, when it is missing or no id.
+    QString id(const QString& name) const;
+    // The same, but none when the reply has no such field.
+    std::optional<QString> idIfAny(const QString& name) const;
     // A member of the top-level object only, as text; none when absent.
     std::optional<QString> topLevel(const QString& name) const;
-
-private:
-    // The text as getCamposJsonString reads it, read at the first field asked for.
-    mutable std::optional<std::optional<nlohmann::ordered_json>> m_asciiDocument;
+    // The same, its name matched as getCamposJsonString matches names (trimmed, any case); the first one.
+    std::optional<QString> member(const QString& name) const;
 };
 
 // What the call log and the failure fields keep as the request: its body, or "the URL" for calls that
@@ -90,7 +94,7 @@ struct MonitoringCall {
 // The success rules of the service families.
 namespace success {
 std::function<bool(const CallReply&)> statusIs(int status);
-// Ravex: status 200 and "success" = "true".
+// Ravex: status 200 and the reply's own "success" member = "true" (a flag or a text).
 std::function<bool(const CallReply&)> ravex();
 std::function<bool(const CallReply&)> fieldNotEmpty(const QString& name);
 // The top-level member is exactly this text (case and all), whatever the HTTP status.

@@ -13,4 +13,15 @@ QString colourName(LogColour colour)
     return QStringLiteral("preto");
 }
 
+QString excerpt(const QString& text, qsizetype characters)
+{
+    if (text.size() <= characters)
+        return text;
+    qsizetype cut = characters;
+    // A pair of surrogates is one character: never keep half of it.
+    if (cut > 0 && text[cut - 1].isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
 } // namespace trip_monitoring

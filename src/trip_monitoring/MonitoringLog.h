@@ -16,6 +16,15 @@ public:
     virtual void line(const QString& text, LogColour colour) = 0;
 };
 
+// Characters of outside text (a reply, a field) a line or a message quotes at most.
+constexpr qsizetype kExcerptCharacters = 200;
+
+// Characters a line of the monitoring log shows at most: room for a prefix, an excerpt and a suffix.
+constexpr qsizetype kLineCharacters = 2 * kExcerptCharacters;
+
+// The text as a line or a message quotes it: whole when short, else its first characters and "…".
+QString excerpt(const QString& text, qsizetype characters = kExcerptCharacters);
+
 // The colour's word on the command line: "preto", "vermelho", "verde", "destaque".
 QString colourName(LogColour colour);
 

@@ -19,6 +19,26 @@ MonitoringSession::MonitoringSession(db::Session& session, MonitoringLog& log, M
     m_client.setRedirects(net::HttpClient::Redirects::SameOrigin);
 }
 
+void MonitoringSession::exibirLog(const QString& text, LogColour colour)
+{
+    // Whoever quotes a peer's text here, the line stays readable and free of the session's secrets.
+    m_log.line(excerpt(m_secrets.blanked(text), kLineCharacters), colour);
+}
+
+void MonitoringSession::knowSecretsOf(const IntegrationResource& resource)
+{
+    m_secrets.addPassword(resource.senha);
+    m_secrets.addBasicCredential(resource.usuario, resource.senha);
+    m_secrets.addToken(resource.token.trimmed());
+}
+
+bool MonitoringSession::writeCallLog(CallLogEntry entry)
+{
+    for (QString* text : {&entry.situation, &entry.reply, &entry.request, &entry.key})
+        *text = m_secrets.blanked(*text);
+    return GravaLogIntegracao(m_session, entry);
+}
+
 void MonitoringSession::refuse(const QString& recurso, const QString& identificador, const QString& message)
 {
     m_fields.vStatusCode = 999;
@@ -34,6 +54,8 @@ IntegrationResource MonitoringSession::lookUpResource(const QString& resourceNam
     std::optional<IntegrationResource> resource =
         IntegrationRegistry(m_session).Q_ParametrosIntegracao(m_fields.vIdApi, resourceName, alongside);
     m_loadedResource = resource ? resourceName : QString();
+    if (resource)
+        knowSecretsOf(*resource);
     if (resource && resource->hasCredentials())
         return *resource;
     m_fields.vStatusCode = 999;
@@ -70,14 +92,27 @@ bool MonitoringSession::call(const MonitoringCall& description)
 
     CallReply reply;
     reply.url = url;
-    try {
-        const net::HttpResponse response = m_client.send(request);
-        reply.status = response.status;
-        reply.text = response.text();
-    } catch (const norva::Error& error) {
-        failCall(description, 0, failureRequest, error.message());
+    QString received;
+    const auto exchange = [&] {
+        try {
+            const net::HttpResponse response = m_client.send(request);
+            reply.status = response.status;
+            reply.bytes = response.body.size();
+            received = response.text();
+        } catch (const norva::Error& error) {
+            failCall(description, 0, failureRequest, error.message());
+        }
+    };
+    exchange();
+    // A cached token the service no longer honours (restarted, revoked) is replaced and the refused
+    // call, which the service did not carry out, is made once more; a second refusal is its answer.
+    if ((reply.status == 401 || reply.status == 403) && m_tokenFromCache && renewRefusedToken()) {
+        request.setHeader("Authorization", m_authorization);
+        exchange();
     }
-    std::optional<nlohmann::ordered_json> document = parseJsonObject(reply.text);
+    // Fields are read from the reply as it came; what is shown or logged of it has no secret.
+    reply.text = m_secrets.blanked(received);
+    std::optional<nlohmann::ordered_json> document = parseJsonObject(received);
     if (!document)
         failCall(description, reply.status, failureRequest, reply.text);
     reply.json = std::move(*document);
@@ -90,22 +125,30 @@ bool MonitoringSession::call(const MonitoringCall& description)
         failCall(description, reply.status, failureRequest, reply.text);
     }
     m_fields.vStatusCode = reply.status;
-    if (description.onSuccess)
-        description.onSuccess(reply);
+    // A reply without a usable id fails the call before anything of it is kept.
+    QString newId;
+    try {
+        if (description.writesId)
+            newId = reply.id(description.writesId->idField);
+        if (description.onSuccess)
+            description.onSuccess(reply);
+    } catch (const InvalidIntegrationId& error) {
+        failCall(description, reply.status, failureRequest, error.message());
+    }
     const auto showSuccess = [&] {
         if (!description.successText.isEmpty())
             exibirLog(description.successText, description.successColour);
     };
     if (!description.writesCallLog) {
         if (description.writesId)
-            gravaIdIntegracao(m_session, description.writesId->statement, reply.field(description.writesId->idField),
-                              description.writesId->key);
+            gravaIdIntegracao(m_session, description.writesId->statement, newId, description.writesId->key);
         showSuccess();
         return true;
     }
-    const QString situation = description.situationField.isEmpty() ? description.situation : reply.field(description.situationField);
-    const QString key = description.keyField.isEmpty() ? description.key : reply.field(description.keyField);
-    CallLogEntry entry{description.resource, description.kind, situation, reply.text, requestText, key,
+    const QString situation =
+        m_secrets.blanked(description.situationField.isEmpty() ? description.situation : reply.field(description.situationField));
+    const QString key = m_secrets.blanked(description.keyField.isEmpty() ? description.key : reply.field(description.keyField));
+    CallLogEntry entry{description.resource, description.kind, situation, reply.text, m_secrets.blanked(requestText), key,
                        reply.status, m_fields.vIdApi, false};
     // The resource was read for this call: the log row needs no second lookup.
     entry.idRecurso = resource.idRecurso;
@@ -114,7 +157,7 @@ bool MonitoringSession::call(const MonitoringCall& description)
     // written, as it would had it been written first.
     db::StatementBatch writes(m_session);
     if (description.writesId) {
-        addIdWrite(writes, description.writesId->statement, reply.field(description.writesId->idField), description.writesId->key);
+        addIdWrite(writes, description.writesId->statement, newId, description.writesId->key);
         writes.keepWhatCameBefore();
     }
     addCallLogRow(writes, entry);
@@ -136,8 +179,8 @@ void MonitoringSession::failCall(const MonitoringCall& description, int status, 
     m_fields.vJsonEnvio = requestText;
     m_fields.vIdentificador = description.pendingIdentifier;
     // Kept for the handler's call-log row: the abort itself carries no text.
-    m_fields.vJsonRetorno = replyText;
-    exibirLog(description.failurePrefix + replyText + description.failureSuffix, LogColour::Red);
+    m_fields.vJsonRetorno = m_secrets.blanked(replyText);
+    exibirLog(description.failurePrefix + excerpt(m_fields.vJsonRetorno) + description.failureSuffix, LogColour::Red);
     throw norva::Abort();
 }
 
@@ -151,20 +194,20 @@ bool MonitoringSession::runOperation(const QString& actionButton, const std::fun
     } catch (const norva::Abort&) {
         // Its red line is written and its text kept in vJsonRetorno.
     } catch (const std::exception& error) {
-        m_fields.vJsonRetorno = norva::messageOf(error);
-        exibirLog(m_fields.vJsonRetorno, LogColour::Black);
+        m_fields.vJsonRetorno = m_secrets.blanked(norva::messageOf(error));
+        exibirLog(excerpt(m_fields.vJsonRetorno), LogColour::Black);
     }
-    GravaLogIntegracao(m_session, {m_loadedResource, OperationKind::Inclusao, m_fields.vIdentificador, m_fields.vJsonRetorno,
-                                   m_fields.vJsonEnvio, keyText(m_fields.vSequencialRomaneio), m_fields.vStatusCode,
-                                   m_fields.vIdApi, true, !m_heldPointers.contains(m_loadedResource.toUpper())});
+    writeCallLog({m_loadedResource, OperationKind::Inclusao, m_fields.vIdentificador, m_fields.vJsonRetorno, m_fields.vJsonEnvio,
+                  keyText(m_fields.vSequencialRomaneio), m_fields.vStatusCode, m_fields.vIdApi, true,
+                  !m_heldPointers.contains(m_loadedResource.toUpper())});
     return false;
 }
 
 bool MonitoringSession::logCall(const QString& resourceName, OperationKind kind, const QString& situation,
                                 const QString& reply, const QString& request, int status)
 {
-    return GravaLogIntegracao(m_session, {resourceName, kind, situation, reply, request, keyText(m_fields.vSequencialRomaneio),
-                                          status, m_fields.vIdApi, false});
+    return writeCallLog({resourceName, kind, situation, reply, request, keyText(m_fields.vSequencialRomaneio), status,
+                         m_fields.vIdApi, false});
 }
 
 } // namespace trip_monitoring

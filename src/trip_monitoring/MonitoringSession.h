@@ -6,6 +6,7 @@
 #include "trip_monitoring/MonitoringCall.h"
 #include "trip_monitoring/MonitoringFields.h"
 #include "trip_monitoring/MonitoringLog.h"
+#include "trip_monitoring/ReplySecrets.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,7 +40,10 @@ public:
     MonitoringLog& log() { return m_log; }
     net::HttpClient& client() { return m_client; }
 
-    void exibirLog(const QString& text, LogColour colour) { m_log.line(text, colour); }
+    // A line of the log, any secret of the session's calls left out, at most kLineCharacters long.
+    void exibirLog(const QString& text, LogColour colour);
+    // A peer's text as it may be shown or logged: the secrets of the session's calls left out.
+    QString blanked(const QString& text) const { return m_secrets.blanked(text); }
 
     // Authenticates for the API before an operation: Basic credentials for Trafegus; for PathFind and
     // Ravex the cached token while its resource's pointer is under 120 minutes old by the server's
@@ -81,6 +85,12 @@ public:
 
 private:
     bool requestToken(const std::optional<IntegrationResource>& resource, qint64 idApi, const QString& resourceName);
+    void knowSecretsOf(const IntegrationResource& resource);
+    // After a 401 or 403 to a call made with the cached token: that token dropped and a new one asked
+    // for; true when the call can be repeated with it.
+    bool renewRefusedToken();
+    // GravaLogIntegracao with the session's secrets left out of every text of the row.
+    bool writeCallLog(CallLogEntry entry);
 
     db::Session& m_session;
     MonitoringLog& m_log;
@@ -88,6 +98,11 @@ private:
     MonitoringFields m_fields;
     net::HttpClient m_client;
     QByteArray m_authorization;
+    // The bearer token in use came from the API's row, not from a request of this session.
+    bool m_tokenFromCache = false;
+    qint64 m_tokenApi = 0;
+    QString m_tokenResource;
+    ReplySecrets m_secrets;
     QString m_loadedResource; // the resource whose row the window's Q_ParametrosIntegracao holds
     QStringList m_heldPointers;
 };

@@ -108,9 +108,10 @@ bool InvoicedTripRun::localizarViagem(const InvoicedTrip& trip)
     // A trip Ravex holds while the manifest lost its id (a reply lost on the way) is taken back, so
     // that it is not sent a second time.
     call.onSuccess = [this, sent = trip.idMonitoramento != QLatin1String("0")](const CallReply& reply) {
-        const QString id = reply.field(QStringLiteral("id"));
-        if (!sent && !id.isEmpty())
-            m_queries.storeTrip(id);
+        if (sent)
+            return;
+        if (const std::optional<QString> id = reply.idIfAny(QStringLiteral("id")))
+            m_queries.storeTrip(*id);
     };
     call.successText = QStringLiteral("Viagem Faturada encontrada");
     call.situation = QStringLiteral("Localiza Viagem Faturada");
@@ -164,7 +165,7 @@ bool InvoicedTripRun::enviarViagem(const InvoicedTrip& trip)
     call.progressText = QStringLiteral("Enviando Viagem Faturada");
     call.body = QByteArray::fromStdString(body.dump());
     call.succeeded = ravexWithId();
-    call.onSuccess = [this](const CallReply& reply) { m_queries.storeTrip(reply.field(QStringLiteral("data"))); };
+    call.onSuccess = [this](const CallReply& reply) { m_queries.storeTrip(reply.id(QStringLiteral("data"))); };
     call.successText = QStringLiteral("Viagem Faturada enviada com sucesso");
     call.situation = QStringLiteral("Confirmação de Envio de Viagem Faturada Concluído");
     call.failurePrefix = QStringLiteral("Atenção! Falha no Envio de Viagem Faturada - ");
@@ -221,7 +222,7 @@ bool InvoicedTripRun::enviarEntrega(const QString& tripId, const Delivery& deliv
     call.body = QByteArray::fromStdString(body.dump());
     call.succeeded = ravexWithId();
     call.onSuccess = [this, order = delivery.sequencialPedido](const CallReply& reply) {
-        m_queries.storeDelivery(order, reply.field(QStringLiteral("data")));
+        m_queries.storeDelivery(order, reply.id(QStringLiteral("data")));
     };
     call.successText = QStringLiteral("Entrega enviada com sucesso");
     call.situation = QStringLiteral("Confirmação de Envio de Entrega Concluído");
@@ -273,7 +274,7 @@ QString InvoicedTripRun::enviarNotaFiscal(const Invoice& invoice)
     call.body = QByteArray::fromStdString(body.dump());
     call.succeeded = ravexWithId();
     call.onSuccess = [this, &newId, id = invoice.idNotaFiscal](const CallReply& reply) {
-        newId = reply.field(QStringLiteral("data"));
+        newId = reply.id(QStringLiteral("data"));
         m_queries.storeInvoice(id, newId);
     };
     call.successText = QStringLiteral("Nota Fiscal enviada com sucesso");
@@ -319,7 +320,7 @@ bool InvoicedTripRun::enviarItens(const QString& tripId, const Invoice& invoice,
         call.body = QByteArray::fromStdString(body.dump());
         call.succeeded = ravexWithId();
         call.onSuccess = [this, id = item.idItemNota](const CallReply& reply) {
-            m_queries.storeItem(id, reply.field(QStringLiteral("data")));
+            m_queries.storeItem(id, reply.id(QStringLiteral("data")));
         };
         call.successText = QStringLiteral("Itens da Nota Fiscal enviado com sucesso...");
         call.situation = QStringLiteral("Envio Itens da Nota Fiscal Concluído");

@@ -67,13 +67,13 @@ QString storedRavexId(db::Session& session, const RavexRecord& record, qint64 ke
     return query.isEmpty() ? QString() : query.value(0, 0).toString();
 }
 
-// The call also keeps the id it stores in `target`, trimmed as a read of the record gives it.
+// The call also keeps the id it stores in `target`, exactly as it is stored.
 MonitoringCall keepingId(MonitoringCall call, const QString& idField, QString& target)
 {
     call.onSuccess = [then = std::move(call.onSuccess), idField, &target](const CallReply& reply) {
         if (then)
             then(reply);
-        target = reply.field(idField).trimmed();
+        target = reply.id(idField);
     };
     return call;
 }

@@ -8,6 +8,7 @@
 #include "db/StatementBatch.h"
 #include "db/Transaction.h"
 #include "trip_monitoring/CallLog.h"
+#include "trip_monitoring/IntegrationIds.h"
 #include "trip_monitoring/MonitoringSession.h"
 
 #include <cmath>
@@ -343,7 +344,12 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
     int refused = 0;
     int accepted = 0;
     int ordem = 0;
+    // Each order's row keeps its own item of the reply, not the whole reply.
+    const Json& itemsOfReply = reply.json.at("data");
+    QStringList refusedItems;
+    qsizetype index = 0;
     for (const RouteItemFromReply& item : items) {
+        const QString itemReply = m_monitoring.blanked(elementReplyText(itemsOfReply.at(size_t(index++)), reply.bytes));
         // A loading order left null follows the item before it.
         ordem = item.ordemCarregamento.value_or(ordem);
         SequenceDraw itemId(m_session, QStringLiteral("norva_ven.sq_retorno_roteirizador_pedido"));
@@ -352,6 +358,7 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
         if (ValidaPedidoEmpresa(m_monitoring, order) || ValidaPedidoRomaneio(m_monitoring, order)
             || ValidaPedidoCancelado(m_monitoring, order)) {
             ++refused;
+            refusedItems.append(itemReply);
             continue;
         }
         // The order's rows, its link and its log row: one unit under the route's work, in one round trip.
@@ -361,6 +368,7 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
             CallLogEntry orderRow = logRow;
             orderRow.idRecurso = itemsResource->idRecurso;
             orderRow.idLog = logId.values().value(0);
+            orderRow.reply = itemReply;
             addCallLogRow(orderWork, orderRow);
         }
         orderWork.execute();
@@ -375,8 +383,10 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
     CallLogEntry pendingRow = logRow;
     pendingRow.situation = kItensPendente;
     pendingRow.failed = true;
-    for (int i = 0; i < refused; ++i)
+    for (const QString& itemReply : std::as_const(refusedItems)) {
+        pendingRow.reply = itemReply;
         GravaLogIntegracao(m_session, pendingRow);
+    }
     if (refused > 0 && accepted > 0)
         return Outcome::Stopped;
     if (refused > 0) {
@@ -398,10 +408,10 @@ QList<RouteFromReply> rotasDaResposta(const nlohmann::ordered_json& reply)
         RouteFromReply route;
         // The route's own id: a vehicle's id may come first in the object.
         const auto id = element.find("id");
-        const std::optional<QString> idText = id == element.end() ? std::nullopt : scalarText(*id);
-        if (!idText || idText->trimmed().isEmpty())
-            throw norva::Error(QStringLiteral("Rota sem \"id\" na resposta de obterRotas."));
-        route.id = idText->trimmed();
+        const std::optional<QString> idText = id == element.end() ? std::nullopt : integrationIdText(*id);
+        if (!idText)
+            throw norva::Error(QStringLiteral("Rota sem \"id\" válido na resposta de obterRotas."));
+        route.id = *idText;
         const auto vehicle = element.find("veiculo");
         if (vehicle == element.end() || !vehicle->is_object())
             throw norva::Error(QStringLiteral("Rota %1 sem \"veiculo\" na resposta de obterRotas.").arg(route.id));

@@ -149,7 +149,7 @@ bool TrafegusTrip::search(const Entity& entity)
     call.succeeded = [](const CallReply& reply) { return answered(reply) && !reply.field(QStringLiteral("codigo")).isEmpty(); };
     call.onSuccess = [&entity](const CallReply& reply) {
         if (entity.store)
-            entity.store(reply.field(QStringLiteral("codigo")));
+            entity.store(reply.id(QStringLiteral("codigo")));
     };
     call.successText = entity.foundText;
     call.successColour = entity.foundColour;
@@ -178,7 +178,7 @@ bool TrafegusTrip::insert(const Entity& entity)
     call.succeeded = success::fieldNotEmpty(entity.codeField);
     call.onSuccess = [&entity](const CallReply& reply) {
         if (entity.store)
-            entity.store(reply.field(entity.codeField));
+            entity.store(reply.id(entity.codeField));
     };
     call.successText = entity.insertSuccess;
     call.situation = m_romaneio;
@@ -299,7 +299,7 @@ bool TrafegusTrip::inserirViagem()
     call.body = QByteArray::fromStdString(
         tripDocument(m_queries, *m_header, *m_crew, m_settings, QDateTime::currentDateTime()).dump(4));
     call.succeeded = success::fieldNotEmpty(QStringLiteral("cod_viagem"));
-    call.onSuccess = [this](const CallReply& reply) { m_queries.tripInserted(reply.field(QStringLiteral("cod_viagem"))); };
+    call.onSuccess = [this](const CallReply& reply) { m_queries.tripInserted(reply.id(QStringLiteral("cod_viagem"))); };
     call.successText = QStringLiteral("Viagem enviado com sucesso!");
     call.situation = QStringLiteral("Envio de Viagem Concluído");
     call.key = m_romaneio;

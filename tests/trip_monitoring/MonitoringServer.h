@@ -37,7 +37,10 @@ public:
                 observer = m_observer;
                 received = m_received.back();
                 const auto byPath = m_byPath.find(request.path);
-                const Reply& chosen = byPath != m_byPath.end() ? byPath->second : Reply{status, this->reply, this->contentType, this->delay};
+                const auto refused = m_refused.find(request.get_header_value("Authorization"));
+                const Reply& chosen = refused != m_refused.end() ? refused->second
+                                    : byPath != m_byPath.end()   ? byPath->second
+                                                                 : Reply{status, this->reply, this->contentType, this->delay};
                 response.status = chosen.status;
                 reply = chosen.body;
                 contentType = chosen.contentType;
@@ -87,6 +90,12 @@ public:
         std::lock_guard lock(m_mutex);
         m_observer = std::move(observer);
     }
+    // The reply to every request carrying this Authorization header, whatever its path (a revoked token).
+    void refuseAuthorization(const std::string& authorization, int newStatus, std::string body)
+    {
+        std::lock_guard lock(m_mutex);
+        m_refused[authorization] = {newStatus, std::move(body), "application/json", std::chrono::milliseconds(0)};
+    }
     std::vector<Received> received()
     {
         std::lock_guard lock(m_mutex);
@@ -111,6 +120,7 @@ private:
     std::vector<Received> m_received;
     std::map<std::string, Reply> m_byPath;
     std::function<void(const Received&)> m_observer;
+    std::map<std::string, Reply> m_refused;
 };
 
 } // namespace testsupport

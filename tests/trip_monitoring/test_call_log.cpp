@@ -1,8 +1,10 @@
+#include "MonitoringTest.h"
 #include "core/Error.h"
 #include "db/Query.h"
 #include "support/TestDatabase.h"
 #include "trip_monitoring/CallLog.h"
 #include "trip_monitoring/IntegrationRegistry.h"
+#include "trip_monitoring/TripOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,55 @@ TEST_F(CallLogTest, UnknownSequenceNamesItself)
         }
     }
     EXPECT_GE(Sequence(session(), QStringLiteral("NORVA_MAT.SQ_INTEGRACAO_LOG")), 1600000);
+}
+
+class RouteItemsLogTest : public testsupport::MonitoringTest {};
+
+// A route of company 4 whose items reply names one free order and then hundreds that are not the
+// company's: each order's row keeps its own item and the reply's size, so the log grows with the reply.
+TEST_F(RouteItemsLogTest, EachOrdersRowKeepsItsOwnItemAndTheReplysSize)
+{
+    using json = nlohmann::ordered_json;
+    cacheToken(3, QStringLiteral("tk-ravex"), 1);
+    exec(QStringLiteral("UPDATE norva_mat.integracao_recurso SET ponteiro_integracao = "
+                        "TO_CHAR(LOCALTIMESTAMP - INTERVAL '1 hour', 'DD/MM/YYYY HH24:MI:SS') WHERE id_integracao_recurso = 310"));
+    server.answer(404, R"({"success":false})");
+    server.answerPath("/api/rota", 200, json{{"success", true}, {"data", {{{"id", 501}, {"veiculo", {{"placa", "ABC-1234"}}}}}}}.dump());
+    json items = json::array({{{"pedido", {{"numero", 10003}, {"ordemCarregamento", 1}}}}});
+    constexpr int refusedOrders = 400;
+    for (int i = 0; i < refusedOrders; ++i)
+        items.push_back({{"pedido", {{"numero", 90025}, {"ordemCarregamento", i + 2}}}, {"observacao", std::string(400, 'o')}});
+    const std::string reply = json{{"success", true}, {"data", items}}.dump();
+    server.answerPath("/api/rota/501/itens", 200, reply);
+
+    MonitoringConsole console(session(), log);
+    console.open({4, 0, {}, 0, 0, 0});
+    EXPECT_FALSE(console.run(TripAction::ProcessaRetorno).completed);
+
+    const QString size = QStringLiteral(" (resposta de %1 bytes)").arg(reply.size());
+    db::Query rows(session(), QStringLiteral(
+        "SELECT l.identificador, l.json_retorno, l.mensagem_retorno FROM norva_mat.integracao_log l\n"
+        " WHERE l.id_integracao_recurso = 311 ORDER BY l.id_integracao_log"));
+    rows.open();
+    ASSERT_EQ(rows.rowCount(), refusedOrders + 1);
+    EXPECT_EQ(rows.value(0, 0).toString(), QStringLiteral("Atualização de Ítens Rotas Concluído INCLUSÃO"));
+    EXPECT_EQ(rows.value(0, 1).toString(), QString::fromStdString(items[0].dump()) + size);
+    for (int i = 1; i <= refusedOrders; ++i) {
+        EXPECT_EQ(rows.value(i, 0).toString(), QStringLiteral("Atualização de Ítens Rotas Pendente INCLUSÃO"));
+        EXPECT_EQ(rows.value(i, 1).toString(), QString::fromStdString(items[size_t(i)].dump()) + size) << i;
+        EXPECT_EQ(rows.value(i, 2).toString(), rows.value(i, 1).toString());
+    }
+    EXPECT_LT(scalarNumber(QStringLiteral("SELECT SUM(LENGTH(json_retorno) + LENGTH(mensagem_retorno)) FROM norva_mat.integracao_log")),
+              4.0 * double(reply.size()));
+}
+
+TEST(ElementReplyText, AHugeElementIsKeptByItsStart)
+{
+    const nlohmann::ordered_json element = {{"pedido", {{"numero", 7}}}, {"x", std::string(1 << 20, 'x')}};
+    const QString text = elementReplyText(element, 1 << 21);
+    EXPECT_TRUE(text.startsWith(QStringLiteral(R"({"pedido":{"numero":7},"x":"xxx)")));
+    EXPECT_TRUE(text.endsWith(QString(QChar(0x2026)) + QStringLiteral(" (resposta de 2097152 bytes)")));
+    EXPECT_LE(text.size(), kElementReplyCharacters + 40);
 }
 
 } // namespace

@@ -76,4 +76,29 @@ TEST(JsonFieldFinder, FuzzedRepliesGiveATextOrNothing)
     EXPECT_GT(found, 0);
 }
 
+// A reply's fields are read from the document parsed as it came; they must read as getCamposJsonString
+// reads the text, outside ASCII included, whatever the reply.
+TEST(JsonFieldFinder, FieldsOfTheParsedReplyReadAsTheTextFinderReadsThem)
+{
+    const QByteArray valid[] = {
+        "{\"success\":true,\"data\":{\"n\u00famero\":7,\"id\":\"S\u00e3o-1\",\"itens\":[{\"codigo\":\"A\u00e71\"}]}}",
+        R"({"data":[],"success":true,"id":"9"})",
+        "{\" Id \":\"\u00e9\",\"status\":\"DONE\",\"x\":{\"success\":\"\"}}",
+    };
+    const char* const fields[] = {"id", "codigo", "success", "data", "status", "n?mero"};
+    testsupport::Mutator mutator(32027);
+    int compared = 0;
+    for (int round = 0; round < 8000; ++round) {
+        const QString text = QString::fromUtf8(mutator.mutate(valid[round % 3]));
+        const std::optional<nlohmann::ordered_json> document = trip_monitoring::parseJsonObject(text);
+        if (!document)
+            continue;
+        ++compared;
+        for (const char* field : fields)
+            EXPECT_EQ(trip_monitoring::textoCampoJson(*document, QString::fromLatin1(field)), getCamposJsonString(text, QString::fromLatin1(field)))
+                << text.toStdString() << " / " << field;
+    }
+    EXPECT_GT(compared, 500);
+}
+
 } // namespace

@@ -30,8 +30,8 @@ protected:
         server.answerPath("/api/grupo-referencia", 200, R"({"success":true,"data":"GRP-NOVO"})");
         server.answerPath("/api/ponto-referencia", 200, R"({"success":true,"data":"PTO-NOVO"})");
         server.answerPath("/api/produto", 200, R"({"success":true,"data":"PRD-NOVO"})");
-        server.answerPath("/api/pedido", 200, R"({"success":true,"data":"PED 7/1"})");
-        server.answerPath("/api/pedido/PED 7/1/itens", 200, R"({"success":true,"data":"ITM-NOVO"})");
+        server.answerPath("/api/pedido", 200, R"({"success":true,"data":"PED#7/1"})");
+        server.answerPath("/api/pedido/PED#7/1/itens", 200, R"({"success":true,"data":"ITM-NOVO"})");
         server.answerPath("/api/tipo-veiculo", 200, R"({"success":true,"data":"TIP-NOVO"})");
         server.answerPath("/api/veiculo", 200, R"({"success":true,"data":"VEI-NOVO"})");
         server.answer(404, R"({"success":false,"message":"não encontrado"})");
@@ -90,8 +90,8 @@ TEST_F(RavexRegistrationTest, FreshOrderSendsGroupPointProductsOrderAndItemsOnce
                              QStringLiteral("POST /api/produto"),
                              QStringLiteral("POST /api/produto"),
                              QStringLiteral("POST /api/pedido"),
-                             QStringLiteral("POST /api/pedido/PED%207%2F1/itens"),
-                             QStringLiteral("POST /api/pedido/PED%207%2F1/itens"),
+                             QStringLiteral("POST /api/pedido/PED%237%2F1/itens"),
+                             QStringLiteral("POST /api/pedido/PED%237%2F1/itens"),
                          }));
     for (const auto& request : server.received())
         EXPECT_EQ(request.authorization, "Bearer tk-ravex");
@@ -111,7 +111,7 @@ TEST_F(RavexRegistrationTest, FreshOrderSendsGroupPointProductsOrderAndItemsOnce
                              QStringLiteral("verde: Itens do Pedido: 900302 enviado com sucesso..."),
                              QStringLiteral("verde: Pedido integrado com sucesso..."),
                          }));
-    EXPECT_EQ(orderIds(), QStringLiteral("GRP-NOVO|PTO-NOVO|PRD-NOVO,PRD-NOVO|PED 7/1|ITM-NOVO,ITM-NOVO"));
+    EXPECT_EQ(orderIds(), QStringLiteral("GRP-NOVO|PTO-NOVO|PRD-NOVO,PRD-NOVO|PED#7/1|ITM-NOVO,ITM-NOVO"));
     EXPECT_EQ(register90030(), QStringLiteral("FEAPI"));
 
     // Each step sends the ids the previous ones stored.
@@ -168,21 +168,21 @@ TEST_F(RavexRegistrationTest, RegisteredOrderSendsNothingAndKeepsItsRegisterRow)
 
 TEST_F(RavexRegistrationTest, FailingItemStopsTheRunAndTheNextRunSendsOnlyTheItems)
 {
-    server.answerPath("/api/pedido/PED 7/1/itens", 500, "<html>fora do ar</html>", "text/html");
+    server.answerPath("/api/pedido/PED#7/1/itens", 500, "<html>fora do ar</html>", "text/html");
     EXPECT_FALSE(sendOrder().completed);
     EXPECT_EQ(log.lines.last(), QStringLiteral("vermelho: Atenção! Falha no Envio de Itens do Pedido - <html>fora do ar</html>, "
                                                "verifique no console de integração"));
-    EXPECT_EQ(orderIds(), QStringLiteral("GRP-NOVO|PTO-NOVO|PRD-NOVO,PRD-NOVO|PED 7/1|-,-"));
+    EXPECT_EQ(orderIds(), QStringLiteral("GRP-NOVO|PTO-NOVO|PRD-NOVO,PRD-NOVO|PED#7/1|-,-"));
     EXPECT_EQ(register90030(), QString());
     EXPECT_EQ(scalarText(QStringLiteral("SELECT identificador || '|' || situacao || '|' || resolve_integracao FROM norva_mat.integracao_log\n"
                                         " ORDER BY id_integracao_log DESC LIMIT 1")),
               QStringLiteral("Envio de Itens do Pedido Pendente INCLUSÃO|Integração Pendente (Servidor)|1"));
 
     const size_t sent = server.received().size();
-    server.answerPath("/api/pedido/PED 7/1/itens", 200, R"({"success":true,"data":"ITM-NOVO"})");
+    server.answerPath("/api/pedido/PED#7/1/itens", 200, R"({"success":true,"data":"ITM-NOVO"})");
     ASSERT_TRUE(sendOrder().completed);
-    EXPECT_EQ(targets().mid(int(sent)), (QStringList{QStringLiteral("POST /api/pedido/PED%207%2F1/itens"),
-                                                     QStringLiteral("POST /api/pedido/PED%207%2F1/itens")}));
+    EXPECT_EQ(targets().mid(int(sent)), (QStringList{QStringLiteral("POST /api/pedido/PED%237%2F1/itens"),
+                                                     QStringLiteral("POST /api/pedido/PED%237%2F1/itens")}));
     EXPECT_EQ(register90030(), QStringLiteral("FEAPI"));
 }
 
