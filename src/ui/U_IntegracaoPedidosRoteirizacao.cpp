@@ -1,6 +1,7 @@
 #include "ui/U_IntegracaoPedidosRoteirizacao.h"
 
 #include "db/Query.h"
+#include "db/SharedRoutines.h"
 #include "ui/CommandRunner.h"
 #include "ui/DatasetGrid.h"
 #include "ui/GridFilterProxy.h"
@@ -14,15 +15,18 @@
 #include "ui/CommandIcons.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 QDateEdit* TF_IntegracaoPedidosRoteirizacao::dateEditor(QWidget* parent, const QString& name)
@@ -76,6 +80,7 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Session& 
 
 TF_IntegracaoPedidosRoteirizacao::~TF_IntegracaoPedidosRoteirizacao()
 {
+    saveViewSettings();
     FormDestroy();
     m_routeReturns.reset();
     // The grids watch the console's datasets: they go first.
@@ -209,11 +214,55 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow()
         }
 
         applyLayout();
+        restoreViewSettings();
         PageControl->setCurrentWidget(tsPedidos);
         pcPedidos->setCurrentWidget(tsPendentes);
         m_console->setActivePage(Page::Pendentes);
         pnlProgressBar->hidePanel();
     });
+}
+
+void TF_IntegracaoPedidosRoteirizacao::Sair1Click()
+{
+    if (m_dialogs->question(QStringLiteral("Deseja fechar a tela?"), caption()))
+        TF_Single_Form5::Sair1Click();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::closeEvent(QCloseEvent* event)
+{
+    saveViewSettings();
+    TF_Single_Form5::closeEvent(event);
+}
+
+namespace {
+
+QSettings viewSettings() { return {QSettings::IniFormat, QSettings::UserScope, QStringLiteral("norva"), QStringLiteral("norva-routing")}; }
+
+} // namespace
+
+void TF_IntegracaoPedidosRoteirizacao::restoreViewSettings()
+{
+    if (!m_settingsGroup.isEmpty())
+        return;
+    m_settingsGroup = QStringLiteral("%1/%2").arg(objectName(), UsuarioAtual(m_console->session()));
+    QSettings settings = viewSettings();
+    settings.beginGroup(m_settingsGroup);
+    const QSize size = settings.value(QStringLiteral("tamanho")).toSize();
+    if (size.isValid() && !size.isEmpty())
+        resize(size);
+    for (platform::DatasetGrid* shown : {grdPendentes, grdInconsistentes, grdEnviados, grdRetorno})
+        shown->restoreViewState(settings.value(shown->objectName()).toMap());
+}
+
+void TF_IntegracaoPedidosRoteirizacao::saveViewSettings()
+{
+    if (m_settingsGroup.isEmpty() || !PageControl)
+        return;
+    QSettings settings = viewSettings();
+    settings.beginGroup(m_settingsGroup);
+    settings.setValue(QStringLiteral("tamanho"), size());
+    for (platform::DatasetGrid* shown : {grdPendentes, grdInconsistentes, grdEnviados, grdRetorno})
+        settings.setValue(shown->objectName(), shown->viewState());
 }
 
 void TF_IntegracaoPedidosRoteirizacao::fillCompanies()
@@ -339,16 +388,30 @@ void TF_IntegracaoPedidosRoteirizacao::B_GerarClick()
 
 void TF_IntegracaoPedidosRoteirizacao::GerarRemessaPendentes()
 {
+    // The check unticks the orders it blocks; they are listed under "Inconsistentes" from then on.
+    const int ticked = tickedCount(Q_Pedidos());
     checkCustomersInWindow(m_console->session(), Q_Pedidos());
-    dispatch(DispatchTab::Pendentes);
+    dispatch(DispatchTab::Pendentes, std::max(0, ticked - tickedCount(Q_Pedidos())));
 }
 
-void TF_IntegracaoPedidosRoteirizacao::GerarRemessaEnviados() { dispatch(DispatchTab::Enviados); }
+void TF_IntegracaoPedidosRoteirizacao::GerarRemessaEnviados() { dispatch(DispatchTab::Enviados, 0); }
 
-void TF_IntegracaoPedidosRoteirizacao::dispatch(DispatchTab tab)
+int TF_IntegracaoPedidosRoteirizacao::tickedCount(const db::Dataset& orders)
+{
+    if (!orders.isOpen())
+        return 0;
+    const int field = orders.columnIndex(QStringLiteral("SELECIONADO"));
+    int count = 0;
+    if (field >= 0)
+        for (int row = 0; row < orders.rowCount(); ++row)
+            count += orders.value(row, field).toInt() == 1 ? 1 : 0;
+    return count;
+}
+
+void TF_IntegracaoPedidosRoteirizacao::dispatch(DispatchTab tab, int blockedBySefaz)
 {
     const Page page = tab == DispatchTab::Pendentes ? Page::Pendentes : Page::Enviados;
-    m_console->dispatch(dialogs(), tab, viewRows(page), caption());
+    m_console->dispatch(dialogs(), tab, viewRows(page), caption(), blockedBySefaz);
 }
 
 void TF_IntegracaoPedidosRoteirizacao::EnviarPedidosRavex() { m_console->enviarPedidosRavex(dialogs()); }

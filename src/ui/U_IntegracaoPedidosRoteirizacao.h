@@ -19,6 +19,7 @@ class InitialLoadConsole;
 class RouteReturns;
 class TProgressPanel;
 namespace db {
+class Dataset;
 class Session;
 }
 namespace platform {
@@ -93,6 +94,11 @@ public:
     platform::DatasetGrid* grid(Page page) const;
 
     void FormShow() override;
+    // Esc asks before the window closes.
+    void Sair1Click() override;
+    // Size, column widths and sort orders of the grids, per database user.
+    void saveViewSettings();
+    void restoreViewSettings();
 
     // Commands of the window.
     void B_LocalizarClick();
@@ -134,6 +140,9 @@ public:
     // True while one of the window's operations runs; its commands start nothing meanwhile.
     bool operationRunning() const { return m_operationRunning; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     static QDateEdit* dateEditor(QWidget* parent, const QString& name);
     void buildToolbar();
@@ -161,7 +170,8 @@ private:
     void showInconsistencias(const QModelIndex& index);
     // Runs an operation with the window's commands held off; a command met during another starts nothing.
     void runOperation(const std::function<void()>& operation);
-    void dispatch(DispatchTab tab);
+    void dispatch(DispatchTab tab, int blockedBySefaz);
+    static int tickedCount(const db::Dataset& orders);
 
     std::unique_ptr<platform::QtDialogs> m_ownDialogs;
     platform::Dialogs* m_dialogs = nullptr;
@@ -171,5 +181,6 @@ private:
     routing_layout::ShowSettings m_showSettings;
     bool m_operationRunning = false;
     bool m_focusCompanyAfterwards = false;
+    QString m_settingsGroup; // empty until the user is known
     std::function<void(QDialog&)> m_showCheck;
 };

@@ -29,6 +29,7 @@ using command_bars::bottomBar;
 const QString kPeso = QStringLiteral("##,##0.00");
 const QString kVolumes = QStringLiteral("##,##0");
 const QString kData = QStringLiteral("dd/mm/yyyy");
+const QString kValor = QStringLiteral("##,##0.00");
 
 GridColumn checkColumn() { return GridColumn::check(QStringLiteral("SELECIONADO"), QStringLiteral("Sel.")); }
 GridColumn column(const char* field, const char* caption, const QString& format = {})
@@ -113,15 +114,24 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildOrderPage(QWidget* page, platfor
         grid->setColouring(redWhen(dataset, {QStringLiteral("C")}));
     else if (kind == Page::Enviados)
         grid->setColouring(redWhen(dataset, {QStringLiteral("C"), QStringLiteral("R")}));
-    grid->setTotals({{QStringLiteral("SEQUENCIAL_PEDIDO"), platform::GridTotal::Kind::Count, QString()},
-                     {QStringLiteral("TOTAL_PESO"), platform::GridTotal::Kind::Sum, kPeso},
-                     {QStringLiteral("TOTAL_QTDE"), platform::GridTotal::Kind::Sum, kVolumes}});
+    grid->setTotals({{QStringLiteral("SEQUENCIAL_PEDIDO"), platform::GridTotal::Kind::Count, QString(), QString()},
+                     {QStringLiteral("TOTAL_PESO"), platform::GridTotal::Kind::Sum, kPeso, QString()},
+                     {QStringLiteral("TOTAL_QTDE"), platform::GridTotal::Kind::Sum, kVolumes, QString()}});
+    if (kind != Page::Inconsistentes)
+        grid->setTickedTotals({{QStringLiteral("SEQUENCIAL_PEDIDO"), platform::GridTotal::Kind::Count, QString(),
+                                QStringLiteral("Pedidos")},
+                               {QStringLiteral("TOTAL_PESO"), platform::GridTotal::Kind::Sum, kPeso, QStringLiteral("Peso")},
+                               {QStringLiteral("TOTAL_QTDE"), platform::GridTotal::Kind::Sum, kVolumes,
+                                QStringLiteral("Volumes")},
+                               {QStringLiteral("VALOR_TOTAL"), platform::GridTotal::Kind::Sum, kValor, QStringLiteral("Valor")}});
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     layout->addWidget(grid, 1);
-    layout->addWidget(selectionBar(kind));
+    QWidget* bar = selectionBar(kind);
+    layout->addWidget(bar);
+    command_bars::offerBarInMenu(grid->view(), static_cast<QFrame*>(bar));
     return page;
 }
 
@@ -172,6 +182,10 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildReturnPage(QWidget* page)
     QHeaderView* header = grdRetorno->view().horizontalHeader();
     header->setSectionResizeMode(grdRetorno->model().columnOf(QStringLiteral("INCONSISTENCIAS")), QHeaderView::Stretch);
     connect(&grdRetorno->view(), &QTableView::clicked, this, &TF_IntegracaoPedidosRoteirizacao::showInconsistencias);
+    connect(&grdRetorno->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            norva::runCommand([this] { m_routeReturns->VisualizarDetalhes(); });
+    });
 
     QFrame* bar = bottomBar(page, QStringLiteral("pnlBotoesRoteirizados"));
     QToolButton* details = barButton(bar, QStringLiteral("btnVisualizarDetalhes"), QStringLiteral("Visualizar Detalhes"),
@@ -187,6 +201,8 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildReturnPage(QWidget* page)
     });
     connect(btnVisualizarArquivoRetorno, &QToolButton::clicked, this,
             [this] { norva::runCommand([this] { m_routeReturns->VisualizarArquivoRetorno(); }); });
+
+    command_bars::offerBarInMenu(grdRetorno->view(), bar);
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);

@@ -5,6 +5,7 @@
 #include "ui/GridFilterProxy.h"
 #include "ui/InitialLoadConsole.h"
 #include "core/ScriptedDialogs.h"
+#include "ui/U_ConsultaClienteSefazMultiSelecao.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
 #include "support/RecordingHandOff.h"
@@ -258,6 +259,52 @@ TEST_F(RoutingWindowTest, ChangingCompanyEmptiesTheListsAndGerarFollowsTheChosen
     EXPECT_EQ(recorded.calls.size(), 1);
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("REMESSA_PEDIDO*")}, QDir::Files).size(), 1);
     EXPECT_EQ(registered(90016), 1);
+}
+
+// Sent from the window, the closing message says how many orders went, where and in which files, and how
+// many the registration check blocked on the way; the confirmation says how many will go.
+TEST_F(RoutingWindowTest, DispatchNamesWhatWentWhereAndWhatTheCheckBlocked)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    db::Query update(session(), QStringLiteral("UPDATE norva_ven.parametros SET caminho_gravacao_arquivo_exp = :pasta"));
+    update.bind(QStringLiteral("pasta"), folder.path());
+    update.execute();
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    db::Query& pending = window.Q_Pedidos();
+    const int sent = pending.locate(QStringLiteral("SEQUENCIAL_PEDIDO"), db::Value(qint64(90016)));
+    ASSERT_GE(sent, 0);
+    const int blocked = sent == 0 ? 1 : 0;
+    ASSERT_LT(blocked, pending.rowCount());
+    pending.setValue(sent, QStringLiteral("SELECIONADO"), 1);
+    pending.setValue(blocked, QStringLiteral("SELECIONADO"), 1);
+    pending.setValue(blocked, QStringLiteral("CONSULTA_SEFAZ"), 1);
+    // The check's verdict on the customer of the second order: blocked, so it leaves the selection.
+    TF_ConsultaClienteSefazMultiSelecao::setModalRunner(
+        [&](TF_ConsultaClienteSefazMultiSelecao&) { pending.setValue(blocked, QStringLiteral("SELECIONADO"), 0); });
+    window.B_Gerar->click();
+    TF_ConsultaClienteSefazMultiSelecao::setModalRunner({});
+
+    const QStringList questions = m_dialogs.texts(platform::ScriptedDialogs::Kind::Question);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.first(), QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os "
+                                                "pedidos selecionados?\n\nPedidos a enviar: 1"));
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3);
+    const QStringList messages = m_dialogs.texts(platform::ScriptedDialogs::Kind::Information);
+    ASSERT_EQ(messages.size(), 1);
+    const QStringList lines = messages.first().split(u'\n');
+    EXPECT_EQ(lines.value(0), QStringLiteral("Arquivos gerados com sucesso!"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("Pedidos enviados: 1"));
+    EXPECT_EQ(lines.value(3), QStringLiteral("Pasta: ") + QDir::toNativeSeparators(folder.path()));
+    EXPECT_EQ(lines.value(4), QStringLiteral("Arquivos:"));
+    QStringList named = lines.mid(5, 3);
+    for (QString& name : named)
+        name = name.trimmed();
+    named.sort();
+    EXPECT_EQ(named, files);
+    EXPECT_EQ(lines.value(8), QStringLiteral("Pedidos movidos para \"Inconsistentes\" pela consulta à SEFAZ: 1"));
 }
 
 TEST_F(RoutingWindowTest, SelectionButtonsActOnTheFilteredView)
