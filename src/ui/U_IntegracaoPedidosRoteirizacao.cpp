@@ -13,6 +13,7 @@
 #include "ui/RouteReturns.h"
 #include "ui/WindowCustomerCheck.h"
 #include "ui/CommandIcons.h"
+#include "ui/TypedDateEdit.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
 
 #include <QCloseEvent>
@@ -31,7 +32,7 @@
 
 QDateEdit* TF_IntegracaoPedidosRoteirizacao::dateEditor(QWidget* parent, const QString& name)
 {
-    auto* editor = new QDateEdit(parent);
+    auto* editor = new TypedDateEdit(parent);
     editor->setObjectName(name);
     editor->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     editor->setCalendarPopup(true);

@@ -1,11 +1,15 @@
 #include "db/Query.h"
 #include "ui/CommandRunner.h"
+#include "db/SharedRoutines.h"
 #include "db/U_Datamodule_Library.h"
 #include "ui/DatasetGrid.h"
 #include "ui/GridFilterProxy.h"
 #include "ui/InitialLoadConsole.h"
 #include "core/ScriptedDialogs.h"
+#include "ui/CommandBars.h"
+#include "ui/RouteReturns.h"
 #include "ui/U_ConsultaClienteSefazMultiSelecao.h"
+#include "ui/U_RoteirizadosDetalhes.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
 #include "support/RecordingHandOff.h"
@@ -19,7 +23,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QSettings>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QTabWidget>
@@ -42,6 +49,8 @@ protected:
     {
         DatabaseTest::SetUp();
         norva::setErrorHandler([this](const std::exception& error) { m_errors << norva::messageOf(error); });
+        // What the window remembers per user stays in this test's own folder.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
     }
 
     void TearDown() override
@@ -89,6 +98,7 @@ protected:
         EXPECT_TRUE(window.grab().save(folder + u'/' + name));
     }
 
+    QTemporaryDir m_settings;
     platform::ScriptedDialogs m_dialogs;
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_window;
     QStringList m_errors;
@@ -179,6 +189,7 @@ TEST_F(RoutingWindowTest, ChangingCompanyFollowsItsLayout)
         {1, "Integração Pedidos Roteirizador", "&Gerar", false, false, false},
         {4, "Integração Pedidos Ravex 2.0", "Enviar", true, true, true},
         {2, "Integração Pedidos - Visilog", "&Gerar", true, true, false},
+        {6, "Integração Roteirização", "&Gerar", false, false, false}, // no parameters row
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.caption);
@@ -305,6 +316,206 @@ TEST_F(RoutingWindowTest, DispatchNamesWhatWentWhereAndWhatTheCheckBlocked)
     named.sort();
     EXPECT_EQ(named, files);
     EXPECT_EQ(lines.value(8), QStringLiteral("Pedidos movidos para \"Inconsistentes\" pela consulta à SEFAZ: 1"));
+}
+
+// Beside the footer's totals of what is shown, the totals of the ticked orders the view shows.
+TEST_F(RoutingWindowTest, TickedOrdersHaveTheirOwnTotals)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    db::Query& pending = window.Q_Pedidos();
+    ASSERT_GE(pending.rowCount(), 3);
+    platform::DatasetGrid& grid = *window.grdPendentes;
+    const auto expected = [&](const QList<int>& rows) {
+        double peso = 0, volumes = 0, valor = 0;
+        for (int row : rows) {
+            peso += pending.value(row, "TOTAL_PESO").toDouble();
+            volumes += pending.value(row, "TOTAL_QTDE").toDouble();
+            valor += pending.value(row, "VALOR_TOTAL").toDouble();
+        }
+        return QStringLiteral("Marcados — Pedidos: %1 | Peso: %2 | Volumes: %3 | Valor: %4")
+            .arg(rows.size())
+            .arg(platform::DatasetModel::displayText(db::Value(peso), "##,##0.00"),
+                 platform::DatasetModel::displayText(db::Value(volumes), "##,##0"),
+                 platform::DatasetModel::displayText(db::Value(valor), "##,##0.00"));
+    };
+    EXPECT_EQ(grid.tickedTotalsText(), expected({}));
+    pending.setValue(0, "SELECIONADO", 1);
+    pending.setValue(2, "SELECIONADO", 1);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.tickedTotalsText(), expected({0, 2}));
+    EXPECT_NE(pending.value(0, "VALOR_TOTAL").toDouble(), 0.0);
+    // A ticked order the filter hides is out of both totals.
+    grid.filterEdit().setText(pending.value(0, "RAZAO_SOCIAL").toString());
+    QApplication::processEvents();
+    const QList<int> shown = window.viewRows(Page::Pendentes);
+    ASSERT_TRUE(shown.contains(0));
+    ASSERT_FALSE(shown.contains(2));
+    EXPECT_EQ(grid.tickedTotalsText(), expected({0}));
+    EXPECT_EQ(grid.totalText("SEQUENCIAL_PEDIDO"), QStringLiteral("Total: %1").arg(shown.size()));
+    EXPECT_TRUE(grid.findChild<QLabel*>("lblMarcados")->isVisible());
+    EXPECT_TRUE(window.grdInconsistentes->tickedTotalsText().isEmpty()); // nothing is ticked there
+}
+
+// Space ticks the current row, Shift+click ticks from the last row ticked to the one clicked.
+TEST_F(RoutingWindowTest, SpaceAndShiftClickTickRows)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    db::Query& pending = window.Q_Pedidos();
+    ASSERT_GE(pending.rowCount(), 4);
+    QTableView& view = window.grdPendentes->view();
+    const QList<int> rows = window.viewRows(Page::Pendentes);
+    const auto ticks = [&] {
+        QList<int> ticked;
+        for (int i = 0; i < rows.size(); ++i)
+            ticked << pending.value(rows[i], "SELECIONADO").toInt();
+        return ticked;
+    };
+    view.setFocus();
+    pending.setCurrentRow(rows[0]);
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_EQ(ticks().mid(0, 4), (QList<int>{1, 0, 0, 0}));
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_EQ(ticks().mid(0, 4), (QList<int>{0, 0, 0, 0}));
+
+    pending.setCurrentRow(rows[1]);
+    QTest::keyClick(&view, Qt::Key_Space);
+    const int column = window.grdPendentes->model().columnOf("RAZAO_SOCIAL");
+    const QRect cell = view.visualRect(view.model()->index(3, column));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, cell.center());
+    EXPECT_EQ(ticks().mid(0, 4), (QList<int>{0, 1, 1, 1}));
+    EXPECT_EQ(pending.currentRow(), rows[3]);
+    for (int i = 4; i < rows.size(); ++i)
+        EXPECT_EQ(ticks()[i], 0) << i;
+}
+
+// The right-click menu of each grid offers the commands of the bar under it.
+TEST_F(RoutingWindowTest, RightClickOffersTheBottomBarsCommands)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    struct Case {
+        const char* bar;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {"pnlBotoesPendentes", {"Selecionar Todos", "Desmarcar Todos", "Inverter Seleção",
+                                "Gerar arquivo de Conferência no Excel", "Verificar"}},
+        {"pnlBotoesEnviados", {"Selecionar Todos", "Desmarcar Todos", "Inverter Seleção",
+                               "Gerar arquivo de Conferência no Excel"}},
+        {"pnlBotoesInconsistentes", {"Imprimir"}},
+        {"pnlBotoesRoteirizados", {"Visualizar Detalhes", "Excluir Rota", "Visualizar Arquivo de Retorno"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bar);
+        std::unique_ptr<QMenu> menu(command_bars::barMenu(&child<QFrame>(QString::fromLatin1(c.bar)), m_window.get()));
+        QStringList items;
+        for (QAction* action : menu->actions())
+            items << action->text();
+        for (const QString& item : c.items)
+            EXPECT_TRUE(items.contains(item)) << item.toStdString() << " in " << items.join(", ").toStdString();
+    }
+    // Asked for on the pending rows, the menu pops up there and its items run the commands.
+    QTableView& view = window.grdPendentes->view();
+    emit view.viewport()->customContextMenuRequested(QPoint(10, 10));
+    QMenu* popup = view.viewport()->findChild<QMenu*>("pnlBotoesPendentesMenu");
+    ASSERT_NE(popup, nullptr);
+    for (QAction* action : popup->actions())
+        if (action->objectName() == "btnSelecionarTodosPendentes")
+            action->trigger();
+    popup->close();
+    for (int row = 0; row < window.Q_Pedidos().rowCount(); ++row)
+        EXPECT_EQ(window.Q_Pedidos().value(row, "SELECIONADO").toInt(), 1) << row;
+}
+
+TEST_F(RoutingWindowTest, DoubleClickOnARoutedRowOpensItsDetails)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.edtDataInicial->setDate(QDate::currentDate().addDays(-360));
+    window.pcPedidos->setCurrentWidget(window.tsRoteirizados);
+    window.B_Localizar->click();
+    ASSERT_GT(window.qryRetorno().rowCount(), 0);
+    QStringList shown;
+    window.routeReturns().setShowModal([&](QDialog& opened) { shown << opened.windowTitle(); });
+    QApplication::processEvents();
+    QTableView& view = window.grdRetorno->view();
+    const QRect cell = view.visualRect(view.model()->index(0, window.grdRetorno->model().columnOf("ID_RETORNO_ROTEIRIZADOR")));
+    ASSERT_TRUE(cell.isValid());
+    emit view.doubleClicked(view.indexAt(cell.center()));
+    EXPECT_EQ(shown, QStringList{"Pedidos Detalhes"});
+}
+
+TEST_F(RoutingWindowTest, EscAsksBeforeTheWindowCloses)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.activateWindow();
+    m_dialogs.answer(false);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(m_dialogs.texts(platform::ScriptedDialogs::Kind::Question), QStringList{"Deseja fechar a tela?"});
+    m_dialogs.answer(true);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
+
+// Size, column widths and sort order come back for the same user the next time the window opens.
+TEST_F(RoutingWindowTest, SizeWidthsAndSortOrderAreRemembered)
+{
+    {
+        TF_IntegracaoPedidosRoteirizacao& window = show(3);
+        window.B_Localizar->click();
+        platform::DatasetGrid& grid = *window.grdPendentes;
+        grid.view().setColumnWidth(grid.model().columnOf("RAZAO_SOCIAL"), 211);
+        grid.view().sortByColumn(grid.model().columnOf("TOTAL_PESO"), Qt::DescendingOrder);
+        window.resize(1010, 640);
+        m_window.reset();
+    }
+    QSettings saved(QSettings::IniFormat, QSettings::UserScope, "norva", "norva-routing");
+    EXPECT_TRUE(saved.contains("F_IntegracaoPedidosRoteirizacao/" + UsuarioAtual(session()) + "/tamanho"))
+        << saved.allKeys().join(", ").toStdString();
+
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    EXPECT_EQ(window.size(), QSize(1010, 640));
+    window.B_Localizar->click();
+    QApplication::processEvents();
+    platform::DatasetGrid& grid = *window.grdPendentes;
+    EXPECT_EQ(grid.view().columnWidth(grid.model().columnOf("RAZAO_SOCIAL")), 211);
+    const QHeaderView* header = grid.view().horizontalHeader();
+    EXPECT_EQ(header->sortIndicatorSection(), grid.model().columnOf("TOTAL_PESO"));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    const QList<int> rows = window.viewRows(Page::Pendentes);
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_GE(window.Q_Pedidos().value(rows[0], "TOTAL_PESO").toDouble(), window.Q_Pedidos().value(rows[1], "TOTAL_PESO").toDouble());
+}
+
+// A date typed whole into a period editor, as dd/mm/aaaa, is the date of the period.
+TEST_F(RoutingWindowTest, PeriodEditorsTakeATypedDate)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    struct Case {
+        QDateEdit* editor;
+        const char* typed;
+        QDate date;
+    };
+    const Case cases[] = {
+        {window.edtDataInicial, "05/03/2026", QDate(2026, 3, 5)},
+        {window.edtDataFinal, "22/11/2026", QDate(2026, 11, 22)},
+        {window.edtDataInicial, "01012025", QDate(2025, 1, 1)},
+        {window.edtDataFinal, "7/2/26", QDate(2026, 2, 7)},
+        {window.edtDataFinal, "31/02/2026", QDate(2026, 2, 7)}, // no such day: the date stays
+        {window.edtDataFinal, "22/11/2026", QDate(2026, 11, 22)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.editor->setFocus();
+        c.editor->selectAll();
+        QTest::keyClicks(c.editor, QString::fromLatin1(c.typed));
+        QTest::keyClick(c.editor, Qt::Key_Tab);
+        EXPECT_EQ(c.editor->date(), c.date);
+    }
+    EXPECT_EQ(window.console().periodStart(), QDate(2025, 1, 1));
+    EXPECT_EQ(window.console().periodEnd(), QDate(2026, 11, 22));
 }
 
 TEST_F(RoutingWindowTest, SelectionButtonsActOnTheFilteredView)
