@@ -21,5 +21,6 @@ inline QIcon imprimir() { return named("document-print"); }
 inline QIcon detalhes() { return named("view-list-details"); }
 inline QIcon excluir() { return named("edit-delete"); }
 inline QIcon arquivo() { return named("document-open"); }
+inline QIcon verificar() { return named("checkmark"); }
 
 } // namespace command_icons

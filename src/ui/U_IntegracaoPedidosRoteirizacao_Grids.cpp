@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -153,6 +154,15 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::selectionBar(Page page)
             norva::runCommand([this, page, command] { (this->*command)(page); });
         });
     };
+    // What the red rows of the list mean, at the left end of its bar.
+    auto* legend = new QLabel(page == Page::Pendentes ? QStringLiteral("Em vermelho: pedido cancelado.")
+                                                      : QStringLiteral("Em vermelho: pedido cancelado ou reprovado."),
+                              bar);
+    legend->setObjectName(QStringLiteral("lblLegenda") + suffix);
+    QPalette red = legend->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    legend->setPalette(red);
+    static_cast<QHBoxLayout*>(bar->layout())->insertWidget(0, legend);
     add(QStringLiteral("btnSelecionarTodos"), QStringLiteral("Selecionar Todos"), command_icons::selecionarTodos(),
         &TF_IntegracaoPedidosRoteirizacao::SelecionarTodos);
     add(QStringLiteral("btnDesmarcarTodos"), QStringLiteral("Desmarcar Todos"), command_icons::desmarcarTodos(),
@@ -164,7 +174,7 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::selectionBar(Page page)
     if (page == Page::Pendentes) {
         QToolButton* check = barButton(bar, QStringLiteral("btnVerificar") + suffix,
                                        QStringLiteral("Verificar o que o layout recusará ou enviará errado"),
-                                       command_icons::localizar());
+                                       command_icons::verificar());
         check->setText(QStringLiteral("Verificar"));
         check->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         connect(check, &QToolButton::clicked, this,
