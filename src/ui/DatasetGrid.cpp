@@ -246,6 +246,28 @@ QString DatasetGrid::totalText(const QString& field) const
     return {};
 }
 
+QList<WorkbookExport::FooterCell> DatasetGrid::footerCells() const
+{
+    QList<WorkbookExport::FooterCell> cells;
+    const QList<int> rows = m_proxy->viewDatasetRows();
+    for (const GridTotal& total : m_totals) {
+        const int column = m_model->columnOf(total.field);
+        if (column < 0)
+            continue;
+        if (total.kind == GridTotal::Kind::Count) {
+            cells.append({column, QStringLiteral("Total: ") + summaryText(total, rows), QString()});
+            continue;
+        }
+        const int source = m_dataset.isOpen() ? m_dataset.columnIndex(total.field) : -1;
+        double sum = 0.0;
+        if (source >= 0)
+            for (int row : rows)
+                sum += m_dataset.value(row, source).toDouble();
+        cells.append({column, sum, total.format});
+    }
+    return cells;
+}
+
 void DatasetGrid::setTickedTotals(const QList<GridTotal>& totals)
 {
     m_tickedTotals = totals;

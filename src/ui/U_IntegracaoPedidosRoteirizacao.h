@@ -119,6 +119,8 @@ public:
     // "Gerar arquivo de Conferência no Excel" and "Imprimir".
     void ExportarExcel(Page page);
     void ImprimirInconsistentes();
+    // The name "Gerar arquivo de Conferência no Excel" offers: tab, company and day.
+    QString exportFileName(Page page) const;
     // "Carga Inicial": the selection buttons of a list's grid, and "Gerar Carga" ("Enviar") of each tab.
     void AlterarSelecaoCarga(platform::DatasetGrid* grid, platform::DatasetGrid::SelectionChange mode);
     void GerarCargaProdutos();

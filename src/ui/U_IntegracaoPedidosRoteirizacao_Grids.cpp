@@ -11,7 +11,10 @@
 #include "ui/CommandBars.h"
 #include "ui/CommandIcons.h"
 
+#include <QComboBox>
+#include <QDate>
 #include <QHBoxLayout>
+#include <QRegularExpression>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -253,7 +256,20 @@ void TF_IntegracaoPedidosRoteirizacao::ExportarExcel(Page page)
     const db::Query* orders = m_console->orderDataset(page);
     if (!orders || !orders->isOpen() || orders->isEmpty())
         return;
-    ExportaGridExcel(grid(page)->view(), dialogs());
+    GridExportOptions options;
+    options.proposedName = exportFileName(page);
+    options.workbook.withoutCheckBoxes = true;
+    options.workbook.footer = grid(page)->footerCells();
+    ExportaGridExcel(grid(page)->view(), dialogs(), options);
+}
+
+QString TF_IntegracaoPedidosRoteirizacao::exportFileName(Page page) const
+{
+    // The tab, the company as the list names it and the day, in characters every file system takes.
+    QString company = cmbEmpresa->currentText().simplified();
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|]"));
+    company.replace(unsafe, QStringLiteral("_"));
+    return QStringLiteral("%1 - %2 - %3.xlsx").arg(pageName(page), company, QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
 }
 
 void TF_IntegracaoPedidosRoteirizacao::ImprimirInconsistentes()

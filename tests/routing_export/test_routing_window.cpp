@@ -14,6 +14,7 @@
 #include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
 #include "support/RecordingHandOff.h"
 #include "support/TestDatabase.h"
+#include "support/XlsReadBack.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -608,6 +609,45 @@ TEST_F(RoutingWindowTest, ExcelAndPrintWithRows)
     saveScreenshot(*preview, QStringLiteral("routing-print-preview.png"));
     preview->close();
     EXPECT_TRUE(m_dialogs.texts(platform::ScriptedDialogs::Kind::Warning).isEmpty());
+}
+
+// The check export offers a name of tab, company and day, leaves out the check boxes and ends with the
+// footer's totals.
+TEST_F(RoutingWindowTest, CheckExportOffersANameAndEndsWithTheTotals)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    db::Query& pending = window.Q_Pedidos();
+    ASSERT_GT(pending.rowCount(), 1);
+    pending.setValue(0, "SELECIONADO", 1);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("conferencia.xls");
+    m_dialogs.chooseFile(path);
+    child<QToolButton>("btnExcelPendentes").click();
+    EXPECT_EQ(m_dialogs.proposedNames(),
+              QStringList{QStringLiteral("Pendentes - %1 - %2.xlsx")
+                              .arg(window.cmbEmpresa->currentText().simplified(), QDate::currentDate().toString("dd-MM-yyyy"))});
+    EXPECT_FALSE(m_dialogs.proposedNames().first().contains(u'/'));
+
+    FreexlBook book(path);
+    ASSERT_EQ(book.status(), FREEXL_OK);
+    const auto [rows, columns] = book.select(0);
+    const int shown = int(window.viewRows(Page::Pendentes).size());
+    ASSERT_EQ(rows, unsigned(shown + 2));
+    EXPECT_EQ(columns, 12u); // the visible columns but the check box
+    EXPECT_EQ(book.cell(0, 0).text, QStringLiteral("Pedido"));
+    EXPECT_EQ(book.cell(0, 9).text, QStringLiteral("Peso"));
+    EXPECT_EQ(book.cell(1, 0).number, pending.value(window.viewRows(Page::Pendentes).first(), "SEQUENCIAL_PEDIDO").toDouble());
+    double peso = 0, volumes = 0;
+    for (int row = 0; row < pending.rowCount(); ++row) {
+        peso += pending.value(row, "TOTAL_PESO").toDouble();
+        volumes += pending.value(row, "TOTAL_QTDE").toDouble();
+    }
+    const unsigned last = rows - 1;
+    EXPECT_EQ(book.cell(last, 0).text, QStringLiteral("Total: %1").arg(shown));
+    EXPECT_NEAR(book.cell(last, 9).number, peso, 1e-6);
+    EXPECT_NEAR(book.cell(last, 10).number, volumes, 1e-6);
+    EXPECT_EQ(book.cell(last, 1).type, FREEXL_CELL_NULL);
 }
 
 TEST_F(RoutingWindowTest, SentOrdersOfCancelledStatusAreRedUnlessHighlighted)
