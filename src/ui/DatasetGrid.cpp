@@ -246,6 +246,15 @@ QString DatasetGrid::totalText(const QString& field) const
     return {};
 }
 
+std::vector<std::pair<int, QString>> DatasetGrid::footerTexts() const
+{
+    std::vector<std::pair<int, QString>> texts;
+    for (const GridTotal& total : m_totals)
+        if (const int column = m_model->columnOf(total.field); column >= 0)
+            texts.emplace_back(column, totalText(total.field));
+    return texts;
+}
+
 QList<WorkbookExport::FooterCell> DatasetGrid::footerCells() const
 {
     QList<WorkbookExport::FooterCell> cells;

@@ -64,6 +64,8 @@ public:
     void setTotals(const QList<GridTotal>& totals);
     // Footer text of a field's summary, empty when it has none.
     QString totalText(const QString& field) const;
+    // The footer's texts by model column, for a printout's last row.
+    std::vector<std::pair<int, QString>> footerTexts() const;
     // The footer's summaries for a workbook's last row: sums as numbers, counts as their footer text.
     QList<WorkbookExport::FooterCell> footerCells() const;
     // A line beside the footer with the same kind of summaries over the ticked rows of the view.

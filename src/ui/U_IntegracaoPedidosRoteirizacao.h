@@ -5,6 +5,7 @@
 
 #include "routing_export/OrderDispatch.h"
 #include "ui/DatasetGrid.h"
+#include "ui/GridPrinter.h"
 
 #include <functional>
 #include <memory>
@@ -119,8 +120,12 @@ public:
     // "Gerar arquivo de Conferência no Excel" and "Imprimir".
     void ExportarExcel(Page page);
     void ImprimirInconsistentes();
+    // "Imprimir" of an order list: the preview of its grid with company, period and date on every page.
+    void Imprimir(Page page);
     // The name "Gerar arquivo de Conferência no Excel" offers: tab, company and day.
     QString exportFileName(Page page) const;
+    // The printout of an order list's grid, as "Imprimir" previews it.
+    platform::GridPrinter printerOf(Page page);
     // "Carga Inicial": the selection buttons of a list's grid, and "Gerar Carga" ("Enviar") of each tab.
     void AlterarSelecaoCarga(platform::DatasetGrid* grid, platform::DatasetGrid::SelectionChange mode);
     void GerarCargaProdutos();

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QHeaderView>
@@ -174,6 +175,8 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::selectionBar(Page page)
         &TF_IntegracaoPedidosRoteirizacao::InverterSelecao);
     add(QStringLiteral("btnExcel"), QStringLiteral("Gerar arquivo de Conferência no Excel"), command_icons::excel(),
         &TF_IntegracaoPedidosRoteirizacao::ExportarExcel);
+    add(QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"), command_icons::imprimir(),
+        &TF_IntegracaoPedidosRoteirizacao::Imprimir);
     if (page == Page::Pendentes) {
         QToolButton* check = barButton(bar, QStringLiteral("btnVerificar") + suffix,
                                        QStringLiteral("Verificar o que o layout recusará ou enviará errado"),
@@ -272,12 +275,29 @@ QString TF_IntegracaoPedidosRoteirizacao::exportFileName(Page page) const
     return QStringLiteral("%1 - %2 - %3.xlsx").arg(pageName(page), company, QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
 }
 
-void TF_IntegracaoPedidosRoteirizacao::ImprimirInconsistentes()
+void TF_IntegracaoPedidosRoteirizacao::ImprimirInconsistentes() { Imprimir(Page::Inconsistentes); }
+
+void TF_IntegracaoPedidosRoteirizacao::Imprimir(Page page)
 {
-    const db::Query& inconsistent = Q_PedidosInconsistente();
-    if (!inconsistent.isOpen() || inconsistent.isEmpty()) {
-        dialogs().warning(QStringLiteral("ATENÇÃO! Não existem dados inconsistentes visíveis para a impressão"));
+    const db::Query* orders = m_console->orderDataset(page);
+    if (!orders || !orders->isOpen() || orders->isEmpty()) {
+        dialogs().warning(page == Page::Inconsistentes
+                              ? QStringLiteral("ATENÇÃO! Não existem dados inconsistentes visíveis para a impressão")
+                              : QStringLiteral("ATENÇÃO! Não existem dados visíveis para a impressão"));
         return;
     }
-    platform::GridPrinter(grdInconsistentes->view(), caption()).preview(this, false);
+    printerOf(page).preview(this, false);
+}
+
+platform::GridPrinter TF_IntegracaoPedidosRoteirizacao::printerOf(Page page)
+{
+    platform::GridPrinter printer(grid(page)->view(), caption() + QStringLiteral(" - ") + pageName(page));
+    const QString day = QStringLiteral("dd/MM/yyyy");
+    printer.setHeading({QStringLiteral("Empresa: ") + cmbEmpresa->currentText().simplified(),
+                        QStringLiteral("Período: %1 a %2").arg(edtDataInicial->date().toString(day),
+                                                               edtDataFinal->date().toString(day)),
+                        QStringLiteral("Emitido em: ")
+                            + DataHoraServidor(m_console->session()).toString(QStringLiteral("dd/MM/yyyy hh:mm"))});
+    printer.setTotals(grid(page)->footerTexts());
+    return printer;
 }

@@ -14,6 +14,7 @@
 #include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
 #include "support/RecordingHandOff.h"
 #include "support/TestDatabase.h"
+#include "support/PdfText.h"
 #include "support/XlsReadBack.h"
 
 #include <QApplication>
@@ -648,6 +649,61 @@ TEST_F(RoutingWindowTest, CheckExportOffersANameAndEndsWithTheTotals)
     EXPECT_NEAR(book.cell(last, 9).number, peso, 1e-6);
     EXPECT_NEAR(book.cell(last, 10).number, volumes, 1e-6);
     EXPECT_EQ(book.cell(last, 1).type, FREEXL_CELL_NULL);
+}
+
+// Every page of a printout names the company, the period, the day and its number; the table ends with
+// the grid's totals and its dates and numbers are printed whole. "Pendentes" and "Enviados" print too.
+TEST_F(RoutingWindowTest, PrintoutCarriesHeadingTotalsAndWholeColumns)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    db::Query& pending = window.Q_Pedidos();
+    ASSERT_GT(pending.rowCount(), 0);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("pendentes.pdf");
+    const int pages = window.printerOf(Page::Pendentes).printToPdf(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList texts = testsupport::pdfTexts(file.readAll());
+    const auto has = [&](const QString& text) { return texts.contains(text); };
+    const QString day = QStringLiteral("dd/MM/yyyy");
+    EXPECT_TRUE(has("Integração Pedidos Pathfind - Pendentes")) << texts.mid(0, 12).join(" | ").toStdString();
+    EXPECT_TRUE(has("Empresa: " + window.cmbEmpresa->currentText().simplified()));
+    EXPECT_TRUE(has(QStringLiteral("Período: %1 a %2").arg(window.edtDataInicial->date().toString(day),
+                                                            window.edtDataFinal->date().toString(day))));
+    EXPECT_FALSE(texts.filter(QRegularExpression("^Emitido em: " + QDate::currentDate().toString(day).replace("/", "\\/")
+                                                 + " \\d\\d:\\d\\d$")).isEmpty());
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_TRUE(has(QStringLiteral("Página %1 de %2").arg(page).arg(pages))) << page;
+    EXPECT_EQ(texts.count("Pedido"), pages); // the captions on every page
+    platform::DatasetGrid& grid = *window.grdPendentes;
+    EXPECT_TRUE(has(grid.totalText("SEQUENCIAL_PEDIDO")));
+    EXPECT_TRUE(has(grid.totalText("TOTAL_PESO")));
+    EXPECT_TRUE(has(grid.totalText("TOTAL_QTDE")));
+    for (int row = 0; row < pending.rowCount(); ++row) {
+        EXPECT_TRUE(has(pending.value(row, "DATA_EMISSAO").toDateTime().date().toString(day))) << row;
+        EXPECT_TRUE(has(QString::number(pending.value(row, "SEQUENCIAL_PEDIDO").toInt()))) << row;
+    }
+
+    for (QWidget* page : {window.tsPendentes, window.tsEnviados}) {
+        window.pcPedidos->setCurrentWidget(page);
+        window.B_Localizar->click();
+        child<QToolButton>(QStringLiteral("btnImprimir") + page->objectName().mid(2)).click();
+        QPrintPreviewDialog* preview = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<QPrintPreviewDialog*>(top); candidate && candidate->isVisible())
+                preview = candidate;
+        ASSERT_NE(preview, nullptr) << page->objectName().toStdString();
+        preview->close();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(m_dialogs.texts(platform::ScriptedDialogs::Kind::Warning).isEmpty());
+
+    show(6); // nothing listed: a warning, no preview
+    m_window->B_Localizar->click();
+    child<QToolButton>("btnImprimirPendentes").click();
+    EXPECT_EQ(m_dialogs.texts(platform::ScriptedDialogs::Kind::Warning),
+              QStringList{"ATENÇÃO! Não existem dados visíveis para a impressão"});
 }
 
 TEST_F(RoutingWindowTest, SentOrdersOfCancelledStatusAreRedUnlessHighlighted)
