@@ -10,6 +10,7 @@
 #include "ui/RouteReturns.h"
 #include "ui/U_ConsultaClienteSefazMultiSelecao.h"
 #include "ui/U_RoteirizadosDetalhes.h"
+#include "ui/U_VisualizarArquivoRetorno.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
 #include "support/RecordingHandOff.h"
@@ -24,8 +25,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTest>
@@ -797,6 +800,51 @@ TEST_F(RoutingWindowTest, ViewFileButtonFollowsTheReturnRow)
     EXPECT_EQ(popup->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(popup->toPlainText(), returns.value(0, "INCONSISTENCIAS").toString());
     popup->close();
+}
+
+// Where no program of the desktop opens the stored return file, the module shows it read-only, in a
+// fixed-width type, its bytes read as windows-1252, and "Salvar como…" writes those bytes unchanged.
+TEST_F(RoutingWindowTest, StoredReturnFileIsShownInTheModuleWhenNothingElseOpensIt)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.edtDataInicial->setDate(QDate::currentDate().addDays(-360));
+    window.pcPedidos->setCurrentWidget(window.tsRoteirizados);
+    window.B_Localizar->click();
+    db::Query& returns = window.qryRetorno();
+    ASSERT_GT(returns.rowCount(), 0);
+    const QByteArray bytes("00001 CA\xC7" "ADOR  S\xC3" "O\r\n00002 A\xE7\xFA" "car\r\n");
+    db::Query update(session(), QStringLiteral("UPDATE norva_ven.retorno_roteirizador SET arquivo = :arquivo, "
+                                               "nome_arquivo = 'rota.txt' WHERE id_retorno_roteirizador = :id"));
+    update.bind(QStringLiteral("arquivo"), db::Value(bytes));
+    update.bind(QStringLiteral("id"), returns.value(0, "ID_RETORNO_ROTEIRIZADOR"));
+    update.execute();
+    window.B_Localizar->click();
+    returns.setCurrentRow(returns.locate("NOME_ARQUIVO", db::Value(QStringLiteral("rota.txt"))));
+    ASSERT_GE(returns.currentRow(), 0);
+
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("copia.txt");
+    m_dialogs.chooseFile(saved);
+    QString text;
+    bool readOnly = false, fixedPitch = false;
+    window.routeReturns().setOpenFile([](const QString&) { return false; }); // no program for it
+    window.routeReturns().setShowModal([&](QDialog& shown) {
+        auto* viewer = qobject_cast<TF_VisualizarArquivoRetorno*>(&shown);
+        ASSERT_NE(viewer, nullptr);
+        text = viewer->memArquivo->toPlainText();
+        readOnly = viewer->memArquivo->isReadOnly();
+        fixedPitch = QFontInfo(viewer->memArquivo->font()).fixedPitch();
+        EXPECT_EQ(viewer->btnSalvarComo->text(), QStringLiteral("&Salvar como…"));
+        viewer->btnSalvarComo->click();
+    });
+    child<QToolButton>("btnVisualizarArquivoRetorno").click();
+    EXPECT_EQ(text, QStringLiteral("00001 CAÇADOR  SÃO\n00002 Açúcar\n"));
+    EXPECT_TRUE(readOnly);
+    EXPECT_TRUE(fixedPitch);
+    EXPECT_EQ(m_dialogs.proposedNames(), QStringList{"rota.txt"});
+    QFile copy(saved);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), bytes);
 }
 
 TEST_F(RoutingWindowTest, ProgressPanelShowsWhileDriven)
