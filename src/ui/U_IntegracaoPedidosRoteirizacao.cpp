@@ -251,8 +251,21 @@ void TF_IntegracaoPedidosRoteirizacao::restoreViewSettings()
     const QSize size = settings.value(QStringLiteral("tamanho")).toSize();
     if (size.isValid() && !size.isEmpty())
         resize(size);
-    for (platform::DatasetGrid* shown : {grdPendentes, grdInconsistentes, grdEnviados, grdRetorno})
-        shown->restoreViewState(settings.value(shown->objectName()).toMap());
+    for (platform::DatasetGrid* shown : {grdPendentes, grdInconsistentes, grdEnviados, grdRetorno}) {
+        settings.beginGroup(shown->objectName());
+        QVariantMap state;
+        settings.beginGroup(QStringLiteral("larguras"));
+        QVariantMap widths;
+        for (const QString& field : settings.childKeys())
+            widths.insert(field, settings.value(field));
+        settings.endGroup();
+        state.insert(QStringLiteral("larguras"), widths);
+        for (const QString& key : {QStringLiteral("ordem"), QStringLiteral("decrescente")})
+            if (settings.contains(key))
+                state.insert(key, settings.value(key));
+        settings.endGroup();
+        shown->restoreViewState(state);
+    }
 }
 
 void TF_IntegracaoPedidosRoteirizacao::saveViewSettings()
@@ -262,8 +275,19 @@ void TF_IntegracaoPedidosRoteirizacao::saveViewSettings()
     QSettings settings = viewSettings();
     settings.beginGroup(m_settingsGroup);
     settings.setValue(QStringLiteral("tamanho"), size());
-    for (platform::DatasetGrid* shown : {grdPendentes, grdInconsistentes, grdEnviados, grdRetorno})
-        settings.setValue(shown->objectName(), shown->viewState());
+    // One key per column width, readable in the settings file.
+    for (platform::DatasetGrid* shown : {grdPendentes, grdInconsistentes, grdEnviados, grdRetorno}) {
+        const QVariantMap state = shown->viewState();
+        settings.beginGroup(shown->objectName());
+        settings.remove(QString());
+        const QVariantMap widths = state.value(QStringLiteral("larguras")).toMap();
+        for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+            settings.setValue(QStringLiteral("larguras/") + it.key(), it.value());
+        for (const QString& key : {QStringLiteral("ordem"), QStringLiteral("decrescente")})
+            if (state.contains(key))
+                settings.setValue(key, state.value(key));
+        settings.endGroup();
+    }
 }
 
 void TF_IntegracaoPedidosRoteirizacao::fillCompanies()
