@@ -183,6 +183,9 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::selectionBar(Page page)
                                        command_icons::verificar());
         check->setText(QStringLiteral("Verificar"));
         check->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // Wide enough for its caption beside the picture.
+        check->setMinimumSize(0, 28);
+        check->setMaximumSize(QWIDGETSIZE_MAX, 28);
         connect(check, &QToolButton::clicked, this,
                 [this] { norva::runCommand([this] { runOperation([this] { VerificarPendentes(); }); }); });
     }
