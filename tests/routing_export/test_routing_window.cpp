@@ -54,13 +54,14 @@ protected:
     {
         DatabaseTest::SetUp();
         norva::setErrorHandler([this](const std::exception& error) { m_errors << norva::messageOf(error); });
-        // What the window remembers per user stays in this test's own folder.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+        // The test run keeps settings in its own temporary folder; each test starts from none.
+        rememberedSettings().clear();
     }
 
     void TearDown() override
     {
         m_window.reset();
+        rememberedSettings().clear();
         norva::setErrorHandler({});
         EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
         DatabaseTest::TearDown();
@@ -103,7 +104,11 @@ protected:
         EXPECT_TRUE(window.grab().save(folder + u'/' + name));
     }
 
-    QTemporaryDir m_settings;
+    static QSettings rememberedSettings()
+    {
+        return {QSettings::IniFormat, QSettings::UserScope, QStringLiteral("norva"), QStringLiteral("norva-routing")};
+    }
+
     platform::ScriptedDialogs m_dialogs;
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_window;
     QStringList m_errors;
@@ -476,9 +481,10 @@ TEST_F(RoutingWindowTest, SizeWidthsAndSortOrderAreRemembered)
         window.resize(1010, 640);
         m_window.reset();
     }
-    QSettings saved(QSettings::IniFormat, QSettings::UserScope, "norva", "norva-routing");
-    EXPECT_TRUE(saved.contains("F_IntegracaoPedidosRoteirizacao/" + UsuarioAtual(session()) + "/tamanho"))
-        << saved.allKeys().join(", ").toStdString();
+    QSettings saved = rememberedSettings();
+    const QString user = "F_IntegracaoPedidosRoteirizacao/" + UsuarioAtual(session());
+    EXPECT_TRUE(saved.contains(user + "/tamanho")) << saved.allKeys().join(", ").toStdString();
+    EXPECT_EQ(saved.value(user + "/grdPendentes/larguras/RAZAO_SOCIAL").toInt(), 211);
 
     TF_IntegracaoPedidosRoteirizacao& window = show(3);
     EXPECT_EQ(window.size(), QSize(1010, 640));
