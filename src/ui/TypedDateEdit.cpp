@@ -1,6 +1,7 @@
 #include "ui/TypedDateEdit.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 
 TypedDateEdit::TypedDateEdit(QWidget* parent) : QDateEdit(parent) {}
 
@@ -8,7 +9,11 @@ void TypedDateEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
     const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-    if (plain && text.size() == 1 && text.front().isDigit()) {
+    // A date is typed whole from its first section or over the whole text; a digit typed into
+    // another section edits that section only.
+    const bool fromStart = !m_groups.isEmpty() || currentSection() == QDateTimeEdit::DaySection
+        || lineEdit()->selectedText() == lineEdit()->text();
+    if (plain && fromStart && text.size() == 1 && text.front().isDigit()) {
         typeDigit(text.front());
         event->accept();
         return;

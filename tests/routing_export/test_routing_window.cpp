@@ -527,6 +527,13 @@ TEST_F(RoutingWindowTest, PeriodEditorsTakeATypedDate)
     }
     EXPECT_EQ(window.console().periodStart(), QDate(2025, 1, 1));
     EXPECT_EQ(window.console().periodEnd(), QDate(2026, 11, 22));
+
+    // Digits typed into the month section still change the month alone.
+    window.edtDataFinal->setFocus();
+    window.edtDataFinal->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(window.edtDataFinal, "03");
+    QTest::keyClick(window.edtDataFinal, Qt::Key_Tab);
+    EXPECT_EQ(window.edtDataFinal->date(), QDate(2026, 3, 22));
 }
 
 TEST_F(RoutingWindowTest, SelectionButtonsActOnTheFilteredView)
