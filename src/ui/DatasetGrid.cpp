@@ -267,12 +267,7 @@ QList<WorkbookExport::FooterCell> DatasetGrid::footerCells() const
             cells.append({column, QStringLiteral("Total: ") + summaryText(total, rows), QString()});
             continue;
         }
-        const int source = m_dataset.isOpen() ? m_dataset.columnIndex(total.field) : -1;
-        double sum = 0.0;
-        if (source >= 0)
-            for (int row : rows)
-                sum += m_dataset.value(row, source).toDouble();
-        cells.append({column, sum, total.format});
+        cells.append({column, sumOf(total.field, rows), total.format});
     }
     return cells;
 }
@@ -309,13 +304,18 @@ QString DatasetGrid::summaryText(const GridTotal& total, const QList<int>& rows)
         const qint64 count = rows.size();
         return total.format.isEmpty() ? QString::number(count) : DatasetModel::displayText(db::Value(count), total.format);
     }
-    const int field = m_dataset.isOpen() ? m_dataset.columnIndex(total.field) : -1;
+    return DatasetModel::displayText(db::Value(sumOf(total.field, rows)), total.format);
+}
+
+double DatasetGrid::sumOf(const QString& field, const QList<int>& rows) const
+{
+    const int column = m_dataset.isOpen() ? m_dataset.columnIndex(field) : -1;
     double sum = 0.0;
-    if (field >= 0)
+    if (column >= 0)
         for (int row : rows)
             if (row >= 0 && row < m_dataset.rowCount())
-                sum += m_dataset.value(row, field).toDouble();
-    return DatasetModel::displayText(db::Value(sum), total.format);
+                sum += m_dataset.value(row, column).toDouble();
+    return sum;
 }
 
 void DatasetGrid::scheduleTotals()

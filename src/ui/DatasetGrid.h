@@ -104,6 +104,7 @@ private:
     void applyColumnVisibility();
     void applySavedWidths();
     QList<int> tickedViewRows() const;
+    double sumOf(const QString& field, const QList<int>& rows) const;
     void scheduleTotals();
     void updateTotals() const;
     void viewCurrentChanged(const QModelIndex& current);
