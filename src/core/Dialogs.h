@@ -18,6 +18,13 @@ public:
     // Filters in the host's form "Description|*.EXT|Description|*.EXT"; empty result when cancelled.
     virtual QString openFile(const QString& title, const QString& filter) = 0;
     virtual QString saveFile(const QString& title, const QString& filter, const QString& defaultExtension) = 0;
+    // The same, offering a file name; answerers that cannot offer one ask as saveFile does.
+    virtual QString saveFileNamed(const QString& title, const QString& filter, const QString& defaultExtension,
+                                  const QString& proposedName)
+    {
+        (void)proposedName;
+        return saveFile(title, filter, defaultExtension);
+    }
 };
 
 } // namespace platform

@@ -36,6 +36,13 @@ QString ScriptedDialogs::saveFile(const QString& title, const QString&, const QS
     return path;
 }
 
+QString ScriptedDialogs::saveFileNamed(const QString& title, const QString& filter, const QString& defaultExtension,
+                                       const QString& proposedName)
+{
+    m_proposedNames << proposedName;
+    return saveFile(title, filter, defaultExtension);
+}
+
 QStringList ScriptedDialogs::texts(Kind kind) const
 {
     QStringList result;

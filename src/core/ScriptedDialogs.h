@@ -23,6 +23,10 @@ public:
     bool question(const QString& text, const QString& title = {}) override;
     QString openFile(const QString& title, const QString& filter) override;
     QString saveFile(const QString& title, const QString& filter, const QString& defaultExtension) override;
+    QString saveFileNamed(const QString& title, const QString& filter, const QString& defaultExtension,
+                          const QString& proposedName) override;
+    // File names offered by save prompts, in order.
+    const QStringList& proposedNames() const { return m_proposedNames; }
 
     // Answers used in order; when none is queued, questions answer defaultAnswer and file prompts cancel.
     void answer(bool yes) { m_answers.push_back(yes); }
@@ -38,6 +42,7 @@ private:
     std::vector<Shown> m_shown;
     std::deque<bool> m_answers;
     std::deque<QString> m_files;
+    QStringList m_proposedNames;
 };
 
 } // namespace platform

@@ -19,7 +19,9 @@
 #include "routing_export/U_ExportacaoPathFindProdutos.h"
 #include "routing_export/U_ExportacaoRoadnetPedidos.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <memory>
@@ -155,6 +157,7 @@ private:
 
     void registrarArquivo(const QString& folder, const QString& name)
     {
+        m_result.folder = folder;
         m_result.files.append(caminhoNaPasta(folder, name));
     }
 
@@ -268,12 +271,14 @@ void Dispatch::gerarVisilog(const Selection& selection)
         GravarClienteIntegracao(m_context.session(), clientes, nomeClientes);
     }
     registrarPedidos(integracoes(pedidos), nomePedidos);
-    m_context.dialogs().information(QStringLiteral("Arquivo gerado com sucesso!"));
+    m_context.dialogs().information(nomeClientes.isEmpty() ? QStringLiteral("Arquivo gerado com sucesso!")
+                                                           : QStringLiteral("Arquivos gerados com sucesso!"));
 }
 
 void Dispatch::gerarRoadnet(const Selection& selection)
 {
     const QString folder = pastaExportacao();
+    m_result.folder = folder;
     const QList<TPedidoRoadnet> pedidos = selection.records<TPedidoRoadnet>();
     carregarSelecionados(selection);
     if (pedidos.isEmpty())
@@ -292,6 +297,7 @@ void Dispatch::gerarRoadnet(const Selection& selection)
 void Dispatch::gerarPathFind(const Selection& selection)
 {
     const QString folder = pastaExportacao();
+    m_result.folder = folder;
     const QList<TPedidoRoteirizador> pedidos = selection.records<TPedidoRoteirizador>();
     carregarSelecionados(selection);
     if (pedidos.isEmpty())
@@ -331,6 +337,17 @@ public:
     QString saveFile(const QString& title, const QString& filter, const QString& defaultExtension) override
     {
         return m_dialogs.saveFile(title, filter, defaultExtension);
+    }
+
+    // Adds the text after the last success message held.
+    void appendToSuccess(const QString& text)
+    {
+        for (auto held = m_held.rbegin(); held != m_held.rend(); ++held) {
+            if (held->kind == Kind::Information && held->text.endsWith(QLatin1String("com sucesso!"))) {
+                held->text += text;
+                return;
+            }
+        }
     }
 
     // Shows the held messages in the order they were given.
@@ -390,7 +407,41 @@ DispatchResult dispatchSelection(RoutingContext& context, const DispatchRequest&
     return Dispatch(context, request).run(selection, transaction);
 }
 
+// The ticked rows of the view: the orders the register will record.
+int tickedInView(const DispatchRequest& request)
+{
+    const db::Dataset* orders = request.orders;
+    if (!orders || !orders->isOpen())
+        return 0;
+    const int selecionado = orders->columnIndex(QStringLiteral("SELECIONADO"));
+    if (selecionado < 0)
+        return 0;
+    int count = 0;
+    for (int row : request.rowsInViewOrder)
+        if (row >= 0 && row < orders->rowCount() && orders->value(row, selecionado).toInt() == 1)
+            ++count;
+    return count;
+}
+
 } // namespace
+
+QString dispatchQuestionText(int orders)
+{
+    return QStringLiteral("\n\nPedidos a enviar: %1").arg(orders);
+}
+
+QString dispatchOutcomeText(const DispatchResult& result, int blockedBySefaz)
+{
+    QStringList names;
+    for (const QString& path : result.files)
+        names.append(QStringLiteral("  ") + QFileInfo(path).fileName());
+    QString text = QStringLiteral("\n\nPedidos enviados: %1\nPasta: %2\nArquivos:\n%3")
+                       .arg(result.registered)
+                       .arg(QDir::toNativeSeparators(result.folder), names.join(u'\n'));
+    if (blockedBySefaz > 0)
+        text += QStringLiteral("\nPedidos movidos para \"Inconsistentes\" pela consulta à SEFAZ: %1").arg(blockedBySefaz);
+    return text;
+}
 
 DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& request)
 {
@@ -404,13 +455,17 @@ DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& re
     const KeyListsInUse selected(context.session(), {1});
     MessagesAfterLocks messages(context.dialogs());
     try {
-        const QString question = request.tab == DispatchTab::Pendentes
+        QString question = request.tab == DispatchTab::Pendentes
             ? QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?")
             : QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?");
+        if (request.describeOutcome)
+            question += dispatchQuestionText(tickedInView(request));
         if (context.dialogs().question(question, request.questionTitle)) {
             RoutingContext held(context.session(), messages, progress, context.parameters());
             result = dispatchSelection(held, request);
             result.confirmed = true;
+            if (request.describeOutcome && result.registered > 0)
+                messages.appendToSuccess(dispatchOutcomeText(result, request.blockedBySefaz));
         }
     } catch (...) {
         progress.hidePanel();

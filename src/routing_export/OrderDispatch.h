@@ -24,13 +24,23 @@ struct DispatchRequest {
     QList<int> rowsInViewOrder;
     // Title of the confirmation box.
     QString questionTitle;
+    // For a person at the window: the confirmation says how many orders go, the closing message how
+    // many went, where and in which files, and how many the registration check had just blocked.
+    bool describeOutcome = false;
+    int blockedBySefaz = 0;
 };
 
 struct DispatchResult {
     bool confirmed = false;  // the user said Yes to the confirmation
     QStringList files;       // every file written, full paths
     int registered = 0;      // orders recorded in the order-integration register
+    QString folder;          // the export folder the files went to
 };
+
+// What follows the closing message of a described dispatch.
+QString dispatchOutcomeText(const DispatchResult& result, int blockedBySefaz);
+// What follows the confirmation of a described dispatch.
+QString dispatchQuestionText(int orders);
 
 // Sends the selected orders to the planner of the layout and records them as sent. A step that meets
 // a user-level problem shows its message and stops with norva::Abort before anything is registered.

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QFrame;
+class QMenu;
 class QToolButton;
 class QWidget;
 
@@ -14,5 +15,10 @@ namespace command_bars {
 QFrame* bottomBar(QWidget* parent, const QString& name);
 // A small icon button with its hint, added at the end of the bar's buttons.
 QToolButton* barButton(QFrame* bar, const QString& name, const QString& hint, const QIcon& icon);
+
+// A menu of the bar's shown buttons, each item clicking its button; named by the button's text or hint.
+QMenu* barMenu(QFrame* bar, QWidget* parent);
+// The bar's commands as the right-click menu of a widget (the grid's table).
+void offerBarInMenu(QWidget& target, QFrame* bar);
 
 } // namespace command_bars

@@ -21,5 +21,7 @@ inline QIcon imprimir() { return named("document-print"); }
 inline QIcon detalhes() { return named("view-list-details"); }
 inline QIcon excluir() { return named("edit-delete"); }
 inline QIcon arquivo() { return named("document-open"); }
+// No theme names a check of orders before they go: always the module's own picture.
+inline QIcon verificar() { return named("norva-verificar"); }
 
 } // namespace command_icons

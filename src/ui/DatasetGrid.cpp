@@ -5,6 +5,10 @@
 #include "core/GridLocalizer.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -128,6 +132,12 @@ DatasetGrid::DatasetGrid(db::Dataset& dataset, const QList<GridColumn>& columns,
 
     m_footer = new Footer(m_view, this);
     m_footer->hide();
+    m_tickedLabel = new QLabel(this);
+    m_tickedLabel->setObjectName(QStringLiteral("lblMarcados"));
+    m_tickedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_tickedLabel->hide();
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -135,10 +145,13 @@ DatasetGrid::DatasetGrid(db::Dataset& dataset, const QList<GridColumn>& columns,
     layout->addWidget(m_filter);
     layout->addWidget(m_view, 1);
     layout->addWidget(m_footer);
+    layout->addWidget(m_tickedLabel);
 
     connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnVisibility();
         fitColumnsToContents();
+        applySavedWidths();
+        m_anchorRow = -1;
     });
     connect(m_proxy, &QAbstractItemModel::columnsInserted, this, &DatasetGrid::applyColumnVisibility);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DatasetGrid::scheduleTotals);
@@ -149,6 +162,11 @@ DatasetGrid::DatasetGrid(db::Dataset& dataset, const QList<GridColumn>& columns,
 
     auto* header = m_view->horizontalHeader();
     connect(header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        // Only the user's own widths are kept; fitting to the contents follows the rows.
+        if (!m_fitting && size > 0 && column < m_model->columnCount())
+            m_savedWidths.insert(m_model->column(column).field.toUpper(), size);
+    });
     connect(header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
 
@@ -167,6 +185,7 @@ void DatasetGrid::fitColumnsToContents()
 {
     // Column by column: sizing the whole table to its contents would also shrink the column that
     // fills the width, leaving a grey band after a reload.
+    const QScopedValueRollback fitting(m_fitting, true);
     QHeaderView* header = m_view->horizontalHeader();
     int lastVisible = -1;
     for (int visual = header->count() - 1; visual >= 0 && lastVisible < 0; --visual)
@@ -227,9 +246,81 @@ QString DatasetGrid::totalText(const QString& field) const
     return {};
 }
 
+std::vector<std::pair<int, QString>> DatasetGrid::footerTexts() const
+{
+    std::vector<std::pair<int, QString>> texts;
+    for (const GridTotal& total : m_totals)
+        if (const int column = m_model->columnOf(total.field); column >= 0)
+            texts.emplace_back(column, totalText(total.field));
+    return texts;
+}
+
+QList<WorkbookExport::FooterCell> DatasetGrid::footerCells() const
+{
+    QList<WorkbookExport::FooterCell> cells;
+    const QList<int> rows = m_proxy->viewDatasetRows();
+    for (const GridTotal& total : m_totals) {
+        const int column = m_model->columnOf(total.field);
+        if (column < 0)
+            continue;
+        if (total.kind == GridTotal::Kind::Count) {
+            cells.append({column, QStringLiteral("Total: ") + summaryText(total, rows), QString()});
+            continue;
+        }
+        cells.append({column, sumOf(total.field, rows), total.format});
+    }
+    return cells;
+}
+
+void DatasetGrid::setTickedTotals(const QList<GridTotal>& totals)
+{
+    m_tickedTotals = totals;
+    m_tickedLabel->setVisible(!m_tickedTotals.isEmpty());
+    updateTotals();
+}
+
+QString DatasetGrid::tickedTotalsText() const
+{
+    if (m_totalsPending)
+        updateTotals();
+    return m_tickedLabel->text();
+}
+
+QList<int> DatasetGrid::tickedViewRows() const
+{
+    QList<int> ticked;
+    const int field = m_dataset.isOpen() ? m_dataset.columnIndex(checkField()) : -1;
+    if (field < 0)
+        return ticked;
+    for (int row : m_proxy->viewDatasetRows())
+        if (row >= 0 && row < m_dataset.rowCount() && m_dataset.value(row, field).toInt() == 1)
+            ticked.append(row);
+    return ticked;
+}
+
+QString DatasetGrid::summaryText(const GridTotal& total, const QList<int>& rows) const
+{
+    if (total.kind == GridTotal::Kind::Count) {
+        const qint64 count = rows.size();
+        return total.format.isEmpty() ? QString::number(count) : DatasetModel::displayText(db::Value(count), total.format);
+    }
+    return DatasetModel::displayText(db::Value(sumOf(total.field, rows)), total.format);
+}
+
+double DatasetGrid::sumOf(const QString& field, const QList<int>& rows) const
+{
+    const int column = m_dataset.isOpen() ? m_dataset.columnIndex(field) : -1;
+    double sum = 0.0;
+    if (column >= 0)
+        for (int row : rows)
+            if (row >= 0 && row < m_dataset.rowCount())
+                sum += m_dataset.value(row, column).toDouble();
+    return sum;
+}
+
 void DatasetGrid::scheduleTotals()
 {
-    if (m_totals.isEmpty() || m_totalsPending)
+    if ((m_totals.isEmpty() && m_tickedTotals.isEmpty()) || m_totalsPending)
         return;
     // Once per burst of changes: a selection command changes every row of the view.
     m_totalsPending = true;
@@ -246,27 +337,22 @@ void DatasetGrid::updateTotals() const
     std::vector<std::pair<int, QString>> items;
     const QList<int> rows = m_proxy->viewDatasetRows();
     for (const GridTotal& total : m_totals) {
-        QString text;
-        if (total.kind == GridTotal::Kind::Count) {
-            const qint64 count = rows.size();
-            text = QStringLiteral("Total: %1")
-                       .arg(total.format.isEmpty() ? QString::number(count)
-                                                   : DatasetModel::displayText(db::Value(count), total.format));
-        } else {
-            const int field = m_dataset.columnIndex(total.field);
-            double sum = 0.0;
-            if (field >= 0)
-                for (int row : rows)
-                    if (row >= 0 && row < m_dataset.rowCount())
-                        sum += m_dataset.value(row, field).toDouble();
-            text = DatasetModel::displayText(db::Value(sum), total.format);
-        }
+        QString text = summaryText(total, rows);
+        if (total.kind == GridTotal::Kind::Count)
+            text = QStringLiteral("Total: ") + text;
         m_totalTexts.push_back(text);
         const int column = m_model->columnOf(total.field);
         if (column >= 0)
             items.emplace_back(column, text);
     }
     m_footer->setItems(std::move(items));
+    if (m_tickedTotals.isEmpty())
+        return;
+    const QList<int> ticked = tickedViewRows();
+    QStringList parts;
+    for (const GridTotal& total : m_tickedTotals)
+        parts << QStringLiteral("%1: %2").arg(total.caption, summaryText(total, ticked));
+    m_tickedLabel->setText(QStringLiteral("Marcados — ") + parts.join(QStringLiteral(" | ")));
 }
 
 QString DatasetGrid::checkField() const
@@ -310,6 +396,100 @@ QColor DatasetGrid::cellTextColour(int viewRow, int column) const
         option.state |= QStyle::State_Selected;
     m_delegate->initStyleOption(&option, index);
     return option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
+}
+
+void DatasetGrid::toggleCurrentRow()
+{
+    const QModelIndex current = m_view->currentIndex();
+    const int row = current.isValid() ? m_proxy->datasetRow(current.row()) : -1;
+    if (row < 0 || !m_dataset.isOpen() || m_model->checkColumn() < 0)
+        return;
+    const int field = m_dataset.requireColumn(checkField());
+    const qint64 value = changedSelection(SelectionChange::Invert, m_dataset.value(row, field).toInt());
+    m_dataset.setValue(row, field, db::Value(value));
+    m_anchorRow = value == 1 ? row : -1;
+}
+
+void DatasetGrid::tickRangeTo(int viewRow)
+{
+    const int row = m_proxy->datasetRow(viewRow);
+    if (row < 0 || !m_dataset.isOpen() || m_model->checkColumn() < 0)
+        return;
+    const QList<int> rows = m_proxy->viewDatasetRows();
+    const int anchor = rows.indexOf(m_anchorRow);
+    const int first = std::min(anchor < 0 ? viewRow : anchor, viewRow);
+    const int last = std::max(anchor < 0 ? viewRow : anchor, viewRow);
+    const int field = m_dataset.requireColumn(checkField());
+    // Taken before the first change: a view sorted by the check column reorders while it runs.
+    for (int i = first; i <= last && i < rows.size(); ++i)
+        m_dataset.setValue(rows[i], field, db::Value(qint64(1)));
+    m_anchorRow = row;
+    m_dataset.setCurrentRow(row);
+}
+
+bool DatasetGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && m_model->checkColumn() >= 0) {
+            toggleCurrentRow();
+            return true;
+        }
+    } else if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
+        if (index.isValid() && mouse->button() == Qt::LeftButton && m_model->checkColumn() >= 0) {
+            if (mouse->modifiers() == Qt::ShiftModifier) {
+                tickRangeTo(index.row());
+                return true;
+            }
+            // A click on a check box sets where the next range starts.
+            if (m_proxy->mapToSource(index).column() == m_model->checkColumn()) {
+                const int row = m_proxy->datasetRow(index.row());
+                const int field = m_dataset.isOpen() ? m_dataset.columnIndex(checkField()) : -1;
+                m_anchorRow = field >= 0 && m_dataset.value(row, field).toInt() == 0 ? row : -1;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QVariantMap DatasetGrid::viewState() const
+{
+    QVariantMap widths;
+    for (auto it = m_savedWidths.cbegin(); it != m_savedWidths.cend(); ++it)
+        widths.insert(it.key(), it.value());
+    QVariantMap state{{QStringLiteral("larguras"), widths}};
+    const QHeaderView* header = m_view->horizontalHeader();
+    const int sorted = header->sortIndicatorSection();
+    if (sorted >= 0 && sorted < m_model->columnCount()) {
+        state.insert(QStringLiteral("ordem"), m_model->column(sorted).field);
+        state.insert(QStringLiteral("decrescente"), header->sortIndicatorOrder() == Qt::DescendingOrder);
+    }
+    return state;
+}
+
+void DatasetGrid::restoreViewState(const QVariantMap& state)
+{
+    const QVariantMap widths = state.value(QStringLiteral("larguras")).toMap();
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+        if (it.value().toInt() > 0)
+            m_savedWidths.insert(it.key().toUpper(), it.value().toInt());
+    applySavedWidths();
+    const int sorted = m_model->columnOf(state.value(QStringLiteral("ordem")).toString());
+    if (sorted >= 0)
+        m_view->sortByColumn(sorted, state.value(QStringLiteral("decrescente")).toBool() ? Qt::DescendingOrder
+                                                                                         : Qt::AscendingOrder);
+}
+
+void DatasetGrid::applySavedWidths()
+{
+    const QScopedValueRollback fitting(m_fitting, true);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const auto saved = m_savedWidths.constFind(m_model->column(column).field.toUpper());
+        if (saved != m_savedWidths.constEnd())
+            m_view->setColumnWidth(column, *saved);
+    }
 }
 
 void DatasetGrid::viewCurrentChanged(const QModelIndex& current)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ui/DatasetModel.h"
+#include "ui/WorkbookExport.h"
 
 #include <QColor>
+#include <QHash>
+#include <QVariantMap>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -10,6 +13,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QTableView;
@@ -28,6 +32,7 @@ struct GridTotal {
     QString field;
     Kind kind = Kind::Sum;
     QString format; // number format of the sum or of the count
+    QString caption; // name of the summary where it is shown apart from its column
 };
 
 // Columns of a view the user sees, in the order shown; export and printing follow it.
@@ -59,6 +64,19 @@ public:
     void setTotals(const QList<GridTotal>& totals);
     // Footer text of a field's summary, empty when it has none.
     QString totalText(const QString& field) const;
+    // The footer's texts by model column, for a printout's last row.
+    std::vector<std::pair<int, QString>> footerTexts() const;
+    // The footer's summaries for a workbook's last row: sums as numbers, counts as their footer text.
+    QList<WorkbookExport::FooterCell> footerCells() const;
+    // A line beside the footer with the same kind of summaries over the ticked rows of the view.
+    void setTickedTotals(const QList<GridTotal>& totals);
+    QString tickedTotalsText() const;
+    // Text of a summary over some dataset rows, as the footer writes it (without "Total: ").
+    QString summaryText(const GridTotal& total, const QList<int>& rows) const;
+
+    // Column widths by field and the sort order, as the user left them; restored on every reload.
+    QVariantMap viewState() const;
+    void restoreViewState(const QVariantMap& state);
 
     // Field edited by the selection commands: the check-box column's, else "SELECIONADO".
     QString checkField() const;
@@ -71,11 +89,22 @@ public:
     // Colour the text of a view cell is drawn with, after colouring and the selected-row rule.
     QColor cellTextColour(int viewRow, int column) const;
 
+    // Space ticks or unticks the current row; Shift+click ticks every row of the view from the last
+    // row ticked to the row clicked.
+    void toggleCurrentRow();
+    void tickRangeTo(int viewRow);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class CellDelegate;
     class Footer;
 
     void applyColumnVisibility();
+    void applySavedWidths();
+    QList<int> tickedViewRows() const;
+    double sumOf(const QString& field, const QList<int>& rows) const;
     void scheduleTotals();
     void updateTotals() const;
     void viewCurrentChanged(const QModelIndex& current);
@@ -88,7 +117,12 @@ private:
     QTableView* m_view = nullptr;
     CellDelegate* m_delegate = nullptr;
     Footer* m_footer = nullptr;
+    QLabel* m_tickedLabel = nullptr;
     QList<GridTotal> m_totals;
+    QList<GridTotal> m_tickedTotals;
+    QHash<QString, int> m_savedWidths;
+    bool m_fitting = false;
+    int m_anchorRow = -1; // dataset row last ticked by hand
     mutable std::vector<QString> m_totalTexts;
     mutable bool m_totalsPending = false;
     bool m_syncingCurrent = false;

@@ -7,11 +7,12 @@
 #include <QAbstractItemView>
 #include <QFileInfo>
 
-QString EscolheArquivoExportacao(platform::Dialogs& dialogs)
+QString EscolheArquivoExportacao(platform::Dialogs& dialogs, const QString& proposedName)
 {
-    const QString fileName = dialogs.saveFile(QStringLiteral("Exportar dados do grid"),
-                                              QStringLiteral("Excel XLSX (*.xlsx)|*.XLSX|Excel XLS (*.xls)|*.XLS"),
-                                              QString());
+    const QString title = QStringLiteral("Exportar dados do grid");
+    const QString filter = QStringLiteral("Excel XLSX (*.xlsx)|*.XLSX|Excel XLS (*.xls)|*.XLS");
+    const QString fileName = proposedName.isEmpty() ? dialogs.saveFile(title, filter, QString())
+                                                    : dialogs.saveFileNamed(title, filter, QString(), proposedName);
     if (fileName.isEmpty())
         return {};
     if (QFileInfo::exists(fileName) && !dialogs.question(QStringLiteral("Arquivo já existe. Deseja substituí-lo?")))
@@ -19,9 +20,9 @@ QString EscolheArquivoExportacao(platform::Dialogs& dialogs)
     return fileName;
 }
 
-void ExportaGridExcel(QAbstractItemView& grid, platform::Dialogs& dialogs)
+void ExportaGridExcel(QAbstractItemView& grid, platform::Dialogs& dialogs, const GridExportOptions& options)
 {
-    const QString fileName = EscolheArquivoExportacao(dialogs);
+    const QString fileName = EscolheArquivoExportacao(dialogs, options.proposedName);
     if (fileName.isEmpty())
         return;
     const QString extension = QLatin1Char('.') + QFileInfo(fileName).suffix().toUpper();
@@ -32,6 +33,6 @@ void ExportaGridExcel(QAbstractItemView& grid, platform::Dialogs& dialogs)
         format = platform::WorkbookExport::Format::Xlsx;
     else
         throw norva::Error(QStringLiteral("Extensão de arquivo não suportada!"));
-    platform::WorkbookExport::exportView(grid, fileName, format);
+    platform::WorkbookExport::exportView(grid, fileName, format, options.workbook);
     dialogs.information(QStringLiteral("Exportação do grid concluída."));
 }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 namespace platform {
@@ -25,8 +26,9 @@ struct GridPrinter::Table {
     struct Column {
         QString caption;
         Qt::Alignment alignment;
-        double width = 0; // proportion of the page width, by the view's own widths
+        double width = 0; // the view's own width, for columns that must share the page
         bool checkBox = false;
+        int modelColumn = -1;
     };
     struct Cell {
         QString text;
@@ -34,14 +36,19 @@ struct GridPrinter::Table {
         bool checked = false;
     };
     QString title;
+    QStringList heading;
     std::vector<Column> columns;
     std::vector<std::vector<Cell>> rows;
+    std::vector<QString> totals; // one per column when the grid has totals
 };
 
 namespace {
 
 const QColor kHeaderShade(0xD9, 0xD9, 0xD9);
+const QColor kTotalsShade(0xEE, 0xEE, 0xEE);
 const QColor kGridLine(0x80, 0x80, 0x80);
+constexpr double kFontPoints = 8;
+constexpr double kSmallestFontPoints = 6;
 
 int viewColumnWidth(const QAbstractItemView& view, int column)
 {
@@ -63,16 +70,11 @@ Qt::Alignment alignmentOf(const QVariant& value)
     return Qt::Alignment(value.toInt());
 }
 
-double millimetres(const QPrinter& printer, double mm)
-{
-    return mm * printer.resolution() / 25.4;
-}
-
-// The application's font at 8 points.
-QFont printFont(bool bold)
+// The application's font at the size given.
+QFont printFont(double points, bool bold)
 {
     QFont font = QGuiApplication::font();
-    font.setPointSizeF(8);
+    font.setPointSizeF(points);
     if (bold)
         font.setBold(true);
     return font;
@@ -96,7 +98,7 @@ GridPrinter::GridPrinter(const QAbstractItemView& grid, const QString& title)
             && (model->flags(model->index(0, column)) & Qt::ItemIsUserCheckable);
         table->columns.push_back({model->headerData(column, Qt::Horizontal).toString(),
                                   alignmentOf(model->index(0, column).data(Qt::TextAlignmentRole)),
-                                  double(viewColumnWidth(grid, column)), checkBox});
+                                  double(viewColumnWidth(grid, column)), checkBox, column});
     }
     const int rows = model ? model->rowCount() : 0;
     table->rows.reserve(size_t(rows));
@@ -116,6 +118,17 @@ GridPrinter::GridPrinter(const QAbstractItemView& grid, const QString& title)
     m_table = std::move(table);
 }
 
+void GridPrinter::setHeading(const QStringList& lines) { m_table->heading = lines; }
+
+void GridPrinter::setTotals(const std::vector<std::pair<int, QString>>& totals)
+{
+    m_table->totals.assign(m_table->columns.size(), QString());
+    for (const auto& [modelColumn, text] : totals)
+        for (size_t c = 0; c < m_table->columns.size(); ++c)
+            if (m_table->columns[c].modelColumn == modelColumn)
+                m_table->totals[c] = text;
+}
+
 void GridPrinter::applyPageSettings(QPrinter& printer)
 {
     printer.setFullPage(false);
@@ -129,83 +142,172 @@ int GridPrinter::columnCount() const { return int(m_table->columns.size()); }
 QString GridPrinter::caption(int column) const { return m_table->columns.at(size_t(column)).caption; }
 Qt::Alignment GridPrinter::alignment(int column) const { return m_table->columns.at(size_t(column)).alignment; }
 QString GridPrinter::text(int row, int column) const { return m_table->rows.at(size_t(row)).at(size_t(column)).text; }
+QStringList GridPrinter::heading() const { return m_table->heading; }
+QString GridPrinter::totalText(int column) const
+{
+    return size_t(column) < m_table->totals.size() ? m_table->totals[size_t(column)] : QString();
+}
 
 // The measures of one printing of the table on a printer, and how its parts are painted.
 class GridPrinter::Sheet {
 public:
     Sheet(const Table& table, const QPrinter& printer)
         : m_table(table),
-          m_area(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()),
-          m_font(printFont(false)),
-          m_bold(printFont(true)),
-          m_metrics(m_font, &printer),
-          m_boldMetrics(m_bold, &printer),
-          m_topGap(millimetres(printer, kMarginMillimetres - kHeaderFooterMillimetres)),
-          m_rowHeight(std::ceil(m_metrics.height() * 1.4)),
-          m_padding(m_metrics.averageCharWidth() / 2)
+          m_printer(printer),
+          m_area(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size())
     {
-        // Fitted to the page width, keeping the proportions of the view's columns.
-        double totalWidth = 0;
-        for (const auto& column : table.columns)
-            totalWidth += column.width;
-        for (const auto& column : table.columns)
-            m_widths.push_back(totalWidth > 0 ? m_area.width() * column.width / totalWidth : 0);
+        // Natural widths at the usual size; a narrower type when they do not fit the page.
+        std::vector<double> natural = naturalWidths(kFontPoints);
+        const double needed = std::accumulate(natural.begin(), natural.end(), 0.0);
+        double points = kFontPoints;
+        if (needed > m_area.width()) {
+            points = std::max(kSmallestFontPoints, std::floor(kFontPoints * m_area.width() / needed * 4) / 4);
+            natural = naturalWidths(points);
+        }
+        setFont(points);
+        m_widths = fitted(natural);
     }
 
-    // One line per row, under the captions' row.
-    PagedTablePainter::Geometry geometry() const { return {m_rowHeight, m_area.height(), m_rowHeight, 0}; }
-
-    // Header and footer bands sit in the margins, 6.35 mm from the paper's edges.
-    void paintHeader(QPainter& painter) const
+    // The rows, then the totals row, under the heading and the captions' row.
+    PagedTablePainter::Geometry geometry() const
     {
-        painter.setFont(m_font);
+        return {headingHeight() + m_rowHeight, m_area.height(), m_rowHeight, 0};
+    }
+    int totalsRow() const { return m_table.totals.empty() ? -1 : int(m_table.rows.size()); }
+    size_t lineCount() const { return m_table.rows.size() + (m_table.totals.empty() ? 0 : 1); }
+
+    void paintHeader(QPainter& painter, int page, int pageCount) const
+    {
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, -m_topGap, m_area.width(), m_topGap), Qt::AlignLeft | Qt::AlignVCenter,
-                         m_table.title);
+        painter.setFont(m_titleFont);
+        const double titleHeight = m_titleMetrics->height();
+        painter.drawText(QRectF(0, 0, m_area.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter, m_table.title);
+        painter.setFont(m_font);
+        painter.drawText(QRectF(0, 0, m_area.width(), titleHeight), Qt::AlignRight | Qt::AlignVCenter,
+                         QStringLiteral("Página %1 de %2").arg(page).arg(pageCount));
+        double y = titleHeight;
+        for (const QString& line : m_table.heading) {
+            painter.drawText(QRectF(0, y, m_area.width(), m_metrics->height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += m_metrics->height();
+        }
+        const double top = headingHeight();
         painter.setFont(m_bold);
         double x = 0;
         for (size_t c = 0; c < m_table.columns.size(); ++c) {
-            const QRectF cell(x, 0, m_widths[c], m_rowHeight);
+            const QRectF cell(x, top, m_widths[c], m_rowHeight);
             painter.fillRect(cell, kHeaderShade);
             painter.setPen(QPen(kGridLine, 0));
             painter.drawRect(cell);
             painter.setPen(Qt::black);
             painter.drawText(cell.adjusted(m_padding, 0, -m_padding, 0), Qt::AlignCenter,
-                             m_boldMetrics.elidedText(m_table.columns[c].caption, Qt::ElideRight, textWidth(c)));
+                             m_boldMetrics->elidedText(m_table.columns[c].caption, Qt::ElideRight, textWidth(c)));
             x += m_widths[c];
         }
     }
 
-    void paintFooter(QPainter& painter, int page, int pageCount) const
-    {
-        painter.setFont(m_font);
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, m_area.height(), m_area.width(), m_topGap), Qt::AlignRight | Qt::AlignVCenter,
-                         QStringLiteral("Página %1 de %2").arg(page).arg(pageCount));
-    }
-
     void paintRow(QPainter& painter, int row, double top) const
     {
-        painter.setFont(m_font);
+        const bool totals = row == totalsRow();
+        painter.setFont(totals ? m_bold : m_font);
+        const QFontMetricsF& metrics = totals ? *m_boldMetrics : *m_metrics;
         double x = 0;
         for (size_t c = 0; c < m_table.columns.size(); ++c) {
             const QRectF cell(x, top, m_widths[c], m_rowHeight);
-            const Table::Cell& value = m_table.rows[size_t(row)][c];
+            if (totals)
+                painter.fillRect(cell, kTotalsShade);
             painter.setPen(QPen(kGridLine, 0));
             painter.drawRect(cell);
-            if (m_table.columns[c].checkBox) {
-                paintCheckBox(painter, cell, value.checked);
+            if (totals) {
+                painter.setPen(Qt::black);
+                painter.drawText(cell.adjusted(m_padding, 0, -m_padding, 0), Qt::AlignRight | Qt::AlignVCenter,
+                                 metrics.elidedText(m_table.totals[c], Qt::ElideLeft, textWidth(c)));
+            } else if (m_table.columns[c].checkBox) {
+                paintCheckBox(painter, cell, m_table.rows[size_t(row)][c].checked);
             } else {
+                const Table::Cell& value = m_table.rows[size_t(row)][c];
                 painter.setPen(value.colour.value_or(QColor(Qt::black)));
                 painter.drawText(cell.adjusted(m_padding, 0, -m_padding, 0),
                                  int((m_table.columns[c].alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
-                                 m_metrics.elidedText(value.text, Qt::ElideRight, textWidth(c)));
+                                 metrics.elidedText(value.text, Qt::ElideRight, textWidth(c)));
             }
             x += m_widths[c];
         }
     }
 
 private:
+    void setFont(double points)
+    {
+        m_font = printFont(points, false);
+        m_bold = printFont(points, true);
+        m_titleFont = printFont(points + 2, true);
+        m_metrics.emplace(m_font, &m_printer);
+        m_boldMetrics.emplace(m_bold, &m_printer);
+        m_titleMetrics.emplace(m_titleFont, &m_printer);
+        m_rowHeight = std::ceil(m_metrics->height() * 1.4);
+        m_padding = m_metrics->averageCharWidth() / 2;
+    }
+
+    double headingHeight() const
+    {
+        return m_titleMetrics->height() + m_metrics->height() * (m_table.heading.size() + 0.5);
+    }
+
+    // Each column as wide as its longest text (captions and totals in bold), with its padding.
+    std::vector<double> naturalWidths(double points) const
+    {
+        const QFontMetricsF plain(printFont(points, false), &m_printer);
+        const QFontMetricsF bold(printFont(points, true), &m_printer);
+        const double padding = plain.averageCharWidth();
+        std::vector<double> widths;
+        for (size_t c = 0; c < m_table.columns.size(); ++c) {
+            double width = bold.horizontalAdvance(m_table.columns[c].caption);
+            if (m_table.columns[c].checkBox) {
+                width = std::max(width, plain.height() * 1.4);
+            } else {
+                for (const auto& row : m_table.rows)
+                    width = std::max(width, plain.horizontalAdvance(row[c].text));
+            }
+            if (!m_table.totals.empty())
+                width = std::max(width, bold.horizontalAdvance(m_table.totals[c]));
+            widths.push_back(std::ceil(width + 2 * padding));
+        }
+        return widths;
+    }
+
+    // Natural widths spread over the page; when they do not fit, the columns wider than an even share
+    // give up what is missing, in proportion to the view's widths, and only their texts are cut.
+    std::vector<double> fitted(const std::vector<double>& natural) const
+    {
+        const double page = m_area.width();
+        const double sum = std::accumulate(natural.begin(), natural.end(), 0.0);
+        std::vector<double> widths = natural;
+        if (natural.empty() || sum <= 0)
+            return widths;
+        if (sum <= page) {
+            for (double& width : widths)
+                width += (page - sum) * width / sum;
+            return widths;
+        }
+        const double share = page / double(natural.size());
+        double kept = 0, viewWidths = 0;
+        for (size_t c = 0; c < natural.size(); ++c) {
+            if (natural[c] <= share)
+                kept += natural[c];
+            else
+                viewWidths += m_table.columns[c].width;
+        }
+        const double rest = std::max(0.0, page - kept);
+        for (size_t c = 0; c < natural.size(); ++c)
+            if (natural[c] > share)
+                widths[c] = std::min(natural[c], viewWidths > 0 ? rest * m_table.columns[c].width / viewWidths : share);
+        // What a long column does not need goes back to the page, spread as before.
+        const double used = std::accumulate(widths.begin(), widths.end(), 0.0);
+        if (used < page)
+            for (double& width : widths)
+                width += (page - used) * width / used;
+        return widths;
+    }
+
     double textWidth(size_t column) const { return std::max(0.0, m_widths[column] - 2 * m_padding); }
 
     void paintCheckBox(QPainter& painter, const QRectF& cell, bool checked) const
@@ -221,14 +323,16 @@ private:
     }
 
     const Table& m_table;
+    const QPrinter& m_printer;
     QRectF m_area;
     QFont m_font;
     QFont m_bold;
-    QFontMetricsF m_metrics;
-    QFontMetricsF m_boldMetrics;
-    double m_topGap;
-    double m_rowHeight;
-    double m_padding;
+    QFont m_titleFont;
+    std::optional<QFontMetricsF> m_metrics;
+    std::optional<QFontMetricsF> m_boldMetrics;
+    std::optional<QFontMetricsF> m_titleMetrics;
+    double m_rowHeight = 0;
+    double m_padding = 0;
     std::vector<double> m_widths;
 };
 
@@ -239,11 +343,10 @@ int GridPrinter::print(QPrinter& printer) const
         throw norva::Error(QStringLiteral("Não foi possível iniciar a impressão."));
     const Sheet sheet(*m_table, printer);
     PagedTablePainter pages;
-    pages.header = [&](QPainter& p, int, int) { sheet.paintHeader(p); };
-    pages.footer = [&](QPainter& p, int page, int pageCount) { sheet.paintFooter(p, page, pageCount); };
+    pages.header = [&](QPainter& p, int page, int pageCount) { sheet.paintHeader(p, page, pageCount); };
     pages.slice = [&](QPainter& p, const PagedTablePainter::Slice& slice) { sheet.paintRow(p, slice.row, slice.top); };
-    const int count = pages.paint(
-        painter, printer, PagedTablePainter::paginate(sheet.geometry(), std::vector<int>(m_table->rows.size(), 1)));
+    const int count = pages.paint(painter, printer,
+                                  PagedTablePainter::paginate(sheet.geometry(), std::vector<int>(sheet.lineCount(), 1)));
     painter.end();
     return count;
 }

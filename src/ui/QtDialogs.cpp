@@ -72,7 +72,15 @@ QString QtDialogs::openFile(const QString& title, const QString& filter)
 
 QString QtDialogs::saveFile(const QString& title, const QString& filter, const QString& defaultExtension)
 {
+    return saveFileNamed(title, filter, defaultExtension, QString());
+}
+
+QString QtDialogs::saveFileNamed(const QString& title, const QString& filter, const QString& defaultExtension,
+                                 const QString& proposedName)
+{
     QFileDialog dialog(m_parent, title, QString(), toQtFilter(filter));
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The overwrite question is asked by the caller in its own words.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);

@@ -17,6 +17,8 @@ public:
     bool question(const QString& text, const QString& title = {}) override;
     QString openFile(const QString& title, const QString& filter) override;
     QString saveFile(const QString& title, const QString& filter, const QString& defaultExtension) override;
+    QString saveFileNamed(const QString& title, const QString& filter, const QString& defaultExtension,
+                          const QString& proposedName) override;
 
     // "Excel XLSX (*.xlsx)|*.XLSX" becomes "Excel XLSX (*.xlsx *.XLSX)".
     static QString toQtFilter(const QString& hostFilter);

@@ -14,11 +14,14 @@
 #include "ui/U_ImportacaoRoadnetRotas.h"
 #include "ui/U_ImportacaoVisilogRotas.h"
 #include "ui/U_RoteirizadosDetalhes.h"
+#include "ui/U_VisualizarArquivoRetorno.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QUrl>
 
 const QString RouteReturns::FiltroArquivos = QStringLiteral("Arquivos de Texto (*.txt)|*.TXT");
@@ -157,8 +160,20 @@ void RouteReturns::VisualizarArquivoRetorno()
     if (!file.open(QIODevice::WriteOnly) || file.write(arquivo.toByteArray()) < 0 || !file.commit())
         throw norva::Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
     m_lastSavedFile = path;
-    if (m_openFile)
-        m_openFile(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const bool opened = m_openFile ? m_openFile(path) : openWithDesktop(path);
+    if (opened)
+        return;
+    TF_VisualizarArquivoRetorno viewer(arquivo.toByteArray(), list.current(QStringLiteral("NOME_ARQUIVO")).toString(),
+                                       m_dialogs, m_owner);
+    showModal(viewer);
+}
+
+bool RouteReturns::openWithDesktop(const QString& path)
+{
+    // Without a desktop session or its opener nothing would show the file.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")
+        || QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

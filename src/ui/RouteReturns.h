@@ -26,7 +26,8 @@ public:
     using ImportFinished = std::function<void(ReturnImportRun& run, double result)>;
     // Shows a window modally; the default runs its own event loop.
     using ShowModal = std::function<void(QDialog& window)>;
-    // Opens a saved file with the program associated with its type.
+    // Opens a saved file with the program associated with its type; false when none could, and the
+    // module then shows the file in its own read-only window.
     using OpenFile = std::function<bool(const QString& path)>;
 
     static const QString FiltroArquivos;
@@ -61,6 +62,7 @@ public:
 
 private:
     void showModal(QDialog& window);
+    static bool openWithDesktop(const QString& path);
     // The request of "Processar Retorno" and its preview for the window's company, period and layout,
     // with the return file the user picks for the file layouts; none when the user cancelled the
     // choice. Without a company it says so, puts the focus on the company list and aborts.

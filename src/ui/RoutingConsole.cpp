@@ -108,7 +108,7 @@ void RoutingConsole::refresh()
 }
 
 DispatchResult RoutingConsole::dispatch(platform::Dialogs& dialogs, DispatchTab tab, const QList<int>& rowsInViewOrder,
-                                        const QString& questionTitle)
+                                        const QString& questionTitle, std::optional<int> blockedBySefaz)
 {
     DispatchRequest request;
     request.company = currentCompanyRowCode();
@@ -117,6 +117,8 @@ DispatchResult RoutingConsole::dispatch(platform::Dialogs& dialogs, DispatchTab 
     request.orders = tab == DispatchTab::Pendentes ? &m_pedidos : &m_pedidosEnviados;
     request.rowsInViewOrder = rowsInViewOrder;
     request.questionTitle = questionTitle;
+    request.describeOutcome = blockedBySefaz.has_value();
+    request.blockedBySefaz = blockedBySefaz.value_or(0);
     RoutingContext context = this->context(dialogs);
     DispatchResult result;
     try {

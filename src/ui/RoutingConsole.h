@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MonitoringHandOff;
 class RoutingContext;
@@ -54,9 +55,10 @@ public:
     void enviarPedidosRavex(platform::Dialogs& dialogs);
 
     // The dispatch of the tab's selected orders for the chosen company, with the rows in the order the
-    // grid shows them; the lists are refreshed as the user expects to see them afterwards.
+    // grid shows them; the lists are refreshed as the user expects to see them afterwards. With
+    // blockedBySefaz given, the messages describe the dispatch (DispatchRequest::describeOutcome).
     DispatchResult dispatch(platform::Dialogs& dialogs, DispatchTab tab, const QList<int>& rowsInViewOrder,
-                            const QString& questionTitle);
+                            const QString& questionTitle, std::optional<int> blockedBySefaz = std::nullopt);
 
     // The context of an operation run from the window: its session, progress and parameters, the
     // dialogs given and the window's hand-off to the monitoring window.

@@ -1,6 +1,7 @@
 #include "ui/U_IntegracaoPedidosRoteirizacao.h"
 
 #include "db/Query.h"
+#include "db/SharedRoutines.h"
 #include "ui/CommandRunner.h"
 #include "ui/DatasetGrid.h"
 #include "ui/GridFilterProxy.h"
@@ -12,22 +13,26 @@
 #include "ui/RouteReturns.h"
 #include "ui/WindowCustomerCheck.h"
 #include "ui/CommandIcons.h"
+#include "ui/TypedDateEdit.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 QDateEdit* TF_IntegracaoPedidosRoteirizacao::dateEditor(QWidget* parent, const QString& name)
 {
-    auto* editor = new QDateEdit(parent);
+    auto* editor = new TypedDateEdit(parent);
     editor->setObjectName(name);
     editor->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     editor->setCalendarPopup(true);
@@ -76,6 +81,7 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Session& 
 
 TF_IntegracaoPedidosRoteirizacao::~TF_IntegracaoPedidosRoteirizacao()
 {
+    saveViewSettings();
     FormDestroy();
     m_routeReturns.reset();
     // The grids watch the console's datasets: they go first.
@@ -209,11 +215,79 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow()
         }
 
         applyLayout();
+        restoreViewSettings();
         PageControl->setCurrentWidget(tsPedidos);
         pcPedidos->setCurrentWidget(tsPendentes);
         m_console->setActivePage(Page::Pendentes);
         pnlProgressBar->hidePanel();
     });
+}
+
+void TF_IntegracaoPedidosRoteirizacao::Sair1Click()
+{
+    if (m_dialogs->question(QStringLiteral("Deseja fechar a tela?"), caption()))
+        TF_Single_Form5::Sair1Click();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::closeEvent(QCloseEvent* event)
+{
+    saveViewSettings();
+    TF_Single_Form5::closeEvent(event);
+}
+
+namespace {
+
+QSettings viewSettings() { return {QSettings::IniFormat, QSettings::UserScope, QStringLiteral("norva"), QStringLiteral("norva-routing")}; }
+
+} // namespace
+
+void TF_IntegracaoPedidosRoteirizacao::restoreViewSettings()
+{
+    if (!m_settingsGroup.isEmpty())
+        return;
+    m_settingsGroup = QStringLiteral("%1/%2").arg(objectName(), UsuarioAtual(m_console->session()));
+    QSettings settings = viewSettings();
+    settings.beginGroup(m_settingsGroup);
+    const QSize size = settings.value(QStringLiteral("tamanho")).toSize();
+    if (size.isValid() && !size.isEmpty())
+        resize(size);
+    for (platform::DatasetGrid* shown : {grdPendentes, grdInconsistentes, grdEnviados, grdRetorno}) {
+        settings.beginGroup(shown->objectName());
+        QVariantMap state;
+        settings.beginGroup(QStringLiteral("larguras"));
+        QVariantMap widths;
+        for (const QString& field : settings.childKeys())
+            widths.insert(field, settings.value(field));
+        settings.endGroup();
+        state.insert(QStringLiteral("larguras"), widths);
+        for (const QString& key : {QStringLiteral("ordem"), QStringLiteral("decrescente")})
+            if (settings.contains(key))
+                state.insert(key, settings.value(key));
+        settings.endGroup();
+        shown->restoreViewState(state);
+    }
+}
+
+void TF_IntegracaoPedidosRoteirizacao::saveViewSettings()
+{
+    if (m_settingsGroup.isEmpty() || !PageControl)
+        return;
+    QSettings settings = viewSettings();
+    settings.beginGroup(m_settingsGroup);
+    settings.setValue(QStringLiteral("tamanho"), size());
+    // One key per column width, readable in the settings file.
+    for (platform::DatasetGrid* shown : {grdPendentes, grdInconsistentes, grdEnviados, grdRetorno}) {
+        const QVariantMap state = shown->viewState();
+        settings.beginGroup(shown->objectName());
+        settings.remove(QString());
+        const QVariantMap widths = state.value(QStringLiteral("larguras")).toMap();
+        for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+            settings.setValue(QStringLiteral("larguras/") + it.key(), it.value());
+        for (const QString& key : {QStringLiteral("ordem"), QStringLiteral("decrescente")})
+            if (state.contains(key))
+                settings.setValue(key, state.value(key));
+        settings.endGroup();
+    }
 }
 
 void TF_IntegracaoPedidosRoteirizacao::fillCompanies()
@@ -339,16 +413,30 @@ void TF_IntegracaoPedidosRoteirizacao::B_GerarClick()
 
 void TF_IntegracaoPedidosRoteirizacao::GerarRemessaPendentes()
 {
+    // The check unticks the orders it blocks; they are listed under "Inconsistentes" from then on.
+    const int ticked = tickedCount(Q_Pedidos());
     checkCustomersInWindow(m_console->session(), Q_Pedidos());
-    dispatch(DispatchTab::Pendentes);
+    dispatch(DispatchTab::Pendentes, std::max(0, ticked - tickedCount(Q_Pedidos())));
 }
 
-void TF_IntegracaoPedidosRoteirizacao::GerarRemessaEnviados() { dispatch(DispatchTab::Enviados); }
+void TF_IntegracaoPedidosRoteirizacao::GerarRemessaEnviados() { dispatch(DispatchTab::Enviados, 0); }
 
-void TF_IntegracaoPedidosRoteirizacao::dispatch(DispatchTab tab)
+int TF_IntegracaoPedidosRoteirizacao::tickedCount(const db::Dataset& orders)
+{
+    if (!orders.isOpen())
+        return 0;
+    const int field = orders.columnIndex(QStringLiteral("SELECIONADO"));
+    int count = 0;
+    if (field >= 0)
+        for (int row = 0; row < orders.rowCount(); ++row)
+            count += orders.value(row, field).toInt() == 1 ? 1 : 0;
+    return count;
+}
+
+void TF_IntegracaoPedidosRoteirizacao::dispatch(DispatchTab tab, int blockedBySefaz)
 {
     const Page page = tab == DispatchTab::Pendentes ? Page::Pendentes : Page::Enviados;
-    m_console->dispatch(dialogs(), tab, viewRows(page), caption());
+    m_console->dispatch(dialogs(), tab, viewRows(page), caption(), blockedBySefaz);
 }
 
 void TF_IntegracaoPedidosRoteirizacao::EnviarPedidosRavex() { m_console->enviarPedidosRavex(dialogs()); }

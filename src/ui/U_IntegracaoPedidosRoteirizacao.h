@@ -5,6 +5,7 @@
 
 #include "routing_export/OrderDispatch.h"
 #include "ui/DatasetGrid.h"
+#include "ui/GridPrinter.h"
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@ class InitialLoadConsole;
 class RouteReturns;
 class TProgressPanel;
 namespace db {
+class Dataset;
 class Session;
 }
 namespace platform {
@@ -93,6 +95,11 @@ public:
     platform::DatasetGrid* grid(Page page) const;
 
     void FormShow() override;
+    // Esc asks before the window closes.
+    void Sair1Click() override;
+    // Size, column widths and sort orders of the grids, per database user.
+    void saveViewSettings();
+    void restoreViewSettings();
 
     // Commands of the window.
     void B_LocalizarClick();
@@ -113,6 +120,12 @@ public:
     // "Gerar arquivo de Conferência no Excel" and "Imprimir".
     void ExportarExcel(Page page);
     void ImprimirInconsistentes();
+    // "Imprimir" of an order list: the preview of its grid with company, period and date on every page.
+    void Imprimir(Page page);
+    // The name "Gerar arquivo de Conferência no Excel" offers: tab, company and day.
+    QString exportFileName(Page page) const;
+    // The printout of an order list's grid, as "Imprimir" previews it.
+    platform::GridPrinter printerOf(Page page);
     // "Carga Inicial": the selection buttons of a list's grid, and "Gerar Carga" ("Enviar") of each tab.
     void AlterarSelecaoCarga(platform::DatasetGrid* grid, platform::DatasetGrid::SelectionChange mode);
     void GerarCargaProdutos();
@@ -133,6 +146,9 @@ public:
     void focusCompany();
     // True while one of the window's operations runs; its commands start nothing meanwhile.
     bool operationRunning() const { return m_operationRunning; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     static QDateEdit* dateEditor(QWidget* parent, const QString& name);
@@ -161,7 +177,8 @@ private:
     void showInconsistencias(const QModelIndex& index);
     // Runs an operation with the window's commands held off; a command met during another starts nothing.
     void runOperation(const std::function<void()>& operation);
-    void dispatch(DispatchTab tab);
+    void dispatch(DispatchTab tab, int blockedBySefaz);
+    static int tickedCount(const db::Dataset& orders);
 
     std::unique_ptr<platform::QtDialogs> m_ownDialogs;
     platform::Dialogs* m_dialogs = nullptr;
@@ -171,5 +188,6 @@ private:
     routing_layout::ShowSettings m_showSettings;
     bool m_operationRunning = false;
     bool m_focusCompanyAfterwards = false;
+    QString m_settingsGroup; // empty until the user is known
     std::function<void(QDialog&)> m_showCheck;
 };

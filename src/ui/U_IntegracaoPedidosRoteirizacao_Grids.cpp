@@ -11,8 +11,13 @@
 #include "ui/CommandBars.h"
 #include "ui/CommandIcons.h"
 
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
 #include <QHBoxLayout>
+#include <QRegularExpression>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -29,6 +34,7 @@ using command_bars::bottomBar;
 const QString kPeso = QStringLiteral("##,##0.00");
 const QString kVolumes = QStringLiteral("##,##0");
 const QString kData = QStringLiteral("dd/mm/yyyy");
+const QString kValor = QStringLiteral("##,##0.00");
 
 GridColumn checkColumn() { return GridColumn::check(QStringLiteral("SELECIONADO"), QStringLiteral("Sel.")); }
 GridColumn column(const char* field, const char* caption, const QString& format = {})
@@ -113,15 +119,24 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildOrderPage(QWidget* page, platfor
         grid->setColouring(redWhen(dataset, {QStringLiteral("C")}));
     else if (kind == Page::Enviados)
         grid->setColouring(redWhen(dataset, {QStringLiteral("C"), QStringLiteral("R")}));
-    grid->setTotals({{QStringLiteral("SEQUENCIAL_PEDIDO"), platform::GridTotal::Kind::Count, QString()},
-                     {QStringLiteral("TOTAL_PESO"), platform::GridTotal::Kind::Sum, kPeso},
-                     {QStringLiteral("TOTAL_QTDE"), platform::GridTotal::Kind::Sum, kVolumes}});
+    grid->setTotals({{QStringLiteral("SEQUENCIAL_PEDIDO"), platform::GridTotal::Kind::Count, QString(), QString()},
+                     {QStringLiteral("TOTAL_PESO"), platform::GridTotal::Kind::Sum, kPeso, QString()},
+                     {QStringLiteral("TOTAL_QTDE"), platform::GridTotal::Kind::Sum, kVolumes, QString()}});
+    if (kind != Page::Inconsistentes)
+        grid->setTickedTotals({{QStringLiteral("SEQUENCIAL_PEDIDO"), platform::GridTotal::Kind::Count, QString(),
+                                QStringLiteral("Pedidos")},
+                               {QStringLiteral("TOTAL_PESO"), platform::GridTotal::Kind::Sum, kPeso, QStringLiteral("Peso")},
+                               {QStringLiteral("TOTAL_QTDE"), platform::GridTotal::Kind::Sum, kVolumes,
+                                QStringLiteral("Volumes")},
+                               {QStringLiteral("VALOR_TOTAL"), platform::GridTotal::Kind::Sum, kValor, QStringLiteral("Valor")}});
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     layout->addWidget(grid, 1);
-    layout->addWidget(selectionBar(kind));
+    QWidget* bar = selectionBar(kind);
+    layout->addWidget(bar);
+    command_bars::offerBarInMenu(grid->view(), static_cast<QFrame*>(bar));
     return page;
 }
 
@@ -143,6 +158,15 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::selectionBar(Page page)
             norva::runCommand([this, page, command] { (this->*command)(page); });
         });
     };
+    // What the red rows of the list mean, at the left end of its bar.
+    auto* legend = new QLabel(page == Page::Pendentes ? QStringLiteral("Em vermelho: pedido cancelado.")
+                                                      : QStringLiteral("Em vermelho: pedido cancelado ou reprovado."),
+                              bar);
+    legend->setObjectName(QStringLiteral("lblLegenda") + suffix);
+    QPalette red = legend->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    legend->setPalette(red);
+    static_cast<QHBoxLayout*>(bar->layout())->insertWidget(0, legend);
     add(QStringLiteral("btnSelecionarTodos"), QStringLiteral("Selecionar Todos"), command_icons::selecionarTodos(),
         &TF_IntegracaoPedidosRoteirizacao::SelecionarTodos);
     add(QStringLiteral("btnDesmarcarTodos"), QStringLiteral("Desmarcar Todos"), command_icons::desmarcarTodos(),
@@ -151,12 +175,17 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::selectionBar(Page page)
         &TF_IntegracaoPedidosRoteirizacao::InverterSelecao);
     add(QStringLiteral("btnExcel"), QStringLiteral("Gerar arquivo de Conferência no Excel"), command_icons::excel(),
         &TF_IntegracaoPedidosRoteirizacao::ExportarExcel);
+    add(QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"), command_icons::imprimir(),
+        &TF_IntegracaoPedidosRoteirizacao::Imprimir);
     if (page == Page::Pendentes) {
         QToolButton* check = barButton(bar, QStringLiteral("btnVerificar") + suffix,
                                        QStringLiteral("Verificar o que o layout recusará ou enviará errado"),
-                                       command_icons::localizar());
+                                       command_icons::verificar());
         check->setText(QStringLiteral("Verificar"));
         check->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // Wide enough for its caption beside the picture.
+        check->setMinimumSize(0, 28);
+        check->setMaximumSize(QWIDGETSIZE_MAX, 28);
         connect(check, &QToolButton::clicked, this,
                 [this] { norva::runCommand([this] { runOperation([this] { VerificarPendentes(); }); }); });
     }
@@ -172,6 +201,10 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildReturnPage(QWidget* page)
     QHeaderView* header = grdRetorno->view().horizontalHeader();
     header->setSectionResizeMode(grdRetorno->model().columnOf(QStringLiteral("INCONSISTENCIAS")), QHeaderView::Stretch);
     connect(&grdRetorno->view(), &QTableView::clicked, this, &TF_IntegracaoPedidosRoteirizacao::showInconsistencias);
+    connect(&grdRetorno->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            norva::runCommand([this] { m_routeReturns->VisualizarDetalhes(); });
+    });
 
     QFrame* bar = bottomBar(page, QStringLiteral("pnlBotoesRoteirizados"));
     QToolButton* details = barButton(bar, QStringLiteral("btnVisualizarDetalhes"), QStringLiteral("Visualizar Detalhes"),
@@ -187,6 +220,8 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildReturnPage(QWidget* page)
     });
     connect(btnVisualizarArquivoRetorno, &QToolButton::clicked, this,
             [this] { norva::runCommand([this] { m_routeReturns->VisualizarArquivoRetorno(); }); });
+
+    command_bars::offerBarInMenu(grdRetorno->view(), bar);
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -227,15 +262,45 @@ void TF_IntegracaoPedidosRoteirizacao::ExportarExcel(Page page)
     const db::Query* orders = m_console->orderDataset(page);
     if (!orders || !orders->isOpen() || orders->isEmpty())
         return;
-    ExportaGridExcel(grid(page)->view(), dialogs());
+    GridExportOptions options;
+    options.proposedName = exportFileName(page);
+    options.workbook.withoutCheckBoxes = true;
+    options.workbook.footer = grid(page)->footerCells();
+    ExportaGridExcel(grid(page)->view(), dialogs(), options);
 }
 
-void TF_IntegracaoPedidosRoteirizacao::ImprimirInconsistentes()
+QString TF_IntegracaoPedidosRoteirizacao::exportFileName(Page page) const
 {
-    const db::Query& inconsistent = Q_PedidosInconsistente();
-    if (!inconsistent.isOpen() || inconsistent.isEmpty()) {
-        dialogs().warning(QStringLiteral("ATENÇÃO! Não existem dados inconsistentes visíveis para a impressão"));
+    // The tab, the company as the list names it and the day, in characters every file system takes.
+    QString company = cmbEmpresa->currentText().simplified();
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|]"));
+    company.replace(unsafe, QStringLiteral("_"));
+    return QStringLiteral("%1 - %2 - %3.xlsx").arg(pageName(page), company, QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+}
+
+void TF_IntegracaoPedidosRoteirizacao::ImprimirInconsistentes() { Imprimir(Page::Inconsistentes); }
+
+void TF_IntegracaoPedidosRoteirizacao::Imprimir(Page page)
+{
+    const db::Query* orders = m_console->orderDataset(page);
+    if (!orders || !orders->isOpen() || orders->isEmpty()) {
+        dialogs().warning(page == Page::Inconsistentes
+                              ? QStringLiteral("ATENÇÃO! Não existem dados inconsistentes visíveis para a impressão")
+                              : QStringLiteral("ATENÇÃO! Não existem dados visíveis para a impressão"));
         return;
     }
-    platform::GridPrinter(grdInconsistentes->view(), caption()).preview(this, false);
+    printerOf(page).preview(this, false);
+}
+
+platform::GridPrinter TF_IntegracaoPedidosRoteirizacao::printerOf(Page page)
+{
+    platform::GridPrinter printer(grid(page)->view(), caption() + QStringLiteral(" - ") + pageName(page));
+    const QString day = QStringLiteral("dd/MM/yyyy");
+    printer.setHeading({QStringLiteral("Empresa: ") + cmbEmpresa->currentText().simplified(),
+                        QStringLiteral("Período: %1 a %2").arg(edtDataInicial->date().toString(day),
+                                                               edtDataFinal->date().toString(day)),
+                        QStringLiteral("Emitido em: ")
+                            + DataHoraServidor(m_console->session()).toString(QStringLiteral("dd/MM/yyyy hh:mm"))});
+    printer.setTotals(grid(page)->footerTexts());
+    return printer;
 }

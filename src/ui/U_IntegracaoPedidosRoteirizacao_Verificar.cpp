@@ -4,6 +4,7 @@
 #include "core/Dialogs.h"
 #include "db/Query.h"
 #include "routing_export/PreDispatchCheck.h"
+#include "ui/DatasetGrid.h"
 #include "ui/U_VerificacaoPedidos.h"
 
 void TF_IntegracaoPedidosRoteirizacao::VerificarPendentes()
@@ -28,7 +29,23 @@ void TF_IntegracaoPedidosRoteirizacao::VerificarPendentes()
         dialogs().information(QStringLiteral("Nenhum problema encontrado nos %1 pedido(s) selecionado(s).").arg(orders.size()));
         return;
     }
-    TF_VerificacaoPedidos window(findings, int(orders.size()), this);
+    // Fields the pending grid shows are named by its captions.
+    const auto caption = [this](const QString& field) -> QString {
+        const platform::DatasetModel& model = grdPendentes->model();
+        const int column = model.columnOf(field);
+        return column >= 0 && model.column(column).visible ? model.column(column).caption : QString();
+    };
+    TF_VerificacaoPedidos window(findings, int(orders.size()), caption, this);
+    connect(&window, &TF_VerificacaoPedidos::untickRequested, this, [this](const QList<qint64>& problems) {
+        db::Query& list = Q_Pedidos();
+        if (!list.isOpen())
+            return;
+        for (qint64 order : problems) {
+            const int row = list.locate(QStringLiteral("SEQUENCIAL_PEDIDO"), db::Value(order));
+            if (row >= 0)
+                list.setValue(row, QStringLiteral("SELECIONADO"), db::Value(qint64(0)));
+        }
+    });
     if (m_showCheck)
         m_showCheck(window);
     else

@@ -72,14 +72,16 @@ QString WorkbookExport::spreadsheetFormat(const QString& displayFormat, bool isD
     return code.replace(QStringLiteral("nn"), QStringLiteral("mm"), Qt::CaseInsensitive);
 }
 
-Workbook WorkbookExport::fromView(const QAbstractItemView& view, const QString& sheetName)
+Workbook WorkbookExport::fromView(const QAbstractItemView& view, const QString& sheetName, const Options& options)
 {
     Workbook workbook;
     Worksheet& sheet = workbook.addSheet(sheetName);
     const QAbstractItemModel* model = view.model();
     if (!model)
         return workbook;
-    const QList<int> columns = visibleViewColumns(view);
+    QList<int> columns = visibleViewColumns(view);
+    if (options.withoutCheckBoxes && model->rowCount() > 0)
+        columns.removeIf([model](int column) { return model->flags(model->index(0, column)) & Qt::ItemIsUserCheckable; });
     for (int i = 0; i < columns.size(); ++i) {
         sheet.setText(0, i, model->headerData(columns[i], Qt::Horizontal).toString(), true);
         const int pixels = columnPixels(view, columns[i]);
@@ -90,6 +92,15 @@ Workbook WorkbookExport::fromView(const QAbstractItemView& view, const QString& 
     for (int row = 0; row < rows; ++row)
         for (int i = 0; i < columns.size(); ++i)
             writeCell(sheet, row + 1, i, model->index(row, columns[i]));
+    for (const FooterCell& cell : options.footer) {
+        const int i = int(columns.indexOf(cell.column));
+        if (i < 0 || !cell.value.isValid())
+            continue;
+        if (isNumber(cell.value))
+            sheet.setNumber(rows + 1, i, cell.value.toDouble(), spreadsheetFormat(cell.format, false));
+        else
+            sheet.setText(rows + 1, i, cell.value.toString(), true);
+    }
     return workbook;
 }
 
@@ -101,9 +112,9 @@ void WorkbookExport::save(const Workbook& workbook, const QString& path, Format 
         XlsxWriter::save(workbook, path);
 }
 
-void WorkbookExport::exportView(const QAbstractItemView& view, const QString& path, Format format)
+void WorkbookExport::exportView(const QAbstractItemView& view, const QString& path, Format format, const Options& options)
 {
-    save(fromView(view, kSheetName), path, format);
+    save(fromView(view, kSheetName, options), path, format);
 }
 
 } // namespace platform

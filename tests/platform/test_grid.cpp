@@ -210,8 +210,8 @@ TEST_F(GridTest, SortsByTypedValuesNotByText)
 
 TEST_F(GridTest, FooterTotalsFollowEditsAndTheFilter)
 {
-    grid->setTotals({{QStringLiteral("TOTAL_PESO"), GridTotal::Kind::Sum, QStringLiteral("##,##0.00")},
-                     {QStringLiteral("SEQUENCIAL_PEDIDO"), GridTotal::Kind::Count, {}}});
+    grid->setTotals({{QStringLiteral("TOTAL_PESO"), GridTotal::Kind::Sum, QStringLiteral("##,##0.00"), {}},
+                     {QStringLiteral("SEQUENCIAL_PEDIDO"), GridTotal::Kind::Count, {}, {}}});
     EXPECT_EQ(grid->totalText(QStringLiteral("TOTAL_PESO")), QStringLiteral("1.754,25"));
     EXPECT_EQ(grid->totalText(QStringLiteral("SEQUENCIAL_PEDIDO")), QStringLiteral("Total: 5"));
 

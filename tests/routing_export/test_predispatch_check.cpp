@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QTableWidget>
+#include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -163,9 +165,68 @@ TEST_F(PreDispatchCheckTest, VerificarOnThePendingListShowsTheFindingsOfTheTicke
             shownRows << check->tblVerificacao->item(r, 0)->text() + u'\t' + check->tblVerificacao->item(r, 1)->text();
     });
     verificar->click();
-    EXPECT_TRUE(shownRows.contains(pedido + QStringLiteral("\tLATITUDE/LONGITUDE"))) << shownRows.join(u'\n').toStdString();
+    EXPECT_TRUE(shownRows.contains(pedido + QStringLiteral("\tCoordenadas"))) << shownRows.join(u'\n').toStdString();
     for (const QString& shown : shownRows)
         EXPECT_TRUE(shown.startsWith(pedido + u'\t')) << shown.toStdString();
+    window.reset();
+}
+
+// The findings name fields as the grid's captions do, and "Desmarcar pedidos com problemas" unticks the
+// orders that have findings, leaving the others ticked.
+TEST_F(PreDispatchCheckTest, VerificarNamesFieldsByCaptionAndUnticksTheOrdersWithProblems)
+{
+    platform::ScriptedDialogs dialogs;
+    dataModule().SetEmpresa(3);
+    auto window = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(session(), &dialogs);
+    window->show();
+    QApplication::processEvents();
+    window->B_Localizar->click();
+    db::Query& pending = window->Q_Pedidos();
+    ASSERT_GT(pending.rowCount(), 0);
+    for (int row = 0; row < pending.rowCount(); ++row)
+        pending.setValue(row, QStringLiteral("SELECIONADO"), 1);
+    const qint64 onManifest = pending.value(0, QStringLiteral("SEQUENCIAL_PEDIDO")).toInt();
+    exec(QStringLiteral("UPDATE norva_ven.pedido SET sequencial_romaneio = (SELECT min(sequencial_romaneio) FROM "
+                        "norva_ven.romaneio) WHERE sequencial_pedido = %1").arg(onManifest));
+
+    QStringList fields;
+    QList<qint64> problems;
+    window->setShowCheck([&](QDialog& shown) {
+        auto* check = qobject_cast<TF_VerificacaoPedidos*>(&shown);
+        ASSERT_NE(check, nullptr);
+        for (int r = 0; r < check->tblVerificacao->rowCount(); ++r)
+            fields << check->tblVerificacao->item(r, 1)->text();
+        problems = check->ordersWithFindings();
+        EXPECT_EQ(check->btnDesmarcarProblemas->text(), QStringLiteral("&Desmarcar pedidos com problemas"));
+        check->btnDesmarcarProblemas->click();
+    });
+    window->findChild<QToolButton*>(QStringLiteral("btnVerificarPendentes"))->click();
+    EXPECT_TRUE(fields.contains(QStringLiteral("Romaneio"))) << fields.join(u'\n').toStdString();
+    for (const QString& field : fields)
+        EXPECT_FALSE(field.contains(u'_')) << field.toStdString();
+    ASSERT_TRUE(problems.contains(onManifest));
+    for (int row = 0; row < pending.rowCount(); ++row) {
+        const qint64 order = pending.value(row, QStringLiteral("SEQUENCIAL_PEDIDO")).toInt();
+        EXPECT_EQ(pending.value(row, QStringLiteral("SELECIONADO")).toInt(), problems.contains(order) ? 0 : 1) << order;
+    }
+    window.reset();
+}
+
+TEST_F(PreDispatchCheckTest, RedRowsHaveALegendAndVerificarItsOwnPicture)
+{
+    platform::ScriptedDialogs dialogs;
+    dataModule().SetEmpresa(3);
+    auto window = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(session(), &dialogs);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lblLegendaPendentes"))->text(),
+              QStringLiteral("Em vermelho: pedido cancelado."));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lblLegendaEnviados"))->text(),
+              QStringLiteral("Em vermelho: pedido cancelado ou reprovado."));
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(20, 20).toImage(); };
+    const QIcon verificar = window->findChild<QToolButton*>(QStringLiteral("btnVerificarPendentes"))->icon();
+    EXPECT_FALSE(picture(verificar).isNull());
+    EXPECT_NE(picture(verificar), picture(window->B_Localizar->icon()));
     window.reset();
 }
 

@@ -1,14 +1,22 @@
 #include "db/Query.h"
 #include "ui/CommandRunner.h"
+#include "db/SharedRoutines.h"
 #include "db/U_Datamodule_Library.h"
 #include "ui/DatasetGrid.h"
 #include "ui/GridFilterProxy.h"
 #include "ui/InitialLoadConsole.h"
 #include "core/ScriptedDialogs.h"
+#include "ui/CommandBars.h"
+#include "ui/RouteReturns.h"
+#include "ui/U_ConsultaClienteSefazMultiSelecao.h"
+#include "ui/U_RoteirizadosDetalhes.h"
+#include "ui/U_VisualizarArquivoRetorno.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
 #include "support/RecordingHandOff.h"
 #include "support/TestDatabase.h"
+#include "support/PdfText.h"
+#include "support/XlsReadBack.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,8 +25,13 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QFontInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QMouseEvent>
+#include <QSettings>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QTabWidget>
@@ -41,11 +54,14 @@ protected:
     {
         DatabaseTest::SetUp();
         norva::setErrorHandler([this](const std::exception& error) { m_errors << norva::messageOf(error); });
+        // The test run keeps settings in its own temporary folder; each test starts from none.
+        rememberedSettings().clear();
     }
 
     void TearDown() override
     {
         m_window.reset();
+        rememberedSettings().clear();
         norva::setErrorHandler({});
         EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
         DatabaseTest::TearDown();
@@ -86,6 +102,11 @@ protected:
         const QString folder = QStringLiteral(NORVA_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);
         EXPECT_TRUE(window.grab().save(folder + u'/' + name));
+    }
+
+    static QSettings rememberedSettings()
+    {
+        return {QSettings::IniFormat, QSettings::UserScope, QStringLiteral("norva"), QStringLiteral("norva-routing")};
     }
 
     platform::ScriptedDialogs m_dialogs;
@@ -178,6 +199,7 @@ TEST_F(RoutingWindowTest, ChangingCompanyFollowsItsLayout)
         {1, "Integração Pedidos Roteirizador", "&Gerar", false, false, false},
         {4, "Integração Pedidos Ravex 2.0", "Enviar", true, true, true},
         {2, "Integração Pedidos - Visilog", "&Gerar", true, true, false},
+        {6, "Integração Roteirização", "&Gerar", false, false, false}, // no parameters row
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.caption);
@@ -258,6 +280,260 @@ TEST_F(RoutingWindowTest, ChangingCompanyEmptiesTheListsAndGerarFollowsTheChosen
     EXPECT_EQ(recorded.calls.size(), 1);
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("REMESSA_PEDIDO*")}, QDir::Files).size(), 1);
     EXPECT_EQ(registered(90016), 1);
+}
+
+// Sent from the window, the closing message says how many orders went, where and in which files, and how
+// many the registration check blocked on the way; the confirmation says how many will go.
+TEST_F(RoutingWindowTest, DispatchNamesWhatWentWhereAndWhatTheCheckBlocked)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    db::Query update(session(), QStringLiteral("UPDATE norva_ven.parametros SET caminho_gravacao_arquivo_exp = :pasta"));
+    update.bind(QStringLiteral("pasta"), folder.path());
+    update.execute();
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    db::Query& pending = window.Q_Pedidos();
+    const int sent = pending.locate(QStringLiteral("SEQUENCIAL_PEDIDO"), db::Value(qint64(90016)));
+    ASSERT_GE(sent, 0);
+    const int blocked = sent == 0 ? 1 : 0;
+    ASSERT_LT(blocked, pending.rowCount());
+    pending.setValue(sent, QStringLiteral("SELECIONADO"), 1);
+    pending.setValue(blocked, QStringLiteral("SELECIONADO"), 1);
+    pending.setValue(blocked, QStringLiteral("CONSULTA_SEFAZ"), 1);
+    // The check's verdict on the customer of the second order: blocked, so it leaves the selection.
+    TF_ConsultaClienteSefazMultiSelecao::setModalRunner(
+        [&](TF_ConsultaClienteSefazMultiSelecao&) { pending.setValue(blocked, QStringLiteral("SELECIONADO"), 0); });
+    window.B_Gerar->click();
+    TF_ConsultaClienteSefazMultiSelecao::setModalRunner({});
+
+    const QStringList questions = m_dialogs.texts(platform::ScriptedDialogs::Kind::Question);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.first(), QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os "
+                                                "pedidos selecionados?\n\nPedidos a enviar: 1"));
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3);
+    const QStringList messages = m_dialogs.texts(platform::ScriptedDialogs::Kind::Information);
+    ASSERT_EQ(messages.size(), 1);
+    const QStringList lines = messages.first().split(u'\n');
+    EXPECT_EQ(lines.value(0), QStringLiteral("Arquivos gerados com sucesso!"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("Pedidos enviados: 1"));
+    EXPECT_EQ(lines.value(3), QStringLiteral("Pasta: ") + QDir::toNativeSeparators(folder.path()));
+    EXPECT_EQ(lines.value(4), QStringLiteral("Arquivos:"));
+    QStringList named = lines.mid(5, 3);
+    for (QString& name : named)
+        name = name.trimmed();
+    named.sort();
+    EXPECT_EQ(named, files);
+    EXPECT_EQ(lines.value(8), QStringLiteral("Pedidos movidos para \"Inconsistentes\" pela consulta à SEFAZ: 1"));
+}
+
+// Beside the footer's totals of what is shown, the totals of the ticked orders the view shows.
+TEST_F(RoutingWindowTest, TickedOrdersHaveTheirOwnTotals)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    db::Query& pending = window.Q_Pedidos();
+    ASSERT_GE(pending.rowCount(), 3);
+    platform::DatasetGrid& grid = *window.grdPendentes;
+    const auto expected = [&](const QList<int>& rows) {
+        double peso = 0, volumes = 0, valor = 0;
+        for (int row : rows) {
+            peso += pending.value(row, "TOTAL_PESO").toDouble();
+            volumes += pending.value(row, "TOTAL_QTDE").toDouble();
+            valor += pending.value(row, "VALOR_TOTAL").toDouble();
+        }
+        return QStringLiteral("Marcados — Pedidos: %1 | Peso: %2 | Volumes: %3 | Valor: %4")
+            .arg(rows.size())
+            .arg(platform::DatasetModel::displayText(db::Value(peso), "##,##0.00"),
+                 platform::DatasetModel::displayText(db::Value(volumes), "##,##0"),
+                 platform::DatasetModel::displayText(db::Value(valor), "##,##0.00"));
+    };
+    EXPECT_EQ(grid.tickedTotalsText(), expected({}));
+    pending.setValue(0, "SELECIONADO", 1);
+    pending.setValue(2, "SELECIONADO", 1);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.tickedTotalsText(), expected({0, 2}));
+    EXPECT_NE(pending.value(0, "VALOR_TOTAL").toDouble(), 0.0);
+    // A ticked order the filter hides is out of both totals.
+    grid.filterEdit().setText(pending.value(0, "RAZAO_SOCIAL").toString());
+    QApplication::processEvents();
+    const QList<int> shown = window.viewRows(Page::Pendentes);
+    ASSERT_TRUE(shown.contains(0));
+    ASSERT_FALSE(shown.contains(2));
+    EXPECT_EQ(grid.tickedTotalsText(), expected({0}));
+    EXPECT_EQ(grid.totalText("SEQUENCIAL_PEDIDO"), QStringLiteral("Total: %1").arg(shown.size()));
+    EXPECT_TRUE(grid.findChild<QLabel*>("lblMarcados")->isVisible());
+    EXPECT_TRUE(window.grdInconsistentes->tickedTotalsText().isEmpty()); // nothing is ticked there
+}
+
+// Space ticks the current row, Shift+click ticks from the last row ticked to the one clicked.
+TEST_F(RoutingWindowTest, SpaceAndShiftClickTickRows)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    db::Query& pending = window.Q_Pedidos();
+    ASSERT_GE(pending.rowCount(), 4);
+    QTableView& view = window.grdPendentes->view();
+    const QList<int> rows = window.viewRows(Page::Pendentes);
+    const auto ticks = [&] {
+        QList<int> ticked;
+        for (int i = 0; i < rows.size(); ++i)
+            ticked << pending.value(rows[i], "SELECIONADO").toInt();
+        return ticked;
+    };
+    view.setFocus();
+    pending.setCurrentRow(rows[0]);
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_EQ(ticks().mid(0, 4), (QList<int>{1, 0, 0, 0}));
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_EQ(ticks().mid(0, 4), (QList<int>{0, 0, 0, 0}));
+
+    pending.setCurrentRow(rows[1]);
+    QTest::keyClick(&view, Qt::Key_Space);
+    const int column = window.grdPendentes->model().columnOf("RAZAO_SOCIAL");
+    const QRect cell = view.visualRect(view.model()->index(3, column));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, cell.center());
+    EXPECT_EQ(ticks().mid(0, 4), (QList<int>{0, 1, 1, 1}));
+    EXPECT_EQ(pending.currentRow(), rows[3]);
+    for (int i = 4; i < rows.size(); ++i)
+        EXPECT_EQ(ticks()[i], 0) << i;
+}
+
+// The right-click menu of each grid offers the commands of the bar under it.
+TEST_F(RoutingWindowTest, RightClickOffersTheBottomBarsCommands)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    struct Case {
+        const char* bar;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {"pnlBotoesPendentes", {"Selecionar Todos", "Desmarcar Todos", "Inverter Seleção",
+                                "Gerar arquivo de Conferência no Excel", "Verificar"}},
+        {"pnlBotoesEnviados", {"Selecionar Todos", "Desmarcar Todos", "Inverter Seleção",
+                               "Gerar arquivo de Conferência no Excel"}},
+        {"pnlBotoesInconsistentes", {"Imprimir"}},
+        {"pnlBotoesRoteirizados", {"Visualizar Detalhes", "Excluir Rota", "Visualizar Arquivo de Retorno"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bar);
+        std::unique_ptr<QMenu> menu(command_bars::barMenu(&child<QFrame>(QString::fromLatin1(c.bar)), m_window.get()));
+        QStringList items;
+        for (QAction* action : menu->actions())
+            items << action->text();
+        for (const QString& item : c.items)
+            EXPECT_TRUE(items.contains(item)) << item.toStdString() << " in " << items.join(", ").toStdString();
+    }
+    // Asked for on the pending rows, the menu pops up there and its items run the commands.
+    QTableView& view = window.grdPendentes->view();
+    emit view.viewport()->customContextMenuRequested(QPoint(10, 10));
+    QMenu* popup = view.viewport()->findChild<QMenu*>("pnlBotoesPendentesMenu");
+    ASSERT_NE(popup, nullptr);
+    for (QAction* action : popup->actions())
+        if (action->objectName() == "btnSelecionarTodosPendentes")
+            action->trigger();
+    popup->close();
+    for (int row = 0; row < window.Q_Pedidos().rowCount(); ++row)
+        EXPECT_EQ(window.Q_Pedidos().value(row, "SELECIONADO").toInt(), 1) << row;
+}
+
+TEST_F(RoutingWindowTest, DoubleClickOnARoutedRowOpensItsDetails)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.edtDataInicial->setDate(QDate::currentDate().addDays(-360));
+    window.pcPedidos->setCurrentWidget(window.tsRoteirizados);
+    window.B_Localizar->click();
+    ASSERT_GT(window.qryRetorno().rowCount(), 0);
+    QStringList shown;
+    window.routeReturns().setShowModal([&](QDialog& opened) { shown << opened.windowTitle(); });
+    QApplication::processEvents();
+    QTableView& view = window.grdRetorno->view();
+    const QRect cell = view.visualRect(view.model()->index(0, window.grdRetorno->model().columnOf("ID_RETORNO_ROTEIRIZADOR")));
+    ASSERT_TRUE(cell.isValid());
+    emit view.doubleClicked(view.indexAt(cell.center()));
+    EXPECT_EQ(shown, QStringList{"Pedidos Detalhes"});
+}
+
+TEST_F(RoutingWindowTest, EscAsksBeforeTheWindowCloses)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.activateWindow();
+    m_dialogs.answer(false);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(m_dialogs.texts(platform::ScriptedDialogs::Kind::Question), QStringList{"Deseja fechar a tela?"});
+    m_dialogs.answer(true);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
+
+// Size, column widths and sort order come back for the same user the next time the window opens.
+TEST_F(RoutingWindowTest, SizeWidthsAndSortOrderAreRemembered)
+{
+    {
+        TF_IntegracaoPedidosRoteirizacao& window = show(3);
+        window.B_Localizar->click();
+        platform::DatasetGrid& grid = *window.grdPendentes;
+        grid.view().setColumnWidth(grid.model().columnOf("RAZAO_SOCIAL"), 211);
+        grid.view().sortByColumn(grid.model().columnOf("TOTAL_PESO"), Qt::DescendingOrder);
+        window.resize(1010, 640);
+        m_window.reset();
+    }
+    QSettings saved = rememberedSettings();
+    const QString user = "F_IntegracaoPedidosRoteirizacao/" + UsuarioAtual(session());
+    EXPECT_TRUE(saved.contains(user + "/tamanho")) << saved.allKeys().join(", ").toStdString();
+    EXPECT_EQ(saved.value(user + "/grdPendentes/larguras/RAZAO_SOCIAL").toInt(), 211);
+
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    EXPECT_EQ(window.size(), QSize(1010, 640));
+    window.B_Localizar->click();
+    QApplication::processEvents();
+    platform::DatasetGrid& grid = *window.grdPendentes;
+    EXPECT_EQ(grid.view().columnWidth(grid.model().columnOf("RAZAO_SOCIAL")), 211);
+    const QHeaderView* header = grid.view().horizontalHeader();
+    EXPECT_EQ(header->sortIndicatorSection(), grid.model().columnOf("TOTAL_PESO"));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    const QList<int> rows = window.viewRows(Page::Pendentes);
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_GE(window.Q_Pedidos().value(rows[0], "TOTAL_PESO").toDouble(), window.Q_Pedidos().value(rows[1], "TOTAL_PESO").toDouble());
+}
+
+// A date typed whole into a period editor, as dd/mm/aaaa, is the date of the period.
+TEST_F(RoutingWindowTest, PeriodEditorsTakeATypedDate)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    struct Case {
+        QDateEdit* editor;
+        const char* typed;
+        QDate date;
+    };
+    const Case cases[] = {
+        {window.edtDataInicial, "05/03/2026", QDate(2026, 3, 5)},
+        {window.edtDataFinal, "22/11/2026", QDate(2026, 11, 22)},
+        {window.edtDataInicial, "01012025", QDate(2025, 1, 1)},
+        {window.edtDataFinal, "7/2/26", QDate(2026, 2, 7)},
+        {window.edtDataFinal, "31/02/2026", QDate(2026, 2, 7)}, // no such day: the date stays
+        {window.edtDataFinal, "22/11/2026", QDate(2026, 11, 22)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.editor->setFocus();
+        c.editor->selectAll();
+        QTest::keyClicks(c.editor, QString::fromLatin1(c.typed));
+        QTest::keyClick(c.editor, Qt::Key_Tab);
+        EXPECT_EQ(c.editor->date(), c.date);
+    }
+    EXPECT_EQ(window.console().periodStart(), QDate(2025, 1, 1));
+    EXPECT_EQ(window.console().periodEnd(), QDate(2026, 11, 22));
+
+    // Digits typed into the month section still change the month alone.
+    window.edtDataFinal->setFocus();
+    window.edtDataFinal->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(window.edtDataFinal, "03");
+    QTest::keyClick(window.edtDataFinal, Qt::Key_Tab);
+    EXPECT_EQ(window.edtDataFinal->date(), QDate(2026, 3, 22));
 }
 
 TEST_F(RoutingWindowTest, SelectionButtonsActOnTheFilteredView)
@@ -352,6 +628,100 @@ TEST_F(RoutingWindowTest, ExcelAndPrintWithRows)
     EXPECT_TRUE(m_dialogs.texts(platform::ScriptedDialogs::Kind::Warning).isEmpty());
 }
 
+// The check export offers a name of tab, company and day, leaves out the check boxes and ends with the
+// footer's totals.
+TEST_F(RoutingWindowTest, CheckExportOffersANameAndEndsWithTheTotals)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    db::Query& pending = window.Q_Pedidos();
+    ASSERT_GT(pending.rowCount(), 1);
+    pending.setValue(0, "SELECIONADO", 1);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("conferencia.xls");
+    m_dialogs.chooseFile(path);
+    child<QToolButton>("btnExcelPendentes").click();
+    EXPECT_EQ(m_dialogs.proposedNames(),
+              QStringList{QStringLiteral("Pendentes - %1 - %2.xlsx")
+                              .arg(window.cmbEmpresa->currentText().simplified(), QDate::currentDate().toString("dd-MM-yyyy"))});
+    EXPECT_FALSE(m_dialogs.proposedNames().first().contains(u'/'));
+
+    FreexlBook book(path);
+    ASSERT_EQ(book.status(), FREEXL_OK);
+    const auto [rows, columns] = book.select(0);
+    const int shown = int(window.viewRows(Page::Pendentes).size());
+    ASSERT_EQ(rows, unsigned(shown + 2));
+    EXPECT_EQ(columns, 12u); // the visible columns but the check box
+    EXPECT_EQ(book.cell(0, 0).text, QStringLiteral("Pedido"));
+    EXPECT_EQ(book.cell(0, 9).text, QStringLiteral("Peso"));
+    EXPECT_EQ(book.cell(1, 0).number, pending.value(window.viewRows(Page::Pendentes).first(), "SEQUENCIAL_PEDIDO").toDouble());
+    double peso = 0, volumes = 0;
+    for (int row = 0; row < pending.rowCount(); ++row) {
+        peso += pending.value(row, "TOTAL_PESO").toDouble();
+        volumes += pending.value(row, "TOTAL_QTDE").toDouble();
+    }
+    const unsigned last = rows - 1;
+    EXPECT_EQ(book.cell(last, 0).text, QStringLiteral("Total: %1").arg(shown));
+    EXPECT_NEAR(book.cell(last, 9).number, peso, 1e-6);
+    EXPECT_NEAR(book.cell(last, 10).number, volumes, 1e-6);
+    EXPECT_EQ(book.cell(last, 1).type, FREEXL_CELL_NULL);
+}
+
+// Every page of a printout names the company, the period, the day and its number; the table ends with
+// the grid's totals and its dates and numbers are printed whole. "Pendentes" and "Enviados" print too.
+TEST_F(RoutingWindowTest, PrintoutCarriesHeadingTotalsAndWholeColumns)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.B_Localizar->click();
+    db::Query& pending = window.Q_Pedidos();
+    ASSERT_GT(pending.rowCount(), 0);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("pendentes.pdf");
+    const int pages = window.printerOf(Page::Pendentes).printToPdf(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList texts = testsupport::pdfTexts(file.readAll());
+    const auto has = [&](const QString& text) { return texts.contains(text); };
+    const QString day = QStringLiteral("dd/MM/yyyy");
+    EXPECT_TRUE(has("Integração Pedidos Pathfind - Pendentes")) << texts.mid(0, 12).join(" | ").toStdString();
+    EXPECT_TRUE(has("Empresa: " + window.cmbEmpresa->currentText().simplified()));
+    EXPECT_TRUE(has(QStringLiteral("Período: %1 a %2").arg(window.edtDataInicial->date().toString(day),
+                                                            window.edtDataFinal->date().toString(day))));
+    EXPECT_FALSE(texts.filter(QRegularExpression("^Emitido em: " + QDate::currentDate().toString(day).replace("/", "\\/")
+                                                 + " \\d\\d:\\d\\d$")).isEmpty());
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_TRUE(has(QStringLiteral("Página %1 de %2").arg(page).arg(pages))) << page;
+    EXPECT_EQ(texts.count("Pedido"), pages); // the captions on every page
+    platform::DatasetGrid& grid = *window.grdPendentes;
+    EXPECT_TRUE(has(grid.totalText("SEQUENCIAL_PEDIDO")));
+    EXPECT_TRUE(has(grid.totalText("TOTAL_PESO")));
+    EXPECT_TRUE(has(grid.totalText("TOTAL_QTDE")));
+    for (int row = 0; row < pending.rowCount(); ++row) {
+        EXPECT_TRUE(has(pending.value(row, "DATA_EMISSAO").toDateTime().date().toString(day))) << row;
+        EXPECT_TRUE(has(QString::number(pending.value(row, "SEQUENCIAL_PEDIDO").toInt()))) << row;
+    }
+
+    for (QWidget* page : {window.tsPendentes, window.tsEnviados}) {
+        window.pcPedidos->setCurrentWidget(page);
+        window.B_Localizar->click();
+        child<QToolButton>(QStringLiteral("btnImprimir") + page->objectName().mid(2)).click();
+        QPrintPreviewDialog* preview = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<QPrintPreviewDialog*>(top); candidate && candidate->isVisible())
+                preview = candidate;
+        ASSERT_NE(preview, nullptr) << page->objectName().toStdString();
+        preview->close();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(m_dialogs.texts(platform::ScriptedDialogs::Kind::Warning).isEmpty());
+
+    show(6); // nothing listed: a warning, no preview
+    m_window->B_Localizar->click();
+    child<QToolButton>("btnImprimirPendentes").click();
+    EXPECT_EQ(m_dialogs.texts(platform::ScriptedDialogs::Kind::Warning),
+              QStringList{"ATENÇÃO! Não existem dados visíveis para a impressão"});
+}
+
 TEST_F(RoutingWindowTest, SentOrdersOfCancelledStatusAreRedUnlessHighlighted)
 {
     TF_IntegracaoPedidosRoteirizacao& window = show(3);
@@ -443,6 +813,51 @@ TEST_F(RoutingWindowTest, ViewFileButtonFollowsTheReturnRow)
     EXPECT_EQ(popup->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(popup->toPlainText(), returns.value(0, "INCONSISTENCIAS").toString());
     popup->close();
+}
+
+// Where no program of the desktop opens the stored return file, the module shows it read-only, in a
+// fixed-width type, its bytes read as windows-1252, and "Salvar como…" writes those bytes unchanged.
+TEST_F(RoutingWindowTest, StoredReturnFileIsShownInTheModuleWhenNothingElseOpensIt)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(3);
+    window.edtDataInicial->setDate(QDate::currentDate().addDays(-360));
+    window.pcPedidos->setCurrentWidget(window.tsRoteirizados);
+    window.B_Localizar->click();
+    db::Query& returns = window.qryRetorno();
+    ASSERT_GT(returns.rowCount(), 0);
+    const QByteArray bytes("00001 CA\xC7" "ADOR  S\xC3" "O\r\n00002 A\xE7\xFA" "car\r\n");
+    db::Query update(session(), QStringLiteral("UPDATE norva_ven.retorno_roteirizador SET arquivo = :arquivo, "
+                                               "nome_arquivo = 'rota.txt' WHERE id_retorno_roteirizador = :id"));
+    update.bind(QStringLiteral("arquivo"), db::Value(bytes));
+    update.bind(QStringLiteral("id"), returns.value(0, "ID_RETORNO_ROTEIRIZADOR"));
+    update.execute();
+    window.B_Localizar->click();
+    returns.setCurrentRow(returns.locate("NOME_ARQUIVO", db::Value(QStringLiteral("rota.txt"))));
+    ASSERT_GE(returns.currentRow(), 0);
+
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("copia.txt");
+    m_dialogs.chooseFile(saved);
+    QString text;
+    bool readOnly = false, fixedPitch = false;
+    window.routeReturns().setOpenFile([](const QString&) { return false; }); // no program for it
+    window.routeReturns().setShowModal([&](QDialog& shown) {
+        auto* viewer = qobject_cast<TF_VisualizarArquivoRetorno*>(&shown);
+        ASSERT_NE(viewer, nullptr);
+        text = viewer->memArquivo->toPlainText();
+        readOnly = viewer->memArquivo->isReadOnly();
+        fixedPitch = QFontInfo(viewer->memArquivo->font()).fixedPitch();
+        EXPECT_EQ(viewer->btnSalvarComo->text(), QStringLiteral("&Salvar como…"));
+        viewer->btnSalvarComo->click();
+    });
+    child<QToolButton>("btnVisualizarArquivoRetorno").click();
+    EXPECT_EQ(text, QStringLiteral("00001 CAÇADOR  SÃO\n00002 Açúcar\n"));
+    EXPECT_TRUE(readOnly);
+    EXPECT_TRUE(fixedPitch);
+    EXPECT_EQ(m_dialogs.proposedNames(), QStringList{"rota.txt"});
+    QFile copy(saved);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), bytes);
 }
 
 TEST_F(RoutingWindowTest, ProgressPanelShowsWhileDriven)

@@ -70,7 +70,7 @@ TEST_F(VisilogDispatchTest, PendingOrdersGoToTheOrderWorkbookAndUnsentCustomersT
     openDemoConsole(2);
     select({90021, 90022});
     ASSERT_TRUE(gerar()) << m_dialogs.last().toStdString();
-    EXPECT_EQ(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("Arquivo gerado com sucesso!")});
+    EXPECT_EQ(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("Arquivos gerados com sucesso!")});
 
     const QString pedidos = only(QStringLiteral("PED"));
     const QString clientes = only(QStringLiteral("CLI"));
@@ -176,7 +176,7 @@ TEST_P(VisilogTakenNameTest, AWorkbookOfTheSameSecondIsNeverReplaced)
     EXPECT_NE(clientes, takenName);
     EXPECT_EQ(firstColumn(path(pedidos)), QStringList{QStringLiteral("90021")});
     EXPECT_EQ(firstColumn(path(clientes)), QStringList{QStringLiteral("A")});
-    EXPECT_EQ(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("Arquivo gerado com sucesso!")});
+    EXPECT_EQ(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("Arquivos gerados com sucesso!")});
     // No temporary file is left.
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
