@@ -38,6 +38,8 @@ public:
     db::Session& database() { return m_session; }
     MonitoringLog& log() { return m_log; }
     net::HttpClient& client() { return m_client; }
+    // The monitoring service of the layout, as messages name it ("Ravex").
+    QString serviceName() const;
 
     void exibirLog(const QString& text, LogColour colour) { m_log.line(text, colour); }
 
