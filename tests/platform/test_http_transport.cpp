@@ -1,5 +1,6 @@
 #include "core/Error.h"
 #include "net/HttpClient.h"
+#include "support/Mutations.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QFile>
@@ -368,6 +369,45 @@ TEST(HttpClientTransport, AProxyThatAsksForCredentials)
             EXPECT_FALSE(message.contains(QStringLiteral("errada-x9")) || message.contains(QStringLiteral("s3gredo")));
             EXPECT_EQ(server->requests().size(), seen);
         }
+    }
+}
+
+// Mutated answers: each is a response or a norva::Error without the request's secrets, within the
+// bound, and the next request still gets its own answer whole.
+TEST(HttpClientTransport, MutatedAnswersFailCleanlyAndMisplaceNothing)
+{
+    const NoProxies noProxies;
+    const QByteArray json = "{\"success\":true,\"data\":1006}";
+    const QByteArray valid[] = {
+        ok(json, "Set-Cookie: sessao=abc; Path=/\r\n"),
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Type: application/json; charset=utf-8\r\n\r\n5;x=y\r\n{\"a\":\r\n"
+        "3\r\n1}\n\r\n0\r\nX-T: 1\r\n\r\n",
+        "HTTP/1.1 100 Continue\r\n\r\n" + ok(gzipped(json), "Content-Encoding: gzip\r\n"),
+        "HTTP/1.1 302 Found\r\nLocation: /destino?x=1\r\nContent-Length: 0\r\n\r\n",
+    };
+    QByteArray answer;
+    ScriptedServer server([&](const SeenRequest& request) {
+        if (request.target == "/a")
+            return Answer{answer, true};
+        return Answer{ok("{\"proximo\":\"" + request.target + "\"}"), false};
+    });
+    testsupport::Mutator mutator(20261218);
+    for (int round = 0; round < 400; ++round) {
+        answer = mutator.mutate(valid[round % std::size(valid)]);
+        net::HttpClient client(QStringLiteral("do teste"), 3000);
+        client.setRedirects(net::HttpClient::Redirects::SameOrigin);
+        client.setMaximumBytes(4096);
+        net::HttpRequest request = post(server.url(QStringLiteral("/a")), "{\"senha\":\"s3gredo\"}");
+        request.setBearerAuthorization(QStringLiteral("tk-s3gredo"));
+        try {
+            const net::HttpResponse response = client.send(request);
+            EXPECT_GE(response.status, 100) << round;
+            EXPECT_LE(response.body.size(), 4096) << round;
+        } catch (const norva::Error& error) {
+            EXPECT_FALSE(error.message().isEmpty()) << round;
+            EXPECT_FALSE(error.message().contains(QStringLiteral("s3gredo"))) << round;
+        }
+        EXPECT_EQ(client.send(post(server.url(QStringLiteral("/depois")), "{}")).body, "{\"proximo\":\"/depois\"}") << round;
     }
 }
 
