@@ -86,8 +86,9 @@ struct CurlSession::Transfer {
     }
 };
 
-// The sockets and the timer libcurl asks to be watched while one exchange runs. Notifiers libcurl lets
-// go are only disabled: it may do so from inside their own signal.
+// The sockets and the timer libcurl asks to be watched. Notifiers of a socket libcurl lets go are
+// disabled; those of a closed socket wait for the next exchange to go, since libcurl may close it from
+// inside their own signal.
 struct CurlSession::Wait {
     struct Watch {
         std::unique_ptr<QSocketNotifier> read;
@@ -98,23 +99,34 @@ struct CurlSession::Wait {
     QTimer timer;
     std::map<int, Watch> watches;
     std::vector<std::unique_ptr<QSocketNotifier>> retired;
+    bool running = false;
     bool done = false;
     CURLcode result = CURLE_OK;
 
-    void retire(std::unique_ptr<QSocketNotifier>& notifier)
+    void retire(int socket)
     {
-        if (!notifier)
+        const auto found = watches.find(socket);
+        if (found == watches.end())
             return;
-        notifier->setEnabled(false);
-        retired.push_back(std::move(notifier));
+        for (std::unique_ptr<QSocketNotifier>* notifier : {&found->second.read, &found->second.write}) {
+            if (*notifier) {
+                (*notifier)->setEnabled(false);
+                retired.push_back(std::move(*notifier));
+            }
+        }
+        watches.erase(found);
     }
 };
 
-CurlSession::CurlSession()
+CurlSession::CurlSession() : m_wait(std::make_unique<Wait>())
 {
     initialiseOnce();
     m_easy = curl_easy_init();
     openMulti();
+    m_wait->timer.setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the peer is owed its full time.
+    m_wait->timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_wait->timer, &QTimer::timeout, &m_wait->loop, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
 }
 
 void CurlSession::openMulti()
@@ -134,8 +146,9 @@ int CurlSession::onOpen(void* session, int socket, int)
 
 int CurlSession::onClose(void* session, int socket)
 {
-    std::vector<int>& kept = static_cast<CurlSession*>(session)->m_kept;
-    kept.erase(std::remove(kept.begin(), kept.end(), socket), kept.end());
+    auto* self = static_cast<CurlSession*>(session);
+    self->m_kept.erase(std::remove(self->m_kept.begin(), self->m_kept.end(), socket), self->m_kept.end());
+    self->m_wait->retire(socket);
     return ::close(socket);
 }
 
@@ -162,14 +175,12 @@ CurlSession::~CurlSession()
 
 int CurlSession::onSocket(CURL*, int socket, int what, void* session, void*)
 {
-    Wait* wait = static_cast<CurlSession*>(session)->m_wait;
-    if (!wait)
-        return 0;
-    Wait::Watch& watch = wait->watches[socket];
     auto* self = static_cast<CurlSession*>(session);
+    Wait::Watch& watch = self->m_wait->watches[socket];
     const auto watchFor = [&](std::unique_ptr<QSocketNotifier>& notifier, QSocketNotifier::Type type, bool wanted, int flag) {
         if (!wanted) {
-            wait->retire(notifier);
+            if (notifier)
+                notifier->setEnabled(false);
             return;
         }
         if (!notifier) {
@@ -182,82 +193,97 @@ int CurlSession::onSocket(CURL*, int socket, int what, void* session, void*)
     const bool remove = what == CURL_POLL_REMOVE;
     watchFor(watch.read, QSocketNotifier::Read, !remove && (what & CURL_POLL_IN), CURL_CSELECT_IN);
     watchFor(watch.write, QSocketNotifier::Write, !remove && (what & CURL_POLL_OUT), CURL_CSELECT_OUT);
-    if (remove)
-        wait->watches.erase(socket);
     return 0;
 }
 
 int CurlSession::onTimer(CURLM*, long milliseconds, void* session)
 {
-    Wait* wait = static_cast<CurlSession*>(session)->m_wait;
-    if (!wait)
-        return 0;
+    QTimer& timer = static_cast<CurlSession*>(session)->m_wait->timer;
     if (milliseconds < 0)
-        wait->timer.stop();
+        timer.stop();
     else
-        wait->timer.start(int(std::min<long>(milliseconds, 24L * 3600 * 1000)));
+        timer.start(int(std::min<long>(milliseconds, 24L * 3600 * 1000)));
     return 0;
 }
 
 void CurlSession::act(int socket, int flags)
 {
-    Wait* wait = m_wait;
-    if (!wait || wait->done)
+    Wait& wait = *m_wait;
+    if (!wait.running || wait.done)
         return;
     int running = 0;
     curl_multi_socket_action(m_multi, curl_socket_t(socket), flags, &running);
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == m_easy) {
-            wait->result = message->data.result;
-            wait->done = true;
+            wait.result = message->data.result;
+            wait.done = true;
         }
     }
-    if (wait->done)
-        wait->loop.quit();
+    if (wait.done)
+        wait.loop.quit();
 }
 
-CurlReply CurlSession::exchange(const CurlRequest& request)
+// What stays from one exchange to the next is set once; a new proxy or authority file starts afresh,
+// since libcurl's own defaults come back only with a reset.
+void CurlSession::configure(const CurlRequest& request)
 {
-    Transfer transfer{request, {}};
-    closeConnectionsWithUnaskedBytes();
+    if (m_configured && request.proxy == m_proxy && request.caFile == m_caFile)
+        return;
     CURL* easy = m_easy;
     curl_easy_reset(easy);
-    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &CurlSession::onOpen);
-    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
-    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &CurlSession::onClose);
-    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
-    char problem[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, problem);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.constData());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     // The target goes exactly as the address has it.
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, request.timeoutMilliseconds)));
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &CurlSession::onOpen);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &CurlSession::onClose);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::beforeRequest);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::header);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
     if (!request.proxy.isEmpty())
         curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.constData());
     if (!request.caFile.isEmpty()) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, request.caFile.constData());
         curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO, request.caFile.constData());
     }
+    m_proxy = request.proxy;
+    m_caFile = request.caFile;
+    m_configured = true;
+}
 
+CurlReply CurlSession::exchange(const CurlRequest& request)
+{
+    Transfer transfer{request, {}};
+    Wait& wait = *m_wait;
+    wait.retired.clear();
+    closeConnectionsWithUnaskedBytes();
+    configure(request);
+    CURL* easy = m_easy;
+    char problem[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, problem);
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.constData());
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, request.timeoutMilliseconds)));
     if (request.method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
     } else if (request.sendsBody) {
         // A small body goes in one write with the headers. libcurl could send it again from there:
         // beforeRequest is what stops a second sending.
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.constData());
-        if (request.method != "POST")
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.constData());
-    } else if (request.method != "GET") {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method == "POST" ? nullptr : request.method.constData());
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method == "GET" ? nullptr : request.method.constData());
     }
 
     curl_slist* headers = nullptr;
@@ -265,24 +291,23 @@ CurlReply CurlSession::exchange(const CurlRequest& request)
         headers = curl_slist_append(headers, line.constData());
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, &curl_slist_free_all);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::beforeRequest);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::header);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
 
-    Wait wait;
-    wait.timer.setSingleShot(true);
-    // A coarse timer may fire up to 5% early; the peer is owed its full time.
-    wait.timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&wait.timer, &QTimer::timeout, &wait.loop, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
-    m_wait = &wait;
+    wait.done = false;
+    wait.result = CURLE_OK;
+    wait.running = true;
     curl_multi_add_handle(m_multi, easy);
     while (!wait.done)
         wait.loop.exec(QEventLoop::ExcludeUserInputEvents);
     curl_multi_remove_handle(m_multi, easy);
-    m_wait = nullptr;
+    wait.running = false;
+    wait.timer.stop();
+    // Nothing of this exchange may reach the next: the pointers go with it.
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
 
     CurlReply& reply = transfer.reply;
     reply.code = int(wait.result);

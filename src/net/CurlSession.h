@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -63,13 +64,19 @@ private:
     static int onClose(void* session, int socket);
     void act(int socket, int flags);
     void openMulti();
+    void configure(const CurlRequest& request);
     void closeConnectionsWithUnaskedBytes();
 
     CURLM* m_multi = nullptr;
     CURL* m_easy;
-    Wait* m_wait = nullptr;
+    // The watchers of sockets and timer, kept from one exchange to the next as the connections are.
+    std::unique_ptr<Wait> m_wait;
     // The sockets of libcurl's connections: between exchanges, every one is idle.
     std::vector<int> m_kept;
+    // What the transfer handle was last set up for: a change sets it up anew.
+    bool m_configured = false;
+    QByteArray m_proxy;
+    QByteArray m_caFile;
 };
 
 } // namespace net

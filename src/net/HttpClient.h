@@ -53,7 +53,8 @@ struct HttpResponse {
 
 // One outside service reached over HTTP/1.1 through libcurl, one connection kept alive per origin
 // (scheme, host, port), through the proxy the environment names (http_proxy, https_proxy, no_proxy),
-// answers in gzip or deflate decoded. The answer is waited for in the calling thread, in a local event
+// answers in gzip or deflate decoded, certificates checked against the system's authorities and those
+// of SSL_CERT_FILE. The answer is waited for in the calling thread, in a local event
 // loop that repaints the windows but takes no user input; the time-out counts for the whole answer,
 // redirects included, so a peer that drips it cannot stretch it. By default redirects are not
 // followed: a redirect would carry credentials elsewhere, so it comes back as its 3xx answer. A client

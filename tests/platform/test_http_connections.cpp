@@ -3,6 +3,7 @@
 #include "support/ScriptedHttpServer.h"
 
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -321,6 +322,26 @@ TEST(HttpClientConnections, HeadersThatWouldSplitTheRequestAreRefusedUnsent)
         }
     }
     EXPECT_EQ(server.connections(), 0);
+}
+
+// The wait delivers timers and sockets but nothing may start a second request on the client meanwhile.
+TEST(HttpClientConnections, NothingReentersTheWait)
+{
+    QString nested;
+    ScriptedServer server([](const SeenRequest&) { return Answer{ok("{}")}; });
+    net::HttpClient client(QStringLiteral("do teste"), 5000);
+    QTimer::singleShot(0, [&] {
+        try {
+            client.send(post(server.url(QStringLiteral("/b")), "{}"));
+            nested = QStringLiteral("<sent>");
+        } catch (const norva::Error& error) {
+            nested = error.message();
+        }
+    });
+    EXPECT_EQ(client.send(post(server.url(QStringLiteral("/a")), "{}")).body, "{}");
+    EXPECT_EQ(nested, QStringLiteral("Requisição do teste recusada: outra ainda aguarda resposta."));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].target, "/a");
 }
 
 } // namespace
