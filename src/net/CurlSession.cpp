@@ -299,6 +299,8 @@ CurlReply CurlSession::exchange(const CurlRequest& request)
     wait.result = CURLE_OK;
     wait.running = true;
     curl_multi_add_handle(m_multi, easy);
+    // Sent at once on a kept connection, rather than on the next turn of the loop.
+    act(CURL_SOCKET_TIMEOUT, 0);
     while (!wait.done)
         wait.loop.exec(QEventLoop::ExcludeUserInputEvents);
     curl_multi_remove_handle(m_multi, easy);
