@@ -16,7 +16,12 @@ QByteArray encoded(const QString& value) { return QUrl::toPercentEncoding(value)
 
 } // namespace
 
-DocumentManagerClient::DocumentManagerClient() = default;
+DocumentManagerClient::DocumentManagerClient()
+    : m_client(std::make_unique<net::HttpClient>(QStringLiteral("do gerenciador de documentos"), DefaultReadTimeout))
+{
+    m_client->setMaximumBytes(MaximumAnswerBytes);
+}
+
 DocumentManagerClient::~DocumentManagerClient() = default;
 
 QUrl DocumentManagerClient::queryUrl(const DocumentManagerRequest& request)
@@ -32,6 +37,7 @@ QString DocumentManagerClient::get(const DocumentManagerRequest& request)
 {
     net::HttpRequest httpRequest;
     httpRequest.url = queryUrl(request);
+    httpRequest.service = QStringLiteral("gerenciador de documentos");
     if (!httpRequest.url.isValid() || httpRequest.url.host().isEmpty())
         throw norva::Error(QStringLiteral("Endereço inválido do gerenciador de documentos: %1").arg(request.address));
     httpRequest.headers = {
@@ -42,9 +48,8 @@ QString DocumentManagerClient::get(const DocumentManagerRequest& request)
         // Sent with the first request: the manager does not challenge.
         {"Authorization", basicAuthorization(request.usuario, request.senha)},
     };
-    net::HttpClient client(QStringLiteral("do gerenciador de documentos"), m_readTimeout);
-    client.setMaximumBytes(MaximumAnswerBytes);
-    const net::HttpResponse response = client.send(httpRequest);
+    m_client->setTimeout(m_readTimeout);
+    const net::HttpResponse response = m_client->send(httpRequest);
     // A redirect would carry the credentials elsewhere; it counts as a failure like any other status.
     if (!response.ok())
         throw norva::Error(QStringLiteral("HTTP %1 %2").arg(response.status).arg(response.reason).trimmed());

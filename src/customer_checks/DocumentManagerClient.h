@@ -4,6 +4,10 @@
 #include <QUrl>
 #include <memory>
 
+namespace net {
+class HttpClient;
+}
+
 // One registration query as the document manager expects it.
 struct DocumentManagerRequest {
     QString address;     // scheme, host and port, without a trailing slash
@@ -16,7 +20,7 @@ struct DocumentManagerRequest {
 };
 
 // Sends the registration query to the document manager and waits for the answer, the windows
-// repainting while it is on its way.
+// repainting while it is on its way. Its one client keeps the connection for every query it sends.
 class DocumentManagerClient {
 public:
     static constexpr int DefaultReadTimeout = 12000;
@@ -40,4 +44,5 @@ public:
 
 private:
     int m_readTimeout = DefaultReadTimeout;
+    std::unique_ptr<net::HttpClient> m_client;
 };

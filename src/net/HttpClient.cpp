@@ -1,16 +1,19 @@
 #include "net/HttpClient.h"
 
 #include "core/Error.h"
-#include "net/HttpConnection.h"
-#include "net/HttpReplyReader.h"
+#include "net/CurlSession.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
+#include <curl/curl.h>
+
 #include <algorithm>
+#include <limits>
 
 namespace net {
 
@@ -94,7 +97,8 @@ QByteArray bearerAuthorization(const QString& token)
 }
 
 HttpClient::HttpClient(QString peerName, int timeoutMilliseconds)
-    : m_peerName(std::move(peerName)), m_timeout(timeoutMilliseconds), m_cookies(std::make_unique<QNetworkCookieJar>())
+    : m_peerName(std::move(peerName)), m_timeout(timeoutMilliseconds), m_cookies(std::make_unique<QNetworkCookieJar>()),
+      m_curl(std::make_unique<CurlSession>())
 {
 }
 
@@ -117,24 +121,14 @@ int effectivePort(const QUrl& url)
     return url.port(defaultPort(url));
 }
 
-// Framing is ours: a caller's own length or connection header would contradict it.
+// Framing is libcurl's: a caller's own length or connection header would contradict it.
 bool isFramingHeader(const QByteArray& name)
 {
-    for (const char* framing : {"Content-Length", "Transfer-Encoding", "Connection"}) {
+    for (const char* framing : {"Content-Length", "Transfer-Encoding", "Connection", "Expect"}) {
         if (name.compare(framing, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
-}
-
-QByteArray hostHeader(const QUrl& url)
-{
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':'))
-        host = '[' + host + ']';
-    if (effectivePort(url) != defaultPort(url))
-        host += ':' + QByteArray::number(effectivePort(url));
-    return host;
 }
 
 QByteArray cookieHeader(const QNetworkCookieJar& jar, const QUrl& url)
@@ -148,32 +142,37 @@ QByteArray cookieHeader(const QNetworkCookieJar& jar, const QUrl& url)
     return header;
 }
 
-// The jar's cookies take the place of a caller's own Cookie header, as in Qt Network.
-QByteArray requestMessage(const HttpRequest& request, const QByteArray& cookies)
+bool hasHeader(const HttpRequest& request, const char* name)
 {
-    // Path and query exactly as encoded in the address: decoding them could change their meaning.
-    QByteArray target = request.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-    if (!target.startsWith('/'))
-        target.prepend('/');
-    QByteArray message = request.method + ' ' + target + " HTTP/1.1\r\n";
-    if (request.header("Host").isEmpty())
-        message += "Host: " + hostHeader(request.url) + "\r\n";
+    return std::any_of(request.headers.begin(), request.headers.end(),
+                       [&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+// The header lines as libcurl takes them. The jar's cookies take the place of a caller's own Cookie
+// header, as in Qt Network; libcurl's own defaults the peers never saw (Accept, a form content type,
+// Expect) are left out.
+QList<QByteArray> headerLines(const HttpRequest& request, const QByteArray& cookies)
+{
+    QList<QByteArray> lines;
     for (const auto& [name, value] : request.headers) {
-        if (!isFramingHeader(name) && (cookies.isEmpty() || name.compare("Cookie", Qt::CaseInsensitive) != 0))
-            message += name + ": " + value + "\r\n";
+        if (isFramingHeader(name) || (!cookies.isEmpty() && name.compare("Cookie", Qt::CaseInsensitive) == 0))
+            continue;
+        // "Name:" alone would tell libcurl to drop the header.
+        lines.append(value.isEmpty() ? name + ';' : name + ": " + value);
     }
     if (!cookies.isEmpty())
-        message += "Cookie: " + cookies + "\r\n";
+        lines.append("Cookie: " + cookies);
     // The agent Qt Network named, which the peers have always seen; some front ends refuse a request
     // that names none.
-    if (request.header("User-Agent").isEmpty())
-        message += "User-Agent: Mozilla/5.0\r\n";
-    // Callers put a body on some GETs too; a bodiless GET says nothing about length.
-    if (!request.body.isEmpty() || (request.method != "GET" && request.method != "HEAD"))
-        message += "Content-Length: " + QByteArray::number(request.body.size()) + "\r\n";
-    message += "Connection: keep-alive\r\n\r\n";
-    message += request.body;
-    return message;
+    if (!hasHeader(request, "User-Agent"))
+        lines.append("User-Agent: Mozilla/5.0");
+    if (!hasHeader(request, "Accept"))
+        lines.append("Accept:");
+    if (!hasHeader(request, "Content-Type"))
+        lines.append("Content-Type:");
+    lines.append("Expect:");
+    lines.append("Connection: keep-alive");
+    return lines;
 }
 
 bool isFieldValue(const QByteArray& value)
@@ -194,18 +193,23 @@ bool isRedirect(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// Where a redirect points, resolved against the address asked; empty when it names no place.
-QUrl redirectTarget(const QUrl& from, const HttpReplyReader& reply)
+QByteArray headerOf(const CurlReply& reply, const char* name)
 {
-    if (!isRedirect(reply.status()))
-        return {};
-    for (const auto& [name, value] : reply.headers()) {
-        if (name.compare("Location", Qt::CaseInsensitive) != 0)
-            continue;
-        const QUrl location = QUrl::fromEncoded(value);
-        return value.isEmpty() || !location.isValid() ? QUrl() : from.resolved(location);
+    for (const auto& [headerName, value] : reply.headers) {
+        if (headerName.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
     }
     return {};
+}
+
+// Where a redirect points, resolved against the address asked; empty when it names no place.
+QUrl redirectTarget(const QUrl& from, const CurlReply& reply)
+{
+    if (!isRedirect(reply.status))
+        return {};
+    const QByteArray value = headerOf(reply, "Location");
+    const QUrl location = QUrl::fromEncoded(value);
+    return value.isEmpty() || !location.isValid() ? QUrl() : from.resolved(location);
 }
 
 bool isSameOrigin(const QUrl& from, const QUrl& to)
@@ -227,6 +231,57 @@ void redirect(HttpRequest& request, int status, const QUrl& target)
         return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0
             || header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
     });
+}
+
+QByteArray environment(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        const QByteArray value = qgetenv(name);
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+// The proxy the environment names for the scheme, upper-case names included; no_proxy is libcurl's to
+// read.
+QByteArray proxyFor(const QUrl& url)
+{
+    return isHttps(url) ? environment({"https_proxy", "HTTPS_PROXY"}) : environment({"http_proxy", "HTTP_PROXY"});
+}
+
+QString origin(const QUrl& url)
+{
+    return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+// libcurl's words, with nothing of a proxy's credentials left in them.
+QString withoutSecrets(QString text, const QUrl& proxy)
+{
+    for (const QString& secret : {proxy.password(QUrl::FullyDecoded), proxy.password(QUrl::FullyEncoded), proxy.userInfo()}) {
+        if (secret.size() > 0)
+            text.replace(secret, QStringLiteral("***"));
+    }
+    return text;
+}
+
+// "Ravex (https://host:port)", or the origin alone for a request that names no service.
+QString serviceOf(const HttpRequest& request)
+{
+    return request.service.isEmpty() ? QStringLiteral("em %1").arg(origin(request.url))
+                                     : QStringLiteral("%1 (%2)").arg(request.service, origin(request.url));
+}
+
+QString proxyRefusal(const HttpRequest& request)
+{
+    return QStringLiteral("O proxy recusou a requisição ao serviço %1: pede credenciais (HTTP 407).").arg(serviceOf(request));
+}
+
+// Bodiless reads may go again on a new connection when a kept one died unanswered; anything else may
+// have acted at the peer.
+bool mayResend(const HttpRequest& request)
+{
+    return request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD");
 }
 
 } // namespace
@@ -265,58 +320,99 @@ HttpResponse HttpClient::send(const HttpRequest& request)
 {
     checkAddress(request.url);
     checkHeaders(request);
+    // The wait runs an event loop: nothing it delivers may start a second request on this client.
+    if (m_busy)
+        throw norva::Error(QStringLiteral("Requisição %1 recusada: outra ainda aguarda resposta.").arg(m_peerName));
+    m_busy = true;
+    const auto idle = qScopeGuard([this] { m_busy = false; });
     const QDeadlineTimer deadline(m_timeout, Qt::PreciseTimer);
     HttpRequest current = request;
     for (int redirects = 0;; ++redirects) {
-        const HttpReplyReader reply = exchange(current, deadline);
+        const CurlReply reply = exchange(current, deadline);
         const QUrl target = m_redirects == Redirects::SameOrigin ? redirectTarget(current.url, reply) : QUrl();
         if (target.isEmpty()) {
             HttpResponse response;
-            response.status = reply.status();
-            response.reason = reply.reason();
-            response.contentType = reply.header("Content-Type");
-            response.body = reply.body();
+            response.status = reply.status;
+            response.reason = QString::fromLatin1(reply.reason);
+            response.contentType = headerOf(reply, "Content-Type");
+            response.body = reply.body;
             return response;
         }
-        if (!isSameOrigin(current.url, target) || redirects >= MaximumRedirects)
+        if (!isSameOrigin(current.url, target))
             throw norva::Error(QStringLiteral("Redirecionamento %1 recusado: só é seguido dentro do mesmo endereço.").arg(m_peerName));
-        redirect(current, reply.status(), target);
+        if (redirects >= MaximumRedirects)
+            throw norva::Error(QStringLiteral("Redirecionamento %1 recusado: laço de redirecionamentos (mais de %2 seguidos).")
+                                   .arg(m_peerName)
+                                   .arg(MaximumRedirects));
+        redirect(current, reply.status, target);
     }
 }
 
-HttpReplyReader HttpClient::exchange(const HttpRequest& request, const QDeadlineTimer& deadline)
+CurlReply HttpClient::exchange(const HttpRequest& request, const QDeadlineTimer& deadline)
 {
-    const QUrl& url = request.url;
-    const bool encrypted = isHttps(url);
-    const QString host = url.host(QUrl::FullyEncoded);
-    const quint16 port = quint16(effectivePort(url));
-    std::unique_ptr<HttpConnection>& connection =
-        m_connections[(encrypted ? QStringLiteral("https://") : QStringLiteral("http://")) + host + u':' + QString::number(port)];
-    if (!connection)
-        connection = std::make_unique<HttpConnection>(encrypted, host, port);
-    const QByteArray message = requestMessage(request, cookieHeader(*m_cookies, url));
-    HttpConnection::Exchange exchange = connection->exchange(message, m_maximumBytes, deadline);
-    const HttpReplyReader& reply = exchange.reply;
-    if (reply.complete()) {
-        for (const auto& [name, value] : reply.headers()) {
-            if (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
-                m_cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(value), url);
-        }
-        return std::move(exchange.reply);
-    }
-    if (reply.failure() == HttpReplyReader::Failure::TooLarge)
-        throw norva::Error(QStringLiteral("Resposta %1 maior que %2 bytes: recusada.").arg(m_peerName).arg(m_maximumBytes));
-    if (exchange.timedOut)
+    const qint64 left = deadline.remainingTime();
+    if (left == 0)
         throw norva::Error(QStringLiteral("Tempo de leitura esgotado (%1 ms) aguardando a resposta %2.").arg(m_timeout).arg(m_peerName));
-    if (reply.failure() == HttpReplyReader::Failure::Malformed)
-        throw norva::Error(QStringLiteral("Resposta %1 inválida: %2.").arg(m_peerName, reply.problem()));
-    // Without a status there was no answer at all: refused connection, name, TLS.
-    if (reply.failed() && reply.status() == 0)
-        throw norva::Error(exchange.socketError);
-    // An answer cut off after its status is no answer either.
-    if (reply.failed())
-        throw norva::Error(QStringLiteral("Resposta %1 interrompida: %2.").arg(m_peerName, reply.problem()));
-    throw norva::Error(QStringLiteral("Espera pela resposta %1 interrompida.").arg(m_peerName));
+    CurlRequest curl;
+    curl.url = request.url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    curl.method = request.method;
+    curl.headerLines = headerLines(request, cookieHeader(*m_cookies, request.url));
+    curl.body = request.body;
+    // Callers put a body on some GETs too; a bodiless GET says nothing about length.
+    curl.sendsBody = !request.body.isEmpty() || (request.method != "GET" && request.method != "HEAD");
+    curl.mayResend = mayResend(request);
+    curl.proxy = proxyFor(request.url);
+    curl.caFile = qgetenv("SSL_CERT_FILE");
+    curl.timeoutMilliseconds = left < 0 ? std::numeric_limits<int>::max() : left;
+    curl.maximumBodyBytes = m_maximumBytes;
+    const CurlReply reply = m_curl->exchange(curl);
+    if (reply.outcome != CurlReply::Outcome::Complete)
+        fail(request, reply);
+    // Only a proxy asks for proxy credentials: the request never went past it.
+    if (reply.status == 407)
+        throw norva::Error(proxyRefusal(request));
+    for (const auto& [name, value] : reply.headers) {
+        if (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
+            m_cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(value), request.url);
+    }
+    return reply;
+}
+
+void HttpClient::fail(const HttpRequest& request, const CurlReply& reply) const
+{
+    using Outcome = CurlReply::Outcome;
+    const QString service = serviceOf(request);
+    const QString problem = withoutSecrets(reply.problem, QUrl(QString::fromUtf8(proxyFor(request.url))));
+    switch (reply.outcome) {
+    case Outcome::TimedOut:
+        throw norva::Error(QStringLiteral("Tempo de leitura esgotado (%1 ms) aguardando a resposta %2.").arg(m_timeout).arg(m_peerName));
+    case Outcome::TooLarge:
+        throw norva::Error(QStringLiteral("Resposta %1 maior que %2 bytes: recusada.").arg(m_peerName).arg(m_maximumBytes));
+    case Outcome::ResendRefused:
+        throw norva::Error(QStringLiteral("A conexão com o serviço %1 caiu antes da resposta; o serviço pode ter recebido a "
+                                          "requisição, que não foi enviada de novo.")
+                               .arg(service));
+    case Outcome::Complete:
+    case Outcome::Failed:
+        break;
+    }
+    // A proxy may answer its 407 and drop the connection while the body is still on its way.
+    if (reply.status == 407)
+        throw norva::Error(proxyRefusal(request));
+    // An answer had begun: it was cut off, or its framing is broken.
+    const bool cutOff = reply.code == CURLE_PARTIAL_FILE || (reply.code == CURLE_RECV_ERROR && !problem.contains(QLatin1String("chunk")));
+    if (reply.status > 0 && cutOff)
+        throw norva::Error(QStringLiteral("Resposta %1 interrompida: %2.").arg(m_peerName, problem));
+    if (reply.status > 0)
+        throw norva::Error(QStringLiteral("Resposta %1 inválida: %2.").arg(m_peerName, problem));
+    if (reply.requestStarted && (reply.code == CURLE_GOT_NOTHING || reply.code == CURLE_RECV_ERROR || reply.code == CURLE_SEND_ERROR
+                                 || reply.code == CURLE_PARTIAL_FILE))
+        throw norva::Error(QStringLiteral("A conexão com o serviço %1 caiu sem resposta (%2); o serviço pode ter recebido a "
+                                          "requisição, que não foi enviada de novo.")
+                               .arg(service, problem));
+    if (reply.requestStarted && (reply.code == CURLE_WEIRD_SERVER_REPLY || reply.code == CURLE_UNSUPPORTED_PROTOCOL))
+        throw norva::Error(QStringLiteral("Resposta %1 inválida: %2.").arg(m_peerName, problem));
+    throw norva::Error(QStringLiteral("Não foi possível comunicar com o serviço %1: %2.").arg(service, problem));
 }
 
 } // namespace net

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -14,14 +13,16 @@ class QNetworkCookieJar;
 
 namespace net {
 
-class HttpConnection;
-class HttpReplyReader;
+class CurlSession;
+struct CurlReply;
 
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // The service named when it cannot be reached ("Ravex", "gerenciador de documentos").
+    QString service;
 
     // Replaces a header of the same name (names compared without regard to case).
     void setHeader(const QByteArray& name, const QByteArray& value);
@@ -50,12 +51,15 @@ struct HttpResponse {
     QString text() const;
 };
 
-// One outside service reached over HTTP/1.1, one connection kept alive per origin (scheme, host,
-// port). The answer is waited for in the calling thread, in a local event loop that repaints the
-// windows but takes no user input; the time-out counts for the whole answer, redirects included, so a
-// peer that drips it cannot stretch it. By default redirects are not followed: a redirect would carry
-// credentials elsewhere, so it comes back as its 3xx answer. A client may follow them within the
-// same scheme, host and port; a redirect elsewhere is then a failure.
+// One outside service reached over HTTP/1.1 through libcurl, one connection kept alive per origin
+// (scheme, host, port), through the proxy the environment names (http_proxy, https_proxy, no_proxy),
+// answers in gzip or deflate decoded, certificates checked against the system's authorities and those
+// of SSL_CERT_FILE. The answer is waited for in the calling thread, in a local event
+// loop that repaints the windows but takes no user input; the time-out counts for the whole answer,
+// redirects included, so a peer that drips it cannot stretch it. By default redirects are not
+// followed: a redirect would carry credentials elsewhere, so it comes back as its 3xx answer. A client
+// may follow them within the same scheme, host and port; a redirect elsewhere is then a failure. A
+// request that may have reached the peer is never sent a second time by the client itself.
 class HttpClient {
 public:
     // Where a peer may be reached: anywhere, or over https with verified certificates and over plain
@@ -80,8 +84,9 @@ public:
     void setRedirects(Redirects redirects) { m_redirects = redirects; }
 
     // The answer, whatever its status; norva::Error when there is none (refused address, connection,
-    // TLS, time-out, an answer too large, cut off or malformed, a header with a line break). Messages
-    // never carry the request's headers or body.
+    // TLS, proxy, time-out, an answer too large, cut off or malformed, a header with a line break, a
+    // connection lost after the request may have arrived). Messages never carry the request's headers
+    // or body, nor a proxy's credentials.
     HttpResponse send(const HttpRequest& request);
 
     static bool isLoopback(const QUrl& url);
@@ -89,7 +94,8 @@ public:
 private:
     void checkAddress(const QUrl& url) const;
     void checkHeaders(const HttpRequest& request) const;
-    HttpReplyReader exchange(const HttpRequest& request, const QDeadlineTimer& deadline);
+    CurlReply exchange(const HttpRequest& request, const QDeadlineTimer& deadline);
+    [[noreturn]] void fail(const HttpRequest& request, const CurlReply& reply) const;
 
     QString m_peerName;
     int m_timeout;
@@ -98,8 +104,9 @@ private:
     Redirects m_redirects = Redirects::Refuse;
     // Cookies the services set are sent back to them, as Qt Network's own jar does.
     std::unique_ptr<QNetworkCookieJar> m_cookies;
-    // Keyed by origin, as "https://host:443".
-    std::map<QString, std::unique_ptr<HttpConnection>> m_connections;
+    // Keeps the connections, one per origin.
+    std::unique_ptr<CurlSession> m_curl;
+    bool m_busy = false;
 };
 
 } // namespace net

@@ -30,6 +30,14 @@ std::string utf8(const QString& text)
 
 QString dateText(const QDate& date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
 
+// Kept for the module's life, so that one connection carries every call of a run.
+net::HttpClient& sharedClient()
+{
+    static net::HttpClient client(kPeer, TimeoutMilliseconds);
+    client.setTransport(net::HttpClient::Transport::HttpsOrLoopback);
+    return client;
+}
+
 } // namespace
 
 Access readInstallation(db::Session& session)
@@ -128,8 +136,9 @@ QString getRotasPer(const Access& access, const QDate& inicio, const QDate& fim,
         {"SOAPAction", ('"' + Namespace + kOperation + '"').toUtf8()},
     };
     request.body = envelope(seacAut(access), dateText(inicio), dateText(fim));
-    net::HttpClient client(kPeer, timeoutMilliseconds);
-    client.setTransport(net::HttpClient::Transport::HttpsOrLoopback);
+    request.service = QStringLiteral("Visilog");
+    net::HttpClient& client = sharedClient();
+    client.setTimeout(timeoutMilliseconds);
     const net::HttpResponse response = client.send(request);
     return semPrefixo(resultado(response.status, response.body));
 }

@@ -88,6 +88,7 @@ bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& r
     net::HttpRequest request;
     request.method = "POST";
     request.url = QUrl(credentials.recurso.trimmed());
+    request.service = serviceName();
     QString loggedRequest; // the body with the password left out
     if (ravex) {
         request.setFormBody({{QStringLiteral("password"), credentials.senha},

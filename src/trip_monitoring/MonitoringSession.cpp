@@ -39,6 +39,21 @@ bool MonitoringSession::writeCallLog(CallLogEntry entry)
     return GravaLogIntegracao(m_session, entry);
 }
 
+QString MonitoringSession::serviceName() const
+{
+    switch (m_layout) {
+    case MonitoringLayout::Ravex:
+        return QStringLiteral("Ravex");
+    case MonitoringLayout::Trafegus:
+        return QStringLiteral("Trafegus");
+    case MonitoringLayout::PathFind:
+        return QStringLiteral("PathFind");
+    case MonitoringLayout::Nenhum:
+        break;
+    }
+    return QStringLiteral("de monitoramento");
+}
+
 void MonitoringSession::refuse(const QString& recurso, const QString& identificador, const QString& message)
 {
     m_fields.vStatusCode = 999;
@@ -81,6 +96,7 @@ bool MonitoringSession::call(const MonitoringCall& description)
     const QString url = callUrl(resource.recurso, description);
     request.method = description.method;
     request.url = QUrl(url);
+    request.service = serviceName();
     request.setJsonBody(description.body);
     if (!m_authorization.isEmpty())
         request.setHeader("Authorization", m_authorization);

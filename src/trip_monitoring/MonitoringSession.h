@@ -39,6 +39,8 @@ public:
     db::Session& database() { return m_session; }
     MonitoringLog& log() { return m_log; }
     net::HttpClient& client() { return m_client; }
+    // The monitoring service of the layout, as messages name it ("Ravex").
+    QString serviceName() const;
 
     // A line of the log, any secret of the session's calls left out, at most kLineCharacters long.
     void exibirLog(const QString& text, LogColour colour);

@@ -1,5 +1,8 @@
 #include "core/Error.h"
+#include "customer_checks/DocumentManagerClient.h"
 #include "net/HttpClient.h"
+#include "routing_export/U_RoterizacaoVisilogWS.h"
+#include "support/ScriptedHttpServer.h"
 
 #include <httplib.h>
 #include <gtest/gtest.h>
@@ -75,6 +78,56 @@ TEST(HttpClientRedirects, FollowedOnlyWithinTheSameOrigin)
 
     server.stop();
     thread.join();
+}
+
+// The document manager and Visilog clients keep their connection from one call to the next, and
+// name their service when it cannot be reached.
+TEST(HttpClientCallers, DocumentManagerAndVisilogKeepOneConnection)
+{
+    using testsupport::Answer;
+    using testsupport::SeenRequest;
+    const QByteArray soap = R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">)"
+                            R"(<soap:Body><getRotasPerResponse xmlns="http://tempuri.org/"><getRotasPerResult>[]</getRotasPerResult>)"
+                            R"(</getRotasPerResponse></soap:Body></soap:Envelope>)";
+    testsupport::ScriptedServer server([&](const SeenRequest& request) {
+        return Answer{request.method == "POST" ? testsupport::ok(soap) : testsupport::ok("<retConsCad><cStat>111</cStat></retConsCad>")};
+    });
+    const QString address = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+
+    DocumentManagerClient manager;
+    DocumentManagerRequest query{address, QStringLiteral("g1"), QStringLiteral("1"), QStringLiteral("u"), QStringLiteral("s3gredo"),
+                                 QStringLiteral("2"), QStringLiteral("SP")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(manager.get(query).contains(QStringLiteral("111")));
+    EXPECT_EQ(server.connections(), 1);
+
+    const visilog_ws::Access access{address, 1, QStringLiteral("u"), QStringLiteral("s3gredo")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(visilog_ws::getRotasPer(access, QDate(2026, 12, 1), QDate(2026, 12, 14)), QStringLiteral("[]"));
+    EXPECT_EQ(server.connections(), 2);
+    EXPECT_EQ(server.requests().size(), 6);
+
+    struct NameCase {
+        const char* name;
+        std::function<void()> call;
+        QString start;
+    };
+    const NameCase cases[] = {
+        {"document manager", [&] { query.address = QStringLiteral("http://127.0.0.1:1"); manager.get(query); },
+         QStringLiteral("Não foi possível comunicar com o serviço gerenciador de documentos (http://127.0.0.1:1): ")},
+        {"Visilog", [&] { visilog_ws::getRotasPer({QStringLiteral("http://127.0.0.1:1"), 1, {}, QStringLiteral("s3gredo")}, {}, {}); },
+         QStringLiteral("Não foi possível comunicar com o serviço Visilog (http://127.0.0.1:1): ")},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "no error";
+        } catch (const norva::Error& error) {
+            EXPECT_TRUE(error.message().startsWith(c.start)) << error.message().toStdString();
+            EXPECT_FALSE(error.message().contains(QStringLiteral("s3gredo")));
+        }
+    }
 }
 
 } // namespace

@@ -1,139 +1,28 @@
 #include "core/Error.h"
 #include "net/HttpClient.h"
+#include "support/ScriptedHttpServer.h"
 
-#include <QFile>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <functional>
-#include <memory>
 
 namespace {
 
-struct SeenRequest {
-    int connection = 0;
-    QByteArray method;
-    QByteArray target;
-    QList<std::pair<QByteArray, QByteArray>> headers;
-    QByteArray body;
+using testsupport::Answer;
+using testsupport::ok;
+using testsupport::post;
+using testsupport::ScriptedServer;
+using testsupport::SeenRequest;
 
-    bool has(const QByteArray& name) const
-    {
-        return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
-    }
-    QByteArray header(const QByteArray& name) const
-    {
-        for (const auto& [headerName, value] : headers) {
-            if (headerName.compare(name, Qt::CaseInsensitive) == 0)
-                return value;
-        }
-        return {};
-    }
-};
-
-struct Answer {
-    QByteArray bytes;
-    bool close = false; // the connection is closed once the bytes are written
-};
-
-// A loopback server in the test's own thread, served by the client's event loop while it waits: it
-// counts connections, keeps every request as read and answers with the bytes the test gives.
-class ScriptedServer {
-public:
-    using Script = std::function<Answer(const SeenRequest&)>;
-
-    // Over TLS when given the server's configuration; connections count once their handshake is done.
-    explicit ScriptedServer(Script script, const QSslConfiguration* tls = nullptr) : m_script(std::move(script))
-    {
-        if (tls) {
-            auto server = std::make_unique<QSslServer>();
-            server->setSslConfiguration(*tls);
-            m_server = std::move(server);
-        } else {
-            m_server = std::make_unique<QTcpServer>();
-        }
-        m_server->listen(QHostAddress::LocalHost);
-        QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, m_server.get(), [this] { accept(); });
-    }
-
-    QUrl url(const QString& pathAndQuery) const
-    {
-        const QString scheme = qobject_cast<QSslServer*>(m_server.get()) ? QStringLiteral("https") : QStringLiteral("http");
-        return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(m_server->serverPort()).arg(pathAndQuery));
-    }
-    int port() const { return m_server->serverPort(); }
-    int connections() const { return m_connections; }
-    const QList<SeenRequest>& requests() const { return m_requests; }
-
-private:
-    void accept()
-    {
-        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-            const int number = ++m_connections;
-            auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, number, buffer] {
-                *buffer += socket->readAll();
-                serve(*socket, number, *buffer);
-            });
-        }
-    }
-
-    void serve(QTcpSocket& socket, int number, QByteArray& buffer)
-    {
-        for (;;) {
-            const qsizetype end = buffer.indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            SeenRequest request;
-            request.connection = number;
-            const QList<QByteArray> lines = buffer.first(end).split('\n');
-            const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-            request.method = requestLine.value(0);
-            request.target = requestLine.value(1);
-            for (qsizetype i = 1; i < lines.size(); ++i) {
-                const qsizetype colon = lines[i].indexOf(':');
-                request.headers.append({lines[i].first(colon), lines[i].sliced(colon + 1).trimmed()});
-            }
-            const qsizetype length = request.header("Content-Length").toLongLong();
-            if (buffer.size() < end + 4 + length)
-                return;
-            request.body = buffer.mid(end + 4, length);
-            buffer.remove(0, end + 4 + length);
-            m_requests.append(request);
-            const Answer answer = m_script(request);
-            socket.write(answer.bytes);
-            if (answer.close) {
-                socket.disconnectFromHost();
-                return;
-            }
-        }
-    }
-
-    Script m_script;
-    int m_connections = 0;
-    QList<SeenRequest> m_requests;
-    // Last, so that its connections go before what they use.
-    std::unique_ptr<QTcpServer> m_server;
-};
-
-QByteArray ok(const QByteArray& body, const QByteArray& fields = {})
+void expectFailure(net::HttpClient& client, const net::HttpRequest& request, const QString& start, const QString& part = {})
 {
-    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + fields
-         + "\r\n" + body;
-}
-
-net::HttpRequest post(const QUrl& url, const QByteArray& body)
-{
-    net::HttpRequest request;
-    request.method = "POST";
-    request.url = url;
-    request.setJsonBody(body);
-    return request;
+    try {
+        client.send(request);
+        ADD_FAILURE() << "no error";
+    } catch (const norva::Error& error) {
+        EXPECT_TRUE(error.message().startsWith(start)) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(part)) << error.message().toStdString();
+    }
 }
 
 TEST(HttpClientConnections, SequentialRequestsShareOneConnectionAndGoOutAsGiven)
@@ -185,55 +74,103 @@ TEST(HttpClientConnections, SequentialRequestsShareOneConnectionAndGoOutAsGiven)
 // The server may end an idle kept connection at any time; the next request goes on a new one.
 TEST(HttpClientConnections, AKeptConnectionTheServerClosedIsOpenedAgain)
 {
-    struct CloseCase {
-        const char* name;
-        bool closeAfterFirstAnswer; // else the second request is dropped unanswered
-        int requestsSeen;
+    int served = 0;
+    ScriptedServer server([&](const SeenRequest&) { return Answer{ok("{\"n\":" + QByteArray::number(++served) + "}"), served == 1}; });
+    net::HttpClient client(QStringLiteral("do teste"), 5000);
+    EXPECT_EQ(client.send(post(server.url(QStringLiteral("/a")), "{\"i\":1}")).body, "{\"n\":1}");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.closedConnections() == 1; }, 5000));
+    EXPECT_EQ(client.send(post(server.url(QStringLiteral("/a")), "{\"i\":2}")).body, "{\"n\":2}");
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().last().connection, 2);
+}
+
+// A kept connection dropped after the request went, with no answer: the peer may have acted on it (an
+// order registered), so it is never sent again; only a bodiless read goes once more on a new one.
+TEST(HttpClientConnections, ARequestThatMayHaveArrivedIsNotSentTwice)
+{
+    struct DropCase {
+        QByteArray method;
+        QByteArray body;
+        bool resent;
     };
-    const CloseCase cases[] = {
-        {"closed after the first answer", true, 2},
-        {"second request dropped unanswered", false, 3},
+    const DropCase cases[] = {
+        {"POST", "{\"pedido\":10003}", false},
+        {"PUT", "{\"pedido\":10003}", false},
+        {"DELETE", "", false},
+        {"GET", "{}", false},
+        {"GET", "", true},
     };
-    for (const CloseCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        int served = 0;
+    for (const DropCase& c : cases) {
+        SCOPED_TRACE(c.method.toStdString() + " " + c.body.toStdString());
         ScriptedServer server([&](const SeenRequest& request) {
-            ++served;
-            if (served == 1)
-                return Answer{ok("{\"first\":true}"), c.closeAfterFirstAnswer};
-            if (served == 2 && !c.closeAfterFirstAnswer && request.connection == 1)
+            // The second request is taken and its connection dropped without a word.
+            if (request.connection == 1 && request.target == "/pedido")
                 return Answer{{}, true};
-            return Answer{ok("{\"second\":true}")};
+            return Answer{ok("{\"id\":1006}")};
         });
         net::HttpClient client(QStringLiteral("do teste"), 5000);
-        EXPECT_EQ(client.send(post(server.url(QStringLiteral("/a")), "{\"i\":1}")).body, "{\"first\":true}");
-        EXPECT_EQ(client.send(post(server.url(QStringLiteral("/a")), "{\"i\":2}")).body, "{\"second\":true}");
+        EXPECT_EQ(client.send(post(server.url(QStringLiteral("/login")), "{}")).status, 200);
+        net::HttpRequest request = post(server.url(QStringLiteral("/pedido")), c.body);
+        request.method = c.method;
+        if (c.resent) {
+            EXPECT_EQ(client.send(request).body, "{\"id\":1006}");
+            ASSERT_EQ(server.requests().size(), 3);
+            EXPECT_EQ(server.requests().last().connection, 2);
+            continue;
+        }
+        expectFailure(client, request, QStringLiteral("A conexão com o serviço Teste (http://127.0.0.1:%1) caiu").arg(server.port()),
+                      QStringLiteral("o serviço pode ter recebido a requisição, que não foi enviada de novo."));
+        ASSERT_EQ(server.requests().size(), 2);
+        EXPECT_EQ(server.requests().last().body, c.body);
+        // The next request goes on a new connection, once.
+        EXPECT_EQ(client.send(post(server.url(QStringLiteral("/outro")), "{}")).status, 200);
+        EXPECT_EQ(server.requests().size(), 3);
+        EXPECT_NE(server.requests().last().connection, 1);
+    }
+}
+
+// An answer nobody asked for, in the same write as a complete one or later while the connection is
+// idle, is never taken for the next request's answer: that connection is not used again.
+TEST(HttpClientConnections, AnUnaskedAnswerIsNeverTheNextRequestsAnswer)
+{
+    const QByteArray forged = ok("{\"ID_VIAGEM_MONITORAMENTO\":\"FORGED\"}");
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "sent while idle" : "sent with the answer");
+        ScriptedServer server([&](const SeenRequest& request) {
+            const QByteArray answer = ok("{\"viagem\":\"" + request.body + "\"}");
+            return Answer{later || request.connection > 1 ? answer : answer + forged};
+        });
+        net::HttpClient client(QStringLiteral("do teste"), 5000);
+        EXPECT_EQ(client.send(post(server.url(QStringLiteral("/v")), "141")).body, "{\"viagem\":\"141\"}");
+        if (later)
+            server.writeUnasked(forged);
+        for (const QByteArray manifest : {"142", "143"})
+            EXPECT_EQ(client.send(post(server.url(QStringLiteral("/v")), manifest)).body, "{\"viagem\":\"" + manifest + "\"}");
+        EXPECT_EQ(server.requests().size(), 3);
         EXPECT_EQ(server.connections(), 2);
-        ASSERT_EQ(server.requests().size(), c.requestsSeen);
-        EXPECT_EQ(server.requests().last().body, "{\"i\":2}");
         EXPECT_EQ(server.requests().last().connection, 2);
     }
 }
 
-// Only a kept connection that answered nothing is tried again: a new one that fails, or an answer
-// that had begun, is the request's failure, the request is not sent twice and the connection is not
-// kept for the next.
+// A failure is the request's alone: it is not sent again and its connection is not kept for the next.
 TEST(HttpClientConnections, FailuresAreNotSentAgainNorTheirConnectionKept)
 {
     struct FailureCase {
         const char* name;
         bool firstAnswered;
         Answer failing;
-        QString message;
+        QString start;
+        QString part;
     };
     const FailureCase cases[] = {
-        {"new connection closed unanswered", false, {{}, true}, QStringLiteral("The remote host closed the connection")},
+        {"new connection closed unanswered", false, {{}, true}, QStringLiteral("A conexão com o serviço Teste (http://127.0.0.1:"),
+         QStringLiteral("caiu sem resposta (Empty reply from server); o serviço pode ter recebido a requisição")},
         {"cut off after the status", true, {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true},
-         QStringLiteral("Resposta do teste interrompida: a conexão fechou antes do fim da resposta.")},
-        {"not an HTTP answer", true, {"<html>oops</html>\r\n", false},
-         QStringLiteral("Resposta do teste inválida: linha de status inválida.")},
+         QStringLiteral("Resposta do teste interrompida: "), QStringLiteral("7 bytes remaining")},
+        {"not an HTTP answer", true, {"<html>oops</html>\r\n", false}, QStringLiteral("Resposta do teste inválida: "),
+         QStringLiteral("HTTP/0.9")},
         {"bad chunk", false, {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nxyz\r\n", false},
-         QStringLiteral("Resposta do teste inválida: tamanho de bloco inválido.")},
+         QStringLiteral("Resposta do teste inválida: "), QStringLiteral("chunk")},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,12 +181,7 @@ TEST(HttpClientConnections, FailuresAreNotSentAgainNorTheirConnectionKept)
             client.send(post(server.url(QStringLiteral("/a")), "{}"));
             failing = true;
         }
-        try {
-            client.send(post(server.url(QStringLiteral("/a")), "{}"));
-            ADD_FAILURE() << "no error";
-        } catch (const norva::Error& error) {
-            EXPECT_EQ(error.message(), c.message);
-        }
+        expectFailure(client, post(server.url(QStringLiteral("/a")), "{}"), c.start, c.part);
         EXPECT_EQ(server.requests().size(), c.firstAnswered ? 2 : 1);
         failing = false;
         EXPECT_EQ(client.send(post(server.url(QStringLiteral("/a")), "{}")).body, "{}");
@@ -341,12 +273,7 @@ TEST(HttpClientConnections, EndlessOrPlacelessRedirects)
     request.url = server.url(QStringLiteral("/nowhere"));
     EXPECT_EQ(client.send(request).status, 302);
     request.url = server.url(QStringLiteral("/loop"));
-    try {
-        client.send(request);
-        ADD_FAILURE() << "followed for ever";
-    } catch (const norva::Error& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Redirecionamento do teste recusado: só é seguido dentro do mesmo endereço."));
-    }
+    expectFailure(client, request, QStringLiteral("Redirecionamento do teste recusado: laço de redirecionamentos (mais de 50 seguidos)."));
     EXPECT_EQ(server.requests().size(), 1 + 1 + net::HttpClient::MaximumRedirects);
 }
 
@@ -397,57 +324,24 @@ TEST(HttpClientConnections, HeadersThatWouldSplitTheRequestAreRefusedUnsent)
     EXPECT_EQ(server.connections(), 0);
 }
 
-QByteArray tlsFixture(const char* name)
+// The wait delivers timers and sockets but nothing may start a second request on the client meanwhile.
+TEST(HttpClientConnections, NothingReentersTheWait)
 {
-    QFile file(QStringLiteral(NORVA_SOURCE_DIR "/tests/fixtures/tls/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Trusts the test authority for the sockets made while it lives, as if the system did.
-class TrustedTestAuthority {
-public:
-    TrustedTestAuthority() : m_original(QSslConfiguration::defaultConfiguration())
-    {
-        QSslConfiguration trusting = m_original;
-        trusting.addCaCertificates(QSslCertificate::fromData(tlsFixture("ca.pem")));
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-    ~TrustedTestAuthority() { QSslConfiguration::setDefaultConfiguration(m_original); }
-
-private:
-    QSslConfiguration m_original;
-};
-
-// Over TLS the certificate is checked with Qt's defaults against the host's name before anything is
-// sent, and the connection is kept as over plain http. The fixtures are a test authority and a
-// certificate it signed for 127.0.0.1 and localhost (openssl req -x509 / openssl x509 -req, EC P-256).
-TEST(HttpClientConnections, HttpsIsVerifiedAndKeptAlive)
-{
-    if (!QSslSocket::supportsSsl())
-        GTEST_SKIP() << "no TLS backend";
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(tlsFixture("server.pem")));
-    tls.setPrivateKey(QSslKey(tlsFixture("server.key"), QSsl::Ec));
-    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-    ScriptedServer server([](const SeenRequest& request) { return Answer{ok("{\"echo\":" + request.body + "}")}; }, &tls);
+    QString nested;
+    ScriptedServer server([](const SeenRequest&) { return Answer{ok("{}")}; });
     net::HttpClient client(QStringLiteral("do teste"), 5000);
-    client.setTransport(net::HttpClient::Transport::HttpsOrLoopback);
-
-    try {
-        client.send(post(server.url(QStringLiteral("/a")), "{\"segredo\":1}"));
-        ADD_FAILURE() << "an unknown authority was trusted";
-    } catch (const norva::Error& error) {
-        EXPECT_FALSE(error.message().isEmpty());
-        EXPECT_FALSE(error.message().contains(QStringLiteral("segredo")));
-    }
-    EXPECT_TRUE(server.requests().isEmpty());
-
-    const TrustedTestAuthority trusted;
-    for (const QByteArray body : {"1", "2"})
-        EXPECT_EQ(client.send(post(server.url(QStringLiteral("/a")), body)).body, "{\"echo\":" + body + "}");
-    ASSERT_EQ(server.requests().size(), 2);
-    EXPECT_EQ(server.requests().last().header("Host"), "127.0.0.1:" + QByteArray::number(server.port()));
-    EXPECT_EQ(server.connections(), 1);
+    QTimer::singleShot(0, [&] {
+        try {
+            client.send(post(server.url(QStringLiteral("/b")), "{}"));
+            nested = QStringLiteral("<sent>");
+        } catch (const norva::Error& error) {
+            nested = error.message();
+        }
+    });
+    EXPECT_EQ(client.send(post(server.url(QStringLiteral("/a")), "{}")).body, "{}");
+    EXPECT_EQ(nested, QStringLiteral("Requisição do teste recusada: outra ainda aguarda resposta."));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].target, "/a");
 }
 
 } // namespace

@@ -166,6 +166,21 @@ TEST_F(AuthenticationTest, FailedTokenRequestIsOneRedLineAndOneLogRowWithoutSecr
     server.answer(200, "{}");
 }
 
+// A service nobody answers for is named, with where it was sought and libcurl's reason.
+TEST_F(AuthenticationTest, AnUnreachableServiceIsNamedInTheRedLine)
+{
+    cacheToken(1, QString(), std::nullopt);
+    exec(QStringLiteral("UPDATE norva_mat.integracao_recurso SET stored_procedure = 'http://127.0.0.1:1/token' "
+                        "WHERE id_integracao_api = 1 AND upper(nome_recurso) = 'AUTHENTICATE'"));
+    log.lines.clear();
+    MonitoringSession& monitoring = start(MonitoringLayout::PathFind, 1);
+    EXPECT_FALSE(monitoring.Autenticacao(1, QStringLiteral("Authenticate")));
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].startsWith(
+        QStringLiteral("vermelho: Erro ao executar Não foi possível comunicar com o serviço PathFind (http://127.0.0.1:1): ")))
+        << log.lines[0].toStdString();
+}
+
 TEST_F(AuthenticationTest, TrafegusSendsBasicCredentialsWithoutAsking)
 {
     MonitoringSession& monitoring = start(MonitoringLayout::Trafegus, 2);
