@@ -34,12 +34,12 @@ struct CurlSession::Transfer {
     bool sawStatusLine = false;
 
     // Called before every request libcurl sends: a second one in the same exchange is libcurl's own
-    // resend after a kept connection died unanswered.
+    // resend after a kept connection died unanswered, and even a read may have acted at the peer.
     static int beforeRequest(void* self, char*, char*, int, int)
     {
         auto& t = *static_cast<Transfer*>(self);
         t.reply.requestStarted = true;
-        if (++t.requestsStarted > 1 && !t.request.mayResend) {
+        if (++t.requestsStarted > 1) {
             t.reply.outcome = CurlReply::Outcome::ResendRefused;
             return CURL_PREREQFUNC_ABORT;
         }

@@ -20,8 +20,6 @@ struct CurlRequest {
     QList<QByteArray> headerLines;
     QByteArray body;
     bool sendsBody = false;
-    // Whether libcurl may send it again on a new connection when a kept one died before answering.
-    bool mayResend = false;
     QByteArray proxy; // empty: libcurl's own reading of the environment
     QByteArray caFile;
     qint64 timeoutMilliseconds = 0;

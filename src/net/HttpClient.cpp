@@ -277,13 +277,6 @@ QString proxyRefusal(const HttpRequest& request)
     return QStringLiteral("O proxy recusou a requisição ao serviço %1: pede credenciais (HTTP 407).").arg(serviceOf(request));
 }
 
-// Bodiless reads may go again on a new connection when a kept one died unanswered; anything else may
-// have acted at the peer.
-bool mayResend(const HttpRequest& request)
-{
-    return request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD");
-}
-
 } // namespace
 
 bool HttpClient::isLoopback(const QUrl& url)
@@ -360,7 +353,6 @@ CurlReply HttpClient::exchange(const HttpRequest& request, const QDeadlineTimer&
     curl.body = request.body;
     // Callers put a body on some GETs too; a bodiless GET says nothing about length.
     curl.sendsBody = !request.body.isEmpty() || (request.method != "GET" && request.method != "HEAD");
-    curl.mayResend = mayResend(request);
     curl.proxy = proxyFor(request.url);
     curl.caFile = qgetenv("SSL_CERT_FILE");
     curl.timeoutMilliseconds = left < 0 ? std::numeric_limits<int>::max() : left;

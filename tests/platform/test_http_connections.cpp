@@ -85,20 +85,15 @@ TEST(HttpClientConnections, AKeptConnectionTheServerClosedIsOpenedAgain)
 }
 
 // A kept connection dropped after the request went, with no answer: the peer may have acted on it (an
-// order registered), so it is never sent again; only a bodiless read goes once more on a new one.
+// order registered), so it is never sent again, not even a bodiless read.
 TEST(HttpClientConnections, ARequestThatMayHaveArrivedIsNotSentTwice)
 {
     struct DropCase {
         QByteArray method;
         QByteArray body;
-        bool resent;
     };
     const DropCase cases[] = {
-        {"POST", "{\"pedido\":10003}", false},
-        {"PUT", "{\"pedido\":10003}", false},
-        {"DELETE", "", false},
-        {"GET", "{}", false},
-        {"GET", "", true},
+        {"POST", "{\"pedido\":10003}"}, {"PUT", "{\"pedido\":10003}"}, {"DELETE", ""}, {"GET", "{}"}, {"GET", ""},
     };
     for (const DropCase& c : cases) {
         SCOPED_TRACE(c.method.toStdString() + " " + c.body.toStdString());
@@ -112,12 +107,6 @@ TEST(HttpClientConnections, ARequestThatMayHaveArrivedIsNotSentTwice)
         EXPECT_EQ(client.send(post(server.url(QStringLiteral("/login")), "{}")).status, 200);
         net::HttpRequest request = post(server.url(QStringLiteral("/pedido")), c.body);
         request.method = c.method;
-        if (c.resent) {
-            EXPECT_EQ(client.send(request).body, "{\"id\":1006}");
-            ASSERT_EQ(server.requests().size(), 3);
-            EXPECT_EQ(server.requests().last().connection, 2);
-            continue;
-        }
         expectFailure(client, request, QStringLiteral("A conexão com o serviço Teste (http://127.0.0.1:%1) caiu").arg(server.port()),
                       QStringLiteral("o serviço pode ter recebido a requisição, que não foi enviada de novo."));
         ASSERT_EQ(server.requests().size(), 2);
