@@ -6,10 +6,10 @@
 #include "core/Progress.h"
 #include "db/Query.h"
 #include "db/U_Datamodule_Library.h"
-#include "routing_export/CompanyParameters.h"
-#include "routing_export/OrderDispatch.h"
-#include "routing_export/RoutingContext.h"
-#include "routing_export/RoutingLayouts.h"
+#include "planners/CompanyParameters.h"
+#include "planners/OrderDispatch.h"
+#include "planners/RoutingContext.h"
+#include "planners/RoutingLayouts.h"
 
 #include <QSet>
 

@@ -4,11 +4,11 @@
 #include "core/ConsoleDialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
-#include "route_import/FileImportRun.h"
-#include "routing_export/CompanyParameters.h"
-#include "routing_export/RouteReturnOperations.h"
-#include "routing_export/RoutingContext.h"
-#include "routing_export/RoutingLayouts.h"
+#include "planners/FileImportRun.h"
+#include "planners/CompanyParameters.h"
+#include "planners/RouteReturnOperations.h"
+#include "planners/RoutingContext.h"
+#include "planners/RoutingLayouts.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
 #include "cli/ImportExtras.h"
 
 #include "cli/CliCommand.h"
-#include "route_import/ReturnDigest.h"
-#include "route_import/ReturnImportRun.h"
-#include "routing_export/ImportPreview.h"
-#include "routing_export/RouteReturnOperations.h"
+#include "planners/ReturnDigest.h"
+#include "planners/ReturnImportRun.h"
+#include "planners/ImportPreview.h"
+#include "planners/RouteReturnOperations.h"
 
 #include <QTextStream>
 

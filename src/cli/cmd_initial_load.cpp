@@ -5,10 +5,10 @@
 #include "core/Progress.h"
 #include "db/Query.h"
 #include "db/U_Datamodule_Library.h"
-#include "routing_export/CompanyParameters.h"
-#include "routing_export/InitialLoad.h"
-#include "routing_export/RoutingContext.h"
-#include "routing_export/RoutingLayouts.h"
+#include "planners/CompanyParameters.h"
+#include "planners/InitialLoad.h"
+#include "planners/RoutingContext.h"
+#include "planners/RoutingLayouts.h"
 
 #include <QPair>
 

@@ -3,10 +3,10 @@
 #include "core/ConsoleDialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
-#include "routing_export/CompanyParameters.h"
-#include "routing_export/RouteReturnOperations.h"
-#include "routing_export/RoutingContext.h"
-#include "routing_export/RoutingLayouts.h"
+#include "planners/CompanyParameters.h"
+#include "planners/RouteReturnOperations.h"
+#include "planners/RoutingContext.h"
+#include "planners/RoutingLayouts.h"
 
 namespace {
 

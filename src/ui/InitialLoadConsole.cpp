@@ -1,7 +1,7 @@
 #include "ui/InitialLoadConsole.h"
 
 #include "core/Error.h"
-#include "routing_export/RoutingContext.h"
+#include "planners/RoutingContext.h"
 #include "ui/RoutingConsole.h"
 
 InitialLoadConsole::InitialLoadConsole(RoutingConsole& console)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/Query.h"
-#include "routing_export/InitialLoad.h"
+#include "planners/InitialLoad.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routing_export/RouteReturnOperations.h"
+#include "planners/RouteReturnOperations.h"
 
 #include <QString>
 #include <functional>

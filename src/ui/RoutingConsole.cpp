@@ -3,8 +3,8 @@
 #include "core/Progress.h"
 #include "core/Error.h"
 #include "db/SharedRoutines.h"
-#include "routing_export/MonitoringHandOff.h"
-#include "routing_export/RoutingContext.h"
+#include "planners/ravex/MonitoringHandOff.h"
+#include "planners/RoutingContext.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "db/Query.h"
-#include "routing_export/CompanyParameters.h"
-#include "routing_export/OrderDispatch.h"
-#include "routing_export/OrderLists.h"
-#include "routing_export/RoutingLayouts.h"
+#include "planners/CompanyParameters.h"
+#include "planners/OrderDispatch.h"
+#include "planners/OrderLists.h"
+#include "planners/RoutingLayouts.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ui/U_ImportacaoRotas.h"
 
-#include "route_import/InconsistencyList.h"
+#include "planners/InconsistencyList.h"
 #include "ui/CommandRunner.h"
 #include "ui/DatasetGrid.h"
 #include "ui/GridExport.h"

@@ -6,7 +6,7 @@
 #include "ui/DatasetGrid.h"
 #include "ui/GridFilterProxy.h"
 #include "ui/QtDialogs.h"
-#include "routing_export/OrderDispatch.h"
+#include "planners/OrderDispatch.h"
 #include "ui/OperationGuard.h"
 #include "ui/InitialLoadConsole.h"
 #include "ui/MonitoringWindowHandOff.h"

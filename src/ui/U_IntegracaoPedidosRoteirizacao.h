@@ -3,7 +3,7 @@
 #include "ui/C_Form5.h"
 #include "ui/RoutingConsole.h"
 
-#include "routing_export/OrderDispatch.h"
+#include "planners/OrderDispatch.h"
 #include "ui/DatasetGrid.h"
 #include "ui/GridPrinter.h"
 

@@ -2,7 +2,7 @@
 
 #include "db/Dataset.h"
 #include "ui/DatasetGrid.h"
-#include "route_import/RoutedDetails.h"
+#include "planners/RoutedDetails.h"
 #include "ui/CommandRunner.h"
 #include "ui/U_IntegracaoMonitoramentoViagens.h"
 #include "ui/RoutePictureView.h"
