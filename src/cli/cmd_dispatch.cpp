@@ -9,7 +9,7 @@
 #include "planners/CompanyParameters.h"
 #include "planners/OrderDispatch.h"
 #include "planners/RoutingContext.h"
-#include "planners/RoutingLayouts.h"
+#include "planners/Planner.h"
 
 #include <QSet>
 
@@ -88,7 +88,7 @@ int runDispatch(cli::Context& context)
     {
         CompanyParameters parameters(context.session);
         parameters.load(company);
-        if (routing_layout::showSettings(parameters.layout()).sendsToMonitoring) {
+        if (plannerFor(parameters.layout()).capabilities().sendsToMonitoring) {
             DataModule_Library()->SetEmpresa(double(company));
             return sendToRavex(context, company, parameters);
         }
@@ -123,7 +123,7 @@ int runDispatch(cli::Context& context)
     request.orders = &list;
     for (int row = 0; row < list.rowCount(); ++row)
         request.rowsInViewOrder.append(row);
-    request.questionTitle = routing_layout::windowCaption(request.layout);
+    request.questionTitle = plannerFor(request.layout).capabilities().windowCaption;
 
     platform::Progress progress;
     RoutingContext operation(context.session, context.dialogs, progress, parameters);

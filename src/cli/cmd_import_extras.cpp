@@ -4,6 +4,7 @@
 #include "planners/ReturnDigest.h"
 #include "planners/ReturnImportRun.h"
 #include "planners/ImportPreview.h"
+#include "planners/Planner.h"
 #include "planners/RouteReturnOperations.h"
 
 #include <QTextStream>
@@ -12,7 +13,7 @@ namespace cli {
 
 namespace {
 
-bool isFileLayout(RoutingLayout layout) { return layout == RoutingLayout::PathFind || layout == RoutingLayout::Roadnet; }
+bool isFileLayout(RoutingLayout layout) { return plannerFor(layout).capabilities().returnSource == ReturnSource::File; }
 
 } // namespace
 

@@ -8,7 +8,7 @@
 #include "planners/CompanyParameters.h"
 #include "planners/InitialLoad.h"
 #include "planners/RoutingContext.h"
-#include "planners/RoutingLayouts.h"
+#include "planners/Planner.h"
 
 #include <QPair>
 
@@ -122,10 +122,9 @@ int runInitialLoad(cli::Context& context)
     parameters.load(company);
     // Only what the "Carga Inicial" page of the company's layout offers.
     const RoutingLayout layout = parameters.layout();
-    const routing_layout::CargaInicialTabs tabs = routing_layout::cargaInicialTabs(layout);
-    const bool ravex = routing_layout::showSettings(layout).hideProdutosAndClientes;
-    if (!routing_layout::commandVisibility(layout).cargaInicial || ((products || customers) && ravex)
-        || (vehicles && !tabs.veiculos))
+    const PlannerCapabilities& offered = plannerFor(layout).capabilities();
+    if (!offered.cargaInicial || ((products || customers) && offered.hideProdutosAndClientes)
+        || (vehicles && !offered.veiculosTab))
         refuse(context, QStringLiteral("A carga inicial pedida não está disponível para o layout de exportação da empresa %1.")
                             .arg(company));
 
@@ -141,7 +140,7 @@ int runInitialLoad(cli::Context& context)
         selectVehicles(context, veiculos, plates, allVehicles);
     }
 
-    const QString title = routing_layout::windowCaption(layout);
+    const QString title = offered.windowCaption;
     platform::Progress progress;
     cli::ConsoleMonitoringHandOff handOff(context.session, context.out);
     RoutingContext operation(context.session, context.dialogs, progress, parameters);

@@ -6,7 +6,7 @@
 #include "planners/CompanyParameters.h"
 #include "planners/RouteReturnOperations.h"
 #include "planners/RoutingContext.h"
-#include "planners/RoutingLayouts.h"
+#include "planners/Planner.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ int undo(cli::Context& context)
     parameters.load(company);
     RoutingContext operation(context.session, dialogs, progress, parameters);
     const UndoOutcome outcome =
-        undoReturn(operation, {id, parameters.layout(), routing_layout::windowCaption(parameters.layout())});
+        undoReturn(operation, {id, parameters.layout(), plannerFor(parameters.layout()).capabilities().windowCaption});
     return outcome == UndoOutcome::Undone ? 0 : 1;
 }
 

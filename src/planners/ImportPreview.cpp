@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "planners/ReturnImportRun.h"
 #include "planners/OrderStatements.h"
+#include "planners/Planner.h"
 #include "planners/RouteReturnOperations.h"
 #include "planners/RoutingContext.h"
 
@@ -71,7 +72,7 @@ QList<PreviewManifest> importedManifests(db::Session& session, qint64 registerId
 ImportPreview previewReturn(RoutingContext& context, const ImportRequest& request)
 {
     ImportPreview preview;
-    if (request.layout == RoutingLayout::PathFind || request.layout == RoutingLayout::Roadnet)
+    if (plannerFor(request.layout).capabilities().returnSource == ReturnSource::File)
         preview.previous = return_digest::findImportOfFile(context.session(), request.company, request.path);
 
     CollectingDialogs dialogs(preview.messages);

@@ -1,20 +1,16 @@
 #include "planners/InitialLoad.h"
 
+#include "planners/Planner.h"
+
 #include "core/Dialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "db/Query.h"
 #include "db/SharedRoutines.h"
 #include "planners/CompanyParameters.h"
-#include "planners/ravex/MonitoringHandOff.h"
 #include "planners/RemittanceFiles.h"
 #include "planners/RemittanceStatements.h"
 #include "planners/RoutingContext.h"
-#include "planners/pathfind/U_ExportacaoPathFindClientes.h"
-#include "planners/pathfind/U_ExportacaoPathFindProdutos.h"
-#include "planners/pathfind/U_ExportacaoPathFindVeiculos.h"
-#include "planners/roadnet/U_ExportacaoRoadnetClientes.h"
-#include "planners/roadnet/U_ExportacaoRoadnetProdutos.h"
 
 namespace InitialLoadStatements {
 
@@ -191,10 +187,7 @@ InitialLoadResult exportInitialProducts(RoutingContext& context, const ProductLo
     const QString folder = context.parameters().exportFolder();
     db::Query produtos(context.session(), RemittanceStatements::qryCargaInicialProduto());
     const double company = double(request.company);
-    if (context.layout() == RoutingLayout::Roadnet)
-        written(result, ExportarProdutosRoadnet(remittanceContext(context), folder, company, ModoProdutos::CargaInicial, produtos));
-    else
-        written(result, ExportarProdutosPathFind(remittanceContext(context), folder, company, ModoProdutos::CargaInicial, produtos));
+    written(result, plannerFor(context.layout()).writeInitialProducts(remittanceContext(context), folder, company, produtos));
     return result;
 }
 
@@ -210,13 +203,14 @@ InitialLoadResult exportInitialVehicles(RoutingContext& context, const VehicleLo
     if (!request.vehicles || CarregarVeiculosSelecionados(context.session(), *request.vehicles) < 1)
         parar(context, kSelecioneUmVeiculo);
 
-    if (context.layout() == RoutingLayout::Ravex) {
-        result.vehiclesCompleted = EnviarCargaRavex(context, request.company, *request.vehicles);
+    const Planner& planner = plannerFor(context.layout());
+    if (const std::optional<bool> completed = planner.sendInitialVehicles(context, request.company, *request.vehicles)) {
+        result.vehiclesCompleted = *completed;
         result.vehiclesSent = true;
         return result;
     }
     db::Query veiculos(context.session(), RemittanceStatements::qryRemessaVeiculo());
-    written(result, ExportarVeiculosPathFind(remittanceContext(context), context.parameters().exportFolder(), veiculos));
+    written(result, planner.writeInitialVehicles(remittanceContext(context), context.parameters().exportFolder(), veiculos));
     return result;
 }
 
@@ -231,9 +225,6 @@ InitialLoadResult exportInitialCustomers(RoutingContext& context, const Customer
     clientes.bind(QStringLiteral("DATA_FATURAMENTO_FINAL"), dateValue(request.to));
     const QString folder = context.parameters().exportFolder();
     const double company = double(request.company);
-    if (context.layout() == RoutingLayout::Roadnet)
-        written(result, ExportarClientesRoadnet(remittanceContext(context), folder, company, clientes));
-    else
-        written(result, ExportarClientesPathFind(remittanceContext(context), folder, company, clientes));
+    written(result, plannerFor(context.layout()).writeInitialCustomers(remittanceContext(context), folder, company, clientes));
     return result;
 }

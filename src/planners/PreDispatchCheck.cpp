@@ -4,6 +4,7 @@
 #include "db/SharedRoutines.h"
 #include "db/Transaction.h"
 #include "planners/OrderStatements.h"
+#include "planners/Planner.h"
 #include "planners/RemittanceFiles.h"
 #include "planners/RemittanceStatements.h"
 #include "planners/SqlArrays.h"
@@ -264,7 +265,7 @@ QList<CheckFinding> checkOrders(db::Session& session, qint64 company, RoutingLay
         if (!found.contains(order))
             findings.add(order, QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("O pedido não existe."));
     checkProducts(session, pedidos, findings);
-    if (layout == RoutingLayout::PathFind) {
+    if (plannerFor(layout).capabilities().checksPathFindWidths) {
         ApagaClausulaIn(session, kKeyList);
         for (qint64 order : orders)
             if (found.contains(order))

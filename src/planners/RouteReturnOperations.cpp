@@ -4,15 +4,11 @@
 #include "core/Error.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
-#include "planners/pathfind/PathFindReturnImport.h"
+#include "planners/Planner.h"
 #include "planners/ReturnDigest.h"
 #include "planners/ReturnImportRun.h"
-#include "planners/roadnet/RoadnetReturnImport.h"
-#include "planners/visilog/VisilogReturnImport.h"
 #include "planners/CompanyParameters.h"
-#include "planners/ravex/MonitoringHandOff.h"
 #include "planners/RoutingContext.h"
-#include "planners/visilog/U_RoterizacaoVisilogWS.h"
 
 namespace route_returns {
 const QString PerguntaProcessar = QStringLiteral("Deseja Confirmar o Processo de Retorno?");
@@ -22,39 +18,18 @@ const QString MensagemDesfazerRavex = QStringLiteral("Processo desfazer rota Rav
 const QString MensagemNaoDesfeita =
     QStringLiteral("A rota não pode ser desfeita, verifique o motivo no campo inconsistências.");
 const QString MensagemDesfeita = QStringLiteral("Processo desfazer rota concluído.");
-} // namespace route_returns
-
-namespace {
-
-QString layoutName(RoutingLayout layout)
-{
-    switch (layout) {
-    case RoutingLayout::Visilog: return QStringLiteral("Visilog");
-    case RoutingLayout::Ravex: return QStringLiteral("Ravex 2.0");
-    case RoutingLayout::Roadnet: return QStringLiteral("Roadnet");
-    default: return QString::number(int(layout));
-    }
-}
-
-// The run and its outcome, the toll expense type handed over from the company's parameters.
-template <class Import, class Run>
-ImportResult runImport(RoutingContext& context, const Run& run)
-{
-    auto import = std::make_unique<Import>(context.session(), context.dialogs());
-    import->idTipoDespesaPedagio = context.parametro(QStringLiteral("ID_TIPO_DESPESA_PEDAGIO")).toDouble();
-    ImportResult imported;
-    imported.outcome = ImportOutcome::fromRunResult(run(*import));
-    imported.run = std::move(import);
-    return imported;
-}
 
 void requireCompany(RoutingContext& context, qint64 company)
 {
     if (company > 0)
         return;
-    context.dialogs().information(route_returns::MensagemSelecioneEmpresa);
+    context.dialogs().information(MensagemSelecioneEmpresa);
     throw norva::Abort();
 }
+
+} // namespace route_returns
+
+namespace {
 
 bool registerExists(db::Session& session, qint64 registerId)
 {
@@ -68,7 +43,7 @@ bool registerExists(db::Session& session, qint64 registerId)
 // A file whose bytes the register already holds is imported again only when the user says so.
 bool confirmReimport(RoutingContext& context, const ImportRequest& request)
 {
-    if (request.layout != RoutingLayout::PathFind && request.layout != RoutingLayout::Roadnet)
+    if (plannerFor(request.layout).capabilities().returnSource != ReturnSource::File)
         return true;
     const auto previous = return_digest::findImportOfFile(context.session(), request.company, request.path);
     return !previous || context.dialogs().question(return_digest::question(*previous));
@@ -88,57 +63,17 @@ bool ImportResult::showsInconsistencies() const
 
 ImportResult importReturn(RoutingContext& context, const ImportRequest& request)
 {
-    requireCompany(context, request.company);
-    const double company = double(request.company);
+    route_returns::requireCompany(context, request.company);
     if (!confirmReimport(context, request))
         return {};
-    if (request.layout == RoutingLayout::Roadnet)
-        return runImport<RoadnetReturnImport>(
-            context, [&](RoadnetReturnImport& import) { return import.processaRetorno(request.path, company); });
-    if (request.layout == RoutingLayout::Visilog) {
-        const QString rotas = ConsultarRotasVisilog(context, request.from, request.to);
-        if (rotas == visilog_ws::SemRotas) {
-            context.dialogs().warning(visilog_ws::MensagemSemRotas);
-            return {};
-        }
-        return importVisilogRoutes(context, request.company, rotas);
-    }
-    if (request.layout == RoutingLayout::Ravex) {
-        ImportResult imported;
-        imported.viaMonitoring = true;
-        imported.monitoringCompleted = context.monitoringHandOff().processaRetorno(request.company);
-        return imported;
-    }
-    if (request.layout != RoutingLayout::PathFind) {
-        context.dialogs().information(QStringLiteral("A importação do retorno do layout %1 ainda não está disponível.")
-                                          .arg(layoutName(request.layout)));
-        throw norva::Abort();
-    }
-
-    const bool monitoradoPathFind = context.parametro(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).toInt() == 1
-        && context.parameters().monitoringLayout() == MonitoringLayout::PathFind;
-    return runImport<PathFindReturnImport>(context, [&](PathFindReturnImport& import) {
-        return monitoradoPathFind ? import.processaRetorno14_6(request.path, company)
-                                  : import.processaRetorno(request.path, company);
-    });
-}
-
-ImportResult importVisilogRoutes(RoutingContext& context, qint64 company, const QString& routesText)
-{
-    requireCompany(context, company);
-    auto import = std::make_unique<VisilogReturnImport>(context.session(), context.dialogs());
-    import->ocultarNasMensagens(context.parametro(QStringLiteral("SENHA_WS_VISILOG")).toString());
-    ImportResult imported;
-    imported.outcome = ImportOutcome::fromRunResult(import->processaRetorno(routesText, double(company)));
-    imported.run = std::move(import);
-    return imported;
+    return plannerFor(request.layout).importReturn(context, request);
 }
 
 UndoOutcome undoReturn(RoutingContext& context, const UndoRequest& request)
 {
     if (!context.dialogs().question(route_returns::PerguntaDesfazer, request.questionTitle))
         return UndoOutcome::Cancelled;
-    if (request.layout == RoutingLayout::Ravex) {
+    if (!plannerFor(request.layout).capabilities().undoesReturn) {
         context.dialogs().information(route_returns::MensagemDesfazerRavex);
         return UndoOutcome::Refused;
     }

@@ -18,6 +18,9 @@ extern const QString PerguntaDesfazer;
 extern const QString MensagemDesfazerRavex;
 extern const QString MensagemNaoDesfeita;
 extern const QString MensagemDesfeita;
+
+// The "Selecione a empresa" message and a stop when no company is chosen.
+void requireCompany(RoutingContext& context, qint64 company);
 } // namespace route_returns
 
 struct ImportRequest {

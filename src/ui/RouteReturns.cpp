@@ -58,7 +58,7 @@ std::optional<ImportRequest> RouteReturns::importRequest()
             m_focusCompany();
         throw norva::Abort();
     }
-    if (layout == RoutingLayout::PathFind || layout == RoutingLayout::Roadnet) {
+    if (m_console.capabilities().returnSource == ReturnSource::File) {
         request.path = m_dialogs.openFile(QStringLiteral("Abrir"), FiltroArquivos);
         if (request.path.isEmpty())
             return std::nullopt;
@@ -70,7 +70,7 @@ void RouteReturns::B_ProcessarRetornoClick()
 {
     if (!m_dialogs.question(route_returns::PerguntaProcessar))
         return;
-    if (!m_console.commandVisibility().processarRetorno)
+    if (!m_console.capabilities().processarRetorno)
         return;
     const std::optional<ImportRequest> request = importRequest();
     if (!request)

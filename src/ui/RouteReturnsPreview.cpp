@@ -20,9 +20,9 @@
 
 void RouteReturns::PreVisualizarRetorno()
 {
-    const RoutingLayout layout = m_console.layout();
     // Only the file and Visilog imports can be previewed: the Ravex return runs in the monitoring window.
-    if (!m_console.commandVisibility().processarRetorno || layout == RoutingLayout::Ravex)
+    const PlannerCapabilities& capabilities = m_console.capabilities();
+    if (!capabilities.processarRetorno || !capabilities.previewsReturn)
         return;
     const std::optional<ImportRequest> request = importRequest();
     if (!request)

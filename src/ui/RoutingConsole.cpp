@@ -32,7 +32,7 @@ RoutingConsole::RoutingConsole(db::Session& session, platform::Progress& progres
 {
 }
 
-routing_layout::ShowSettings RoutingConsole::initialise()
+const PlannerCapabilities& RoutingConsole::initialise()
 {
     m_empresa.reopen();
     setCompany(EmpresaAtual(m_session));
@@ -43,7 +43,7 @@ routing_layout::ShowSettings RoutingConsole::initialise()
 
     m_activePage = Page::Pendentes;
     m_progress.hidePanel();
-    return layoutSettings();
+    return capabilities();
 }
 
 void RoutingConsole::setCompany(qint64 code)
@@ -138,7 +138,7 @@ DispatchResult RoutingConsole::dispatch(platform::Dialogs& dialogs, DispatchTab 
 
 RoutingConsole::GerarCommand RoutingConsole::gerarCommand() const
 {
-    if (layoutSettings().sendsToMonitoring)
+    if (capabilities().sendsToMonitoring)
         return GerarCommand::EnviarRavex;
     switch (m_activePage) {
     case Page::Pendentes: return GerarCommand::RemessaPendentes;

@@ -4,7 +4,7 @@
 #include "planners/CompanyParameters.h"
 #include "planners/OrderDispatch.h"
 #include "planners/OrderLists.h"
-#include "planners/RoutingLayouts.h"
+#include "planners/Planner.h"
 
 #include <QDate>
 #include <QString>
@@ -31,7 +31,7 @@ public:
 
     // Show-time start: company list, current company, its parameters and the periods from the
     // server's date; the settings of the layout of the company shown first.
-    routing_layout::ShowSettings initialise();
+    const PlannerCapabilities& initialise();
 
     // Moves the company list to the company and reopens its parameters row. Another company than the
     // one chosen empties the order and return lists until the next refresh.
@@ -49,7 +49,6 @@ public:
     // (Ravex 2.0), dispatch the selection of "Pendentes" or "Enviados", or nothing on the other pages.
     enum class GerarCommand { Nenhum, EnviarRavex, RemessaPendentes, RemessaEnviados };
     GerarCommand gerarCommand() const;
-    routing_layout::ShowSettings layoutSettings() const { return routing_layout::showSettings(layout()); }
     // "Enviar" of the Ravex 2.0 layout: the current pending order goes to the monitoring window; the
     // lists are refreshed afterwards.
     void enviarPedidosRavex(platform::Dialogs& dialogs);
@@ -70,7 +69,8 @@ public:
     platform::Progress& progress() { return m_progress; }
     CompanyParameters& parameters() { return m_parameters; }
     RoutingLayout layout() const { return m_parameters.layout(); }
-    routing_layout::CommandVisibility commandVisibility() const { return routing_layout::commandVisibility(layout()); }
+    // What the planner of the chosen company offers: captions, commands and tabs.
+    const PlannerCapabilities& capabilities() const { return plannerFor(layout()).capabilities(); }
 
     qint64 selectedCompany() const { return m_selectedCompany; }
     // CODIGO_EMPRESA of the company list's current row, 0 when none.

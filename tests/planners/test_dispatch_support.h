@@ -115,7 +115,7 @@ protected:
         current.bind(QStringLiteral("empresa"), company);
         current.open();
         m_console = std::make_unique<CountingConsole>(session(), m_progress);
-        m_caption = m_console->initialise().caption;
+        m_caption = m_console->initialise().windowCaption;
         m_console->setCompany(company);
         m_console->setPeriod(from, to);
         showPage(page);
