@@ -123,7 +123,6 @@ int runDispatch(cli::Context& context)
     request.orders = &list;
     for (int row = 0; row < list.rowCount(); ++row)
         request.rowsInViewOrder.append(row);
-    request.questionTitle = plannerFor(request.layout).capabilities().windowCaption;
 
     platform::Progress progress;
     RoutingContext operation(context.session, context.dialogs, progress, parameters);

@@ -140,16 +140,15 @@ int runInitialLoad(cli::Context& context)
         selectVehicles(context, veiculos, plates, allVehicles);
     }
 
-    const QString title = offered.windowCaption;
     platform::Progress progress;
     cli::ConsoleMonitoringHandOff handOff(context.session, context.out);
     RoutingContext operation(context.session, context.dialogs, progress, parameters);
     operation.withMonitoringHandOff(&handOff);
     bool completed = true;
     if (products)
-        printFiles(context, exportInitialProducts(operation, {company, &grupos, title}));
+        printFiles(context, exportInitialProducts(operation, {company, &grupos}));
     if (vehicles) {
-        const InitialLoadResult sent = exportInitialVehicles(operation, {company, &veiculos, title});
+        const InitialLoadResult sent = exportInitialVehicles(operation, {company, &veiculos});
         printFiles(context, sent);
         completed = !sent.vehiclesSent || sent.vehiclesCompleted;
     }

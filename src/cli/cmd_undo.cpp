@@ -34,7 +34,7 @@ int undo(cli::Context& context)
     parameters.load(company);
     RoutingContext operation(context.session, dialogs, progress, parameters);
     const UndoOutcome outcome =
-        undoReturn(operation, {id, parameters.layout(), plannerFor(parameters.layout()).capabilities().windowCaption});
+        undoReturn(operation, {id, parameters.layout()});
     return outcome == UndoOutcome::Undone ? 0 : 1;
 }
 

@@ -176,7 +176,7 @@ InitialLoadResult exportInitialProducts(RoutingContext& context, const ProductLo
 {
     InitialLoadResult result;
     if (!context.dialogs().question(QStringLiteral("Deseja gerar a carga inicial dos produtos selecionados?"),
-                                    request.questionTitle))
+                                    plannerFor(context.layout()).capabilities().windowCaption))
         return result;
     result.confirmed = true;
     const ExportPanel panel(context.progress());
@@ -195,7 +195,7 @@ InitialLoadResult exportInitialVehicles(RoutingContext& context, const VehicleLo
 {
     InitialLoadResult result;
     if (!context.dialogs().question(QStringLiteral("Deseja gerar a carga inicial dos veículos selecionados?"),
-                                    request.questionTitle))
+                                    plannerFor(context.layout()).capabilities().windowCaption))
         return result;
     result.confirmed = true;
     const ExportPanel panel(context.progress());

@@ -48,13 +48,11 @@ struct InitialLoadResult {
 struct ProductLoadRequest {
     qint64 company = 0;
     const db::Dataset* groups = nullptr; // product-group list with SELECIONADO ticked
-    QString questionTitle;
 };
 
 struct VehicleLoadRequest {
     qint64 company = 0;
     db::Dataset* vehicles = nullptr; // vehicle list with SELECIONADO ticked
-    QString questionTitle;
 };
 
 struct CustomerLoadRequest {

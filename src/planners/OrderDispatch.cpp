@@ -275,7 +275,8 @@ DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& re
             : QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?");
         if (request.describeOutcome)
             question += dispatchQuestionText(tickedInView(request));
-        if (context.dialogs().question(question, request.questionTitle)) {
+        // The confirmation box is titled as the window of the planner is.
+        if (context.dialogs().question(question, plannerFor(request.layout).capabilities().windowCaption)) {
             RoutingContext held(context.session(), messages, progress, context.parameters());
             result = dispatchSelection(held, request);
             result.confirmed = true;

@@ -22,8 +22,6 @@ struct DispatchRequest {
     // sees them (files follow that order).
     const db::Dataset* orders = nullptr;
     QList<int> rowsInViewOrder;
-    // Title of the confirmation box.
-    QString questionTitle;
     // For a person at the window: the confirmation says how many orders go, the closing message how
     // many went, where and in which files, and how many the registration check had just blocked.
     bool describeOutcome = false;

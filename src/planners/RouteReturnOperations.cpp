@@ -71,7 +71,7 @@ ImportResult importReturn(RoutingContext& context, const ImportRequest& request)
 
 UndoOutcome undoReturn(RoutingContext& context, const UndoRequest& request)
 {
-    if (!context.dialogs().question(route_returns::PerguntaDesfazer, request.questionTitle))
+    if (!context.dialogs().question(route_returns::PerguntaDesfazer, plannerFor(request.layout).capabilities().windowCaption))
         return UndoOutcome::Cancelled;
     if (!plannerFor(request.layout).capabilities().undoesReturn) {
         context.dialogs().information(route_returns::MensagemDesfazerRavex);

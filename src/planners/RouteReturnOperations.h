@@ -56,7 +56,6 @@ ImportResult importVisilogRoutes(RoutingContext& context, qint64 company, const 
 struct UndoRequest {
     qint64 registerId = 0;
     RoutingLayout layout = RoutingLayout::Nenhum;
-    QString questionTitle; // title of the confirmation box
 };
 
 enum class UndoOutcome { Cancelled, Refused, NotUndone, Undone };

@@ -112,14 +112,14 @@ void RouteReturns::VisualizarDetalhes()
     showModal(*m_details);
 }
 
-void RouteReturns::ExcluirRota(const QString& caption)
+void RouteReturns::ExcluirRota()
 {
     db::Query& list = m_console.qryRetorno();
     if (!list.isOpen() || list.currentRow() < 0)
         return;
     const db::Value id = list.current(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"));
     RoutingContext context = m_console.context(m_dialogs);
-    const UndoOutcome outcome = undoReturn(context, {id.toInt(), m_console.layout(), caption});
+    const UndoOutcome outcome = undoReturn(context, {id.toInt(), m_console.layout()});
     if (outcome != UndoOutcome::NotUndone && outcome != UndoOutcome::Undone)
         return;
     m_console.reopenReturnList();

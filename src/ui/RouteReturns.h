@@ -45,7 +45,7 @@ public:
     // The last preview shown (null before the first).
     const ImportPreview* lastPreview() const { return m_lastPreview.get(); }
     void VisualizarDetalhes();
-    void ExcluirRota(const QString& caption);
+    void ExcluirRota();
     void VisualizarArquivoRetorno();
     // Whether the current register row has a stored file (enables "Visualizar Arquivo de Retorno").
     bool hasStoredFile();

@@ -108,7 +108,7 @@ void RoutingConsole::refresh()
 }
 
 DispatchResult RoutingConsole::dispatch(platform::Dialogs& dialogs, DispatchTab tab, const QList<int>& rowsInViewOrder,
-                                        const QString& questionTitle, std::optional<int> blockedBySefaz)
+                                        std::optional<int> blockedBySefaz)
 {
     DispatchRequest request;
     request.company = currentCompanyRowCode();
@@ -116,7 +116,6 @@ DispatchResult RoutingConsole::dispatch(platform::Dialogs& dialogs, DispatchTab 
     request.tab = tab;
     request.orders = tab == DispatchTab::Pendentes ? &m_pedidos : &m_pedidosEnviados;
     request.rowsInViewOrder = rowsInViewOrder;
-    request.questionTitle = questionTitle;
     request.describeOutcome = blockedBySefaz.has_value();
     request.blockedBySefaz = blockedBySefaz.value_or(0);
     RoutingContext context = this->context(dialogs);

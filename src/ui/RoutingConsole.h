@@ -57,7 +57,7 @@ public:
     // grid shows them; the lists are refreshed as the user expects to see them afterwards. With
     // blockedBySefaz given, the messages describe the dispatch (DispatchRequest::describeOutcome).
     DispatchResult dispatch(platform::Dialogs& dialogs, DispatchTab tab, const QList<int>& rowsInViewOrder,
-                            const QString& questionTitle, std::optional<int> blockedBySefaz = std::nullopt);
+                            std::optional<int> blockedBySefaz = std::nullopt);
 
     // The context of an operation run from the window: its session, progress and parameters, the
     // dialogs given and the window's hand-off to the monitoring window.

@@ -436,7 +436,7 @@ int TF_IntegracaoPedidosRoteirizacao::tickedCount(const db::Dataset& orders)
 void TF_IntegracaoPedidosRoteirizacao::dispatch(DispatchTab tab, int blockedBySefaz)
 {
     const Page page = tab == DispatchTab::Pendentes ? Page::Pendentes : Page::Enviados;
-    m_console->dispatch(dialogs(), tab, viewRows(page), caption(), blockedBySefaz);
+    m_console->dispatch(dialogs(), tab, viewRows(page), blockedBySefaz);
 }
 
 void TF_IntegracaoPedidosRoteirizacao::EnviarPedidosRavex() { m_console->enviarPedidosRavex(dialogs()); }

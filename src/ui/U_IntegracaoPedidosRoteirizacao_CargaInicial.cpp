@@ -211,8 +211,8 @@ void TF_IntegracaoPedidosRoteirizacao::AlterarSelecaoCarga(platform::DatasetGrid
     pnlProgressBar->hidePanel();
 }
 
-void TF_IntegracaoPedidosRoteirizacao::GerarCargaProdutos() { m_initialLoad->gerarProdutos(dialogs(), caption()); }
+void TF_IntegracaoPedidosRoteirizacao::GerarCargaProdutos() { m_initialLoad->gerarProdutos(dialogs()); }
 
-void TF_IntegracaoPedidosRoteirizacao::GerarCargaVeiculos() { m_initialLoad->gerarVeiculos(dialogs(), caption()); }
+void TF_IntegracaoPedidosRoteirizacao::GerarCargaVeiculos() { m_initialLoad->gerarVeiculos(dialogs()); }
 
 void TF_IntegracaoPedidosRoteirizacao::GerarCargaClientes() { m_initialLoad->gerarClientes(dialogs()); }

@@ -88,7 +88,7 @@ protected:
         for (int row = 0; row < list().rowCount(); ++row)
             rows << row;
         try {
-            m_console->dispatch(dialogs, DispatchTab::Pendentes, rows, m_caption);
+            m_console->dispatch(dialogs, DispatchTab::Pendentes, rows);
             return true;
         } catch (const norva::Abort&) {
             return false;
@@ -189,7 +189,7 @@ TEST_F(OrderLockTest, NoBoxOfADispatchWaitsWhileItsOrdersAreLocked)
         for (int row = 0; row < list().rowCount(); ++row)
             rows << row;
         try {
-            m_console->dispatch(dialogs, DispatchTab::Pendentes, rows, m_caption);
+            m_console->dispatch(dialogs, DispatchTab::Pendentes, rows);
         } catch (const norva::Abort&) {
         }
         ASSERT_GE(dialogs.shown().size(), 2u);

@@ -179,7 +179,7 @@ protected:
             if (command == RoutingConsole::GerarCommand::EnviarRavex)
                 m_console->enviarPedidosRavex(m_dialogs);
             else
-                m_result = m_console->dispatch(m_dialogs, tab, rows, m_caption);
+                m_result = m_console->dispatch(m_dialogs, tab, rows);
             return true;
         } catch (const norva::Abort&) {
             return false;

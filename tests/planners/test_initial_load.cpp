@@ -123,7 +123,7 @@ TEST_F(InitialLoadTest, ProductsOfTheChosenPairsOnlyForEachPlanner)
         SCOPED_TRACE(c.company);
         m_dialogs.clear();
         const InitialLoadResult result =
-            exportInitialProducts(contextFor(c.company), {qint64(c.company), &groups({{1, 2}, {3, 5}}), "Carga"});
+            exportInitialProducts(contextFor(c.company), {qint64(c.company), &groups({{1, 2}, {3, 5}})});
         ASSERT_EQ(result.files.size(), 1) << m_dialogs.last().toStdString();
         EXPECT_TRUE(result.confirmed);
         QStringList written;
@@ -165,8 +165,8 @@ TEST_F(InitialLoadTest, NothingSelectedOrNoWritesNothing)
         m_dialogs.answer(c.answer);
         RoutingContext& context = contextFor(3);
         const auto run = [&] {
-            return c.vehicles ? exportInitialVehicles(context, {3, &vehicles({}), "Carga"})
-                              : exportInitialProducts(context, {3, &groups({}), "Carga"});
+            return c.vehicles ? exportInitialVehicles(context, {3, &vehicles({})})
+                              : exportInitialProducts(context, {3, &groups({})});
         };
         if (c.answer) {
             EXPECT_THROW(run(), norva::Abort);
@@ -181,7 +181,7 @@ TEST_F(InitialLoadTest, NothingSelectedOrNoWritesNothing)
 
 TEST_F(InitialLoadTest, VehiclesGoToTheFileOrWaitForRavex)
 {
-    const InitialLoadResult written = exportInitialVehicles(contextFor(3), {3, &vehicles({"ABC-1234", "JKL1M23"}), "Carga"});
+    const InitialLoadResult written = exportInitialVehicles(contextFor(3), {3, &vehicles({"ABC-1234", "JKL1M23"})});
     ASSERT_EQ(written.files.size(), 1) << m_dialogs.last().toStdString();
     QStringList plates;
     for (const QByteArray& line : lines(QFileInfo(written.files.first()).fileName()))
@@ -192,7 +192,7 @@ TEST_F(InitialLoadTest, VehiclesGoToTheFileOrWaitForRavex)
     m_dialogs.clear();
     testsupport::RecordingHandOff handOff;
     const InitialLoadResult sent = exportInitialVehicles(contextFor(4).withMonitoringHandOff(&handOff),
-                                                         {4, &vehicles({"DEF 5678", "ABC-1234"}), "Carga"});
+                                                         {4, &vehicles({"DEF 5678", "ABC-1234"})});
     EXPECT_TRUE(sent.vehiclesSent);
     EXPECT_TRUE(sent.vehiclesCompleted);
     EXPECT_EQ(handOff.calls, QStringList{QStringLiteral("enviaCarga 4: 1,2")});

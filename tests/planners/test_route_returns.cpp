@@ -234,7 +234,7 @@ TEST_F(RouteReturnsTest, UndoThroughTheHostRoutine)
         m_console->reopenReturnList();
         selectReturn(c.id);
         m_dialogs.answer(c.answer);
-        m_returns->ExcluirRota(QString());
+        m_returns->ExcluirRota();
         QStringList expected{route_returns::PerguntaDesfazer};
         if (!c.message.isEmpty())
             expected << c.message;
@@ -264,7 +264,7 @@ TEST_F(RouteReturnsTest, FailingUndoRaisesTheDatabaseErrorAndChangesNothing)
     m_console->reopenReturnList();
     selectReturn(m_results[0]);
     m_dialogs.clear();
-    EXPECT_THROW(m_returns->ExcluirRota(QString()), db::DatabaseError);
+    EXPECT_THROW(m_returns->ExcluirRota(), db::DatabaseError);
     EXPECT_EQ(shownTexts(m_dialogs), QStringList{route_returns::PerguntaDesfazer});
     EXPECT_EQ(state(), before);
     EXPECT_FALSE(session().inTransaction());
@@ -275,7 +275,7 @@ TEST_F(RouteReturnsTest, UndoIsRefusedForRavex)
     exec(QStringLiteral("UPDATE norva_ven.parametros SET layout_exportacao_dados = 4 WHERE codigo_empresa = 3"));
     company(3);
     selectReturn(11);
-    m_returns->ExcluirRota(QString());
+    m_returns->ExcluirRota();
     EXPECT_EQ(shownTexts(m_dialogs), (QStringList{route_returns::PerguntaDesfazer, route_returns::MensagemDesfazerRavex}));
     EXPECT_EQ(m_dialogs.shown().front().kind, Kind::Question);
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.retorno_roteirizador WHERE id_retorno_roteirizador = 11")),
