@@ -45,6 +45,9 @@ struct PlannerCapabilities {
     ReturnSource returnSource = ReturnSource::None;
     bool previewsReturn = false; // "Pré-Visualizar": the return imported inside a transaction never committed
     bool undoesReturn = true;
+    // The window listing the inconsistencies of an import: its object name and caption; none when empty.
+    QString importWindowName;
+    QString importWindowCaption;
     bool checksPathFindWidths = false; // the pre-dispatch check measures the PathFind record fields
 
     // Tabs of "Carga Inicial".

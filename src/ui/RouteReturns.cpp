@@ -3,16 +3,12 @@
 #include "core/Dialogs.h"
 #include "core/Error.h"
 #include "db/Query.h"
-#include "planners/pathfind/PathFindReturnImport.h"
-#include "planners/roadnet/RoadnetReturnImport.h"
-#include "planners/visilog/VisilogReturnImport.h"
 #include "planners/ImportPreview.h"
+#include "planners/ReturnImportRun.h"
 #include "planners/RouteReturnOperations.h"
 #include "planners/RoutingContext.h"
 #include "ui/RoutingConsole.h"
-#include "ui/U_ImportacaoPathFindRotas.h"
-#include "ui/U_ImportacaoRoadnetRotas.h"
-#include "ui/U_ImportacaoVisilogRotas.h"
+#include "ui/U_ImportacaoRotas.h"
 #include "ui/U_RoteirizadosDetalhes.h"
 #include "ui/U_VisualizarArquivoRetorno.h"
 
@@ -85,22 +81,23 @@ void RouteReturns::B_ProcessarRetornoClick()
     }
     if (!result.run)
         return;
+    showImported(result);
+    m_console.reopenReturnList();
+}
+
+void RouteReturns::showImported(const ImportResult& result)
+{
     const double code = double(result.outcome.code());
     if (m_importFinished) {
         m_importFinished(*result.run, code);
     } else if (result.showsInconsistencies() && hasWidgets()) {
-        if (auto* pathFind = dynamic_cast<PathFindReturnImport*>(result.run.get())) {
-            TF_ImportacaoPathFindRotas window(*pathFind, m_dialogs, m_owner);
-            showModal(window);
-        } else if (auto* roadnet = dynamic_cast<RoadnetReturnImport*>(result.run.get())) {
-            TF_ImportacaoRoadnetRotas window(*roadnet, m_dialogs, m_owner);
-            showModal(window);
-        } else if (auto* visilog = dynamic_cast<VisilogReturnImport*>(result.run.get())) {
-            TF_ImportacaoVisilogRotas window(*visilog, m_dialogs, m_owner);
+        const PlannerCapabilities& planner = m_console.capabilities();
+        if (!planner.importWindowName.isEmpty()) {
+            TF_ImportacaoRotas window(result.run->inconsistencias(), planner.importWindowName,
+                                      planner.importWindowCaption, m_dialogs, m_owner);
             showModal(window);
         }
     }
-    m_console.reopenReturnList();
 }
 
 void RouteReturns::VisualizarDetalhes()

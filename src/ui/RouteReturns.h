@@ -62,6 +62,8 @@ public:
 
 private:
     void showModal(QDialog& window);
+    // After an import: the hook, or the planner's window over the run's inconsistencies when they are to be seen.
+    void showImported(const ImportResult& result);
     static bool openWithDesktop(const QString& path);
     // The request of "Processar Retorno" and its preview for the window's company, period and layout,
     // with the return file the user picks for the file layouts; none when the user cancelled the

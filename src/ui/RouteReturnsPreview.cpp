@@ -3,20 +3,12 @@
 
 #include "core/Dialogs.h"
 #include "core/Error.h"
-#include "planners/pathfind/PathFindReturnImport.h"
-#include "planners/roadnet/RoadnetReturnImport.h"
-#include "planners/visilog/VisilogReturnImport.h"
 #include "planners/ImportPreview.h"
 #include "planners/RouteReturnOperations.h"
 #include "planners/RoutingContext.h"
 #include "planners/visilog/U_RoterizacaoVisilogWS.h"
 #include "ui/RoutingConsole.h"
-#include "ui/U_ImportacaoPathFindRotas.h"
-#include "ui/U_ImportacaoRoadnetRotas.h"
-#include "ui/U_ImportacaoVisilogRotas.h"
 #include "ui/U_PreVisualizacaoRetorno.h"
-
-#include <QApplication>
 
 void RouteReturns::PreVisualizarRetorno()
 {
@@ -43,20 +35,6 @@ void RouteReturns::PreVisualizarRetorno()
     const ImportResult result = importReturn(context, *request);
     if (!result.run)
         return;
-    const double code = double(result.outcome.code());
-    if (m_importFinished) {
-        m_importFinished(*result.run, code);
-    } else if (result.showsInconsistencies() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        if (auto* pathFind = dynamic_cast<PathFindReturnImport*>(result.run.get())) {
-            TF_ImportacaoPathFindRotas importWindow(*pathFind, m_dialogs, m_owner);
-            showModal(importWindow);
-        } else if (auto* roadnet = dynamic_cast<RoadnetReturnImport*>(result.run.get())) {
-            TF_ImportacaoRoadnetRotas importWindow(*roadnet, m_dialogs, m_owner);
-            showModal(importWindow);
-        } else if (auto* visilog = dynamic_cast<VisilogReturnImport*>(result.run.get())) {
-            TF_ImportacaoVisilogRotas importWindow(*visilog, m_dialogs, m_owner);
-            showModal(importWindow);
-        }
-    }
+    showImported(result);
     m_console.reopenReturnList();
 }

@@ -191,8 +191,10 @@ TEST_F(RouteReturnsTest, ImportWindowIsShownOnlyForInconsistencies)
     QList<int> rows;
     m_returns->setShowModal([&](QDialog& window) {
         captions << window.windowTitle();
-        if (auto* import = qobject_cast<TF_ImportacaoPathFindRotas*>(&window))
-            rows << import->importacao().inconsistencias().count();
+        if (auto* import = qobject_cast<TF_ImportacaoRotas*>(&window)) {
+            EXPECT_EQ(window.objectName(), QStringLiteral("F_ImportacaoPathFindRotas"));
+            rows << import->inconsistencias().count();
+        }
     });
     company(3);
     int expected = 0;

@@ -211,9 +211,10 @@ TEST_F(VisilogProcessingTest, PlateOfNoVehicleImportsAndShowsItsRecord)
     m_returns->setImportFinished({});
     QStringList listed;
     m_returns->setShowModal([&](QDialog& window) {
-        auto* visilog = qobject_cast<TF_ImportacaoVisilogRotas*>(&window);
+        auto* visilog = qobject_cast<TF_ImportacaoRotas*>(&window);
         ASSERT_NE(visilog, nullptr) << qPrintable(window.windowTitle());
-        listed += listLines(visilog->importacao().inconsistencias());
+        EXPECT_EQ(window.objectName(), QStringLiteral("F_ImportacaoVisilogRotas"));
+        listed += listLines(visilog->inconsistencias());
     });
     m_returns->B_ProcessarRetornoClick();
     EXPECT_EQ(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("Arquivo importado com sucesso!")});

@@ -24,6 +24,8 @@ const PlannerCapabilities& PathFindPlanner::capabilities() const
         c.returnSource = ReturnSource::File;
         c.previewsReturn = true;
         c.checksPathFindWidths = true;
+        c.importWindowName = QStringLiteral("F_ImportacaoPathFindRotas");
+        c.importWindowCaption = QStringLiteral("Importação Pathfind Inconsistências");
         return c;
     }();
     return capabilities;

@@ -25,6 +25,8 @@ const PlannerCapabilities& RoadnetPlanner::capabilities() const
         c.returnSource = ReturnSource::File;
         c.previewsReturn = true;
         c.veiculosTab = false;
+        c.importWindowName = QStringLiteral("F_ImportacaoRoadnetRotas");
+        c.importWindowCaption = QStringLiteral("Importação Roadnet Inconsistências");
         return c;
     }();
     return capabilities;

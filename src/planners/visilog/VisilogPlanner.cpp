@@ -43,6 +43,8 @@ const PlannerCapabilities& VisilogPlanner::capabilities() const
         c.processarRetorno = c.roteirizados = true;
         c.returnSource = ReturnSource::Service;
         c.previewsReturn = true;
+        c.importWindowName = QStringLiteral("F_ImportacaoVisilogRotas");
+        c.importWindowCaption = QStringLiteral("Importação de Rotas Visilog");
         return c;
     }();
     return capabilities;
