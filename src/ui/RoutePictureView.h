@@ -1,6 +1,6 @@
 #pragma once
 
-#include "planners/RoutePicture.h"
+#include "pictures/RoutePicture.h"
 
 #include <QImage>
 #include <QWidget>

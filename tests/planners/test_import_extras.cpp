@@ -11,7 +11,7 @@
 #include "ui/RoutingConsole.h"
 #include "ui/U_PreVisualizacaoRetorno.h"
 #include "ui/U_RoteirizadosDetalhes.h"
-#include "planners/RoutePicture.h"
+#include "pictures/RoutePicture.h"
 #include "planners/ImportPreview.h"
 #include "support/ProgramRun.h"
 

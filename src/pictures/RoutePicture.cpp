@@ -1,4 +1,4 @@
-#include "planners/RoutePicture.h"
+#include "pictures/RoutePicture.h"
 
 #include "db/Query.h"
 
