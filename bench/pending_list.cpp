@@ -14,8 +14,8 @@
 #include "ui/DatasetModel.h"
 #include "core/Error.h"
 #include "core/Progress.h"
-#include "routing_export/OrderStatements.h"
-#include "routing_export/RemittanceStatements.h"
+#include "planners/OrderStatements.h"
+#include "planners/RemittanceStatements.h"
 #include "ui/RoutingConsole.h"
 
 #include <QCoreApplication>

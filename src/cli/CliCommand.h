@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routing_export/OrderLists.h"
+#include "planners/OrderLists.h"
 
 #include <QDate>
 #include <QMap>

@@ -1,9 +1,9 @@
 #include "cli/CliCommand.h"
 #include "db/Query.h"
 #include "db/U_Datamodule_Library.h"
-#include "routing_export/CompanyParameters.h"
-#include "routing_export/OrderLists.h"
-#include "routing_export/PreDispatchCheck.h"
+#include "planners/CompanyParameters.h"
+#include "planners/OrderLists.h"
+#include "planners/PreDispatchCheck.h"
 
 #include <QSet>
 

@@ -6,10 +6,10 @@
 #include "core/Progress.h"
 #include "db/Query.h"
 #include "db/U_Datamodule_Library.h"
-#include "routing_export/CompanyParameters.h"
-#include "routing_export/OrderDispatch.h"
-#include "routing_export/RoutingContext.h"
-#include "routing_export/RoutingLayouts.h"
+#include "planners/CompanyParameters.h"
+#include "planners/OrderDispatch.h"
+#include "planners/RoutingContext.h"
+#include "planners/Planner.h"
 
 #include <QSet>
 
@@ -88,7 +88,7 @@ int runDispatch(cli::Context& context)
     {
         CompanyParameters parameters(context.session);
         parameters.load(company);
-        if (routing_layout::showSettings(parameters.layout()).sendsToMonitoring) {
+        if (plannerFor(parameters.layout()).capabilities().sendsToMonitoring) {
             DataModule_Library()->SetEmpresa(double(company));
             return sendToRavex(context, company, parameters);
         }
@@ -123,7 +123,6 @@ int runDispatch(cli::Context& context)
     request.orders = &list;
     for (int row = 0; row < list.rowCount(); ++row)
         request.rowsInViewOrder.append(row);
-    request.questionTitle = routing_layout::windowCaption(request.layout);
 
     platform::Progress progress;
     RoutingContext operation(context.session, context.dialogs, progress, parameters);

@@ -4,11 +4,11 @@
 #include "core/ConsoleDialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
-#include "route_import/FileImportRun.h"
-#include "routing_export/CompanyParameters.h"
-#include "routing_export/RouteReturnOperations.h"
-#include "routing_export/RoutingContext.h"
-#include "routing_export/RoutingLayouts.h"
+#include "planners/FileImportRun.h"
+#include "planners/CompanyParameters.h"
+#include "planners/RouteReturnOperations.h"
+#include "planners/RoutingContext.h"
+#include "planners/Planner.h"
 
 #include <QFileInfo>
 
@@ -29,13 +29,14 @@ int importReturnFile(cli::Context& context)
     CompanyParameters parameters(context.session);
     parameters.load(company);
     // Only the layouts whose window offers "Processar Retorno".
-    if (!routing_layout::commandVisibility(parameters.layout()).processarRetorno) {
+    const PlannerCapabilities& offered = plannerFor(parameters.layout()).capabilities();
+    if (!offered.processarRetorno) {
         context.err << "erro: A empresa " << company << " não importa retornos de roteirizador (layout "
                     << int(parameters.layout()) << ")." << Qt::endl;
         return 1;
     }
     ImportRequest request{company, parameters.layout(), {}, {}, {}};
-    if (request.layout == RoutingLayout::Ravex) {
+    if (offered.returnSource == ReturnSource::Monitoring) {
         // The routes come from the Ravex service through the monitoring console, whose log is the answer.
         if (!context.positional.isEmpty() || context.options.contains(QStringLiteral("from"))
             || context.options.contains(QStringLiteral("to")))
@@ -46,7 +47,7 @@ int importReturnFile(cli::Context& context)
         operation.withMonitoringHandOff(&handOff);
         return importReturn(operation, request).monitoringCompleted ? 0 : 1;
     }
-    if (request.layout == RoutingLayout::Visilog) {
+    if (offered.returnSource == ReturnSource::Service) {
         // Visilog answers through its service: the period's routes, no file.
         if (!context.positional.isEmpty())
             throw cli::UsageError{QStringLiteral("o retorno Visilog vem do serviço de rotas: informe --from e --to, sem arquivo")};

@@ -1,10 +1,11 @@
 #include "cli/ImportExtras.h"
 
 #include "cli/CliCommand.h"
-#include "route_import/ReturnDigest.h"
-#include "route_import/ReturnImportRun.h"
-#include "routing_export/ImportPreview.h"
-#include "routing_export/RouteReturnOperations.h"
+#include "planners/ReturnDigest.h"
+#include "planners/ReturnImportRun.h"
+#include "planners/ImportPreview.h"
+#include "planners/Planner.h"
+#include "planners/RouteReturnOperations.h"
 
 #include <QTextStream>
 
@@ -12,7 +13,7 @@ namespace cli {
 
 namespace {
 
-bool isFileLayout(RoutingLayout layout) { return layout == RoutingLayout::PathFind || layout == RoutingLayout::Roadnet; }
+bool isFileLayout(RoutingLayout layout) { return plannerFor(layout).capabilities().returnSource == ReturnSource::File; }
 
 } // namespace
 

@@ -5,10 +5,10 @@
 #include "core/Progress.h"
 #include "db/Query.h"
 #include "db/U_Datamodule_Library.h"
-#include "routing_export/CompanyParameters.h"
-#include "routing_export/InitialLoad.h"
-#include "routing_export/RoutingContext.h"
-#include "routing_export/RoutingLayouts.h"
+#include "planners/CompanyParameters.h"
+#include "planners/InitialLoad.h"
+#include "planners/RoutingContext.h"
+#include "planners/Planner.h"
 
 #include <QPair>
 
@@ -122,10 +122,9 @@ int runInitialLoad(cli::Context& context)
     parameters.load(company);
     // Only what the "Carga Inicial" page of the company's layout offers.
     const RoutingLayout layout = parameters.layout();
-    const routing_layout::CargaInicialTabs tabs = routing_layout::cargaInicialTabs(layout);
-    const bool ravex = routing_layout::showSettings(layout).hideProdutosAndClientes;
-    if (!routing_layout::commandVisibility(layout).cargaInicial || ((products || customers) && ravex)
-        || (vehicles && !tabs.veiculos))
+    const PlannerCapabilities& offered = plannerFor(layout).capabilities();
+    if (!offered.cargaInicial || ((products || customers) && offered.hideProdutosAndClientes)
+        || (vehicles && !offered.veiculosTab))
         refuse(context, QStringLiteral("A carga inicial pedida não está disponível para o layout de exportação da empresa %1.")
                             .arg(company));
 
@@ -141,16 +140,15 @@ int runInitialLoad(cli::Context& context)
         selectVehicles(context, veiculos, plates, allVehicles);
     }
 
-    const QString title = routing_layout::windowCaption(layout);
     platform::Progress progress;
     cli::ConsoleMonitoringHandOff handOff(context.session, context.out);
     RoutingContext operation(context.session, context.dialogs, progress, parameters);
     operation.withMonitoringHandOff(&handOff);
     bool completed = true;
     if (products)
-        printFiles(context, exportInitialProducts(operation, {company, &grupos, title}));
+        printFiles(context, exportInitialProducts(operation, {company, &grupos}));
     if (vehicles) {
-        const InitialLoadResult sent = exportInitialVehicles(operation, {company, &veiculos, title});
+        const InitialLoadResult sent = exportInitialVehicles(operation, {company, &veiculos});
         printFiles(context, sent);
         completed = !sent.vehiclesSent || sent.vehiclesCompleted;
     }

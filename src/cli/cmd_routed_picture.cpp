@@ -4,7 +4,7 @@
 #include "core/ConsoleDialogs.h"
 #include "core/Error.h"
 #include "db/Query.h"
-#include "route_import/RoutePicture.h"
+#include "pictures/RoutePicture.h"
 
 #include <QFileInfo>
 #include <QImageWriter>

@@ -3,10 +3,10 @@
 #include "core/ConsoleDialogs.h"
 #include "core/Error.h"
 #include "core/Progress.h"
-#include "routing_export/CompanyParameters.h"
-#include "routing_export/RouteReturnOperations.h"
-#include "routing_export/RoutingContext.h"
-#include "routing_export/RoutingLayouts.h"
+#include "planners/CompanyParameters.h"
+#include "planners/RouteReturnOperations.h"
+#include "planners/RoutingContext.h"
+#include "planners/Planner.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ int undo(cli::Context& context)
     parameters.load(company);
     RoutingContext operation(context.session, dialogs, progress, parameters);
     const UndoOutcome outcome =
-        undoReturn(operation, {id, parameters.layout(), routing_layout::windowCaption(parameters.layout())});
+        undoReturn(operation, {id, parameters.layout()});
     return outcome == UndoOutcome::Undone ? 0 : 1;
 }
 

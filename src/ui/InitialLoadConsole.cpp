@@ -1,7 +1,7 @@
 #include "ui/InitialLoadConsole.h"
 
 #include "core/Error.h"
-#include "routing_export/RoutingContext.h"
+#include "planners/RoutingContext.h"
 #include "ui/RoutingConsole.h"
 
 InitialLoadConsole::InitialLoadConsole(RoutingConsole& console)
@@ -37,17 +37,17 @@ QDate InitialLoadConsole::exportFrom() const { return m_listedFrom.value_or(m_co
 
 QDate InitialLoadConsole::exportTo() const { return m_listedTo.value_or(m_console.initialLoadEnd()); }
 
-InitialLoadResult InitialLoadConsole::gerarProdutos(platform::Dialogs& dialogs, const QString& questionTitle)
+InitialLoadResult InitialLoadConsole::gerarProdutos(platform::Dialogs& dialogs)
 {
     RoutingContext context = m_console.context(dialogs);
-    return exportInitialProducts(context, {m_console.currentCompanyRowCode(), &m_produtos, questionTitle});
+    return exportInitialProducts(context, {m_console.currentCompanyRowCode(), &m_produtos});
 }
 
-InitialLoadResult InitialLoadConsole::gerarVeiculos(platform::Dialogs& dialogs, const QString& questionTitle)
+InitialLoadResult InitialLoadConsole::gerarVeiculos(platform::Dialogs& dialogs)
 {
     RoutingContext context = m_console.context(dialogs);
     const InitialLoadResult result =
-        exportInitialVehicles(context, {m_console.currentCompanyRowCode(), &m_veiculos, questionTitle});
+        exportInitialVehicles(context, {m_console.currentCompanyRowCode(), &m_veiculos});
     // Sent vehicles are listed again, nothing ticked.
     if (result.vehiclesSent)
         m_veiculos.reopen();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/Query.h"
-#include "routing_export/InitialLoad.h"
+#include "planners/InitialLoad.h"
 
 #include <QDate>
 #include <QString>
@@ -29,8 +29,8 @@ public:
     void LocalizarClientesCarga();
 
     // "Gerar Carga" of each tab.
-    InitialLoadResult gerarProdutos(platform::Dialogs& dialogs, const QString& questionTitle);
-    InitialLoadResult gerarVeiculos(platform::Dialogs& dialogs, const QString& questionTitle);
+    InitialLoadResult gerarProdutos(platform::Dialogs& dialogs);
+    InitialLoadResult gerarVeiculos(platform::Dialogs& dialogs);
     InitialLoadResult gerarClientes(platform::Dialogs& dialogs);
 
     // The period the customer export takes: that of the last search, else the page's editors.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "route_import/RoutePicture.h"
+#include "pictures/RoutePicture.h"
 
 #include <QImage>
 #include <QWidget>

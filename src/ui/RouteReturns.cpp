@@ -3,16 +3,12 @@
 #include "core/Dialogs.h"
 #include "core/Error.h"
 #include "db/Query.h"
-#include "route_import/PathFindReturnImport.h"
-#include "route_import/RoadnetReturnImport.h"
-#include "route_import/VisilogReturnImport.h"
-#include "routing_export/ImportPreview.h"
-#include "routing_export/RouteReturnOperations.h"
-#include "routing_export/RoutingContext.h"
+#include "planners/ImportPreview.h"
+#include "planners/ReturnImportRun.h"
+#include "planners/RouteReturnOperations.h"
+#include "planners/RoutingContext.h"
 #include "ui/RoutingConsole.h"
-#include "ui/U_ImportacaoPathFindRotas.h"
-#include "ui/U_ImportacaoRoadnetRotas.h"
-#include "ui/U_ImportacaoVisilogRotas.h"
+#include "ui/U_ImportacaoRotas.h"
 #include "ui/U_RoteirizadosDetalhes.h"
 #include "ui/U_VisualizarArquivoRetorno.h"
 
@@ -58,7 +54,7 @@ std::optional<ImportRequest> RouteReturns::importRequest()
             m_focusCompany();
         throw norva::Abort();
     }
-    if (layout == RoutingLayout::PathFind || layout == RoutingLayout::Roadnet) {
+    if (m_console.capabilities().returnSource == ReturnSource::File) {
         request.path = m_dialogs.openFile(QStringLiteral("Abrir"), FiltroArquivos);
         if (request.path.isEmpty())
             return std::nullopt;
@@ -70,7 +66,7 @@ void RouteReturns::B_ProcessarRetornoClick()
 {
     if (!m_dialogs.question(route_returns::PerguntaProcessar))
         return;
-    if (!m_console.commandVisibility().processarRetorno)
+    if (!m_console.capabilities().processarRetorno)
         return;
     const std::optional<ImportRequest> request = importRequest();
     if (!request)
@@ -85,22 +81,23 @@ void RouteReturns::B_ProcessarRetornoClick()
     }
     if (!result.run)
         return;
+    showImported(result);
+    m_console.reopenReturnList();
+}
+
+void RouteReturns::showImported(const ImportResult& result)
+{
     const double code = double(result.outcome.code());
     if (m_importFinished) {
         m_importFinished(*result.run, code);
     } else if (result.showsInconsistencies() && hasWidgets()) {
-        if (auto* pathFind = dynamic_cast<PathFindReturnImport*>(result.run.get())) {
-            TF_ImportacaoPathFindRotas window(*pathFind, m_dialogs, m_owner);
-            showModal(window);
-        } else if (auto* roadnet = dynamic_cast<RoadnetReturnImport*>(result.run.get())) {
-            TF_ImportacaoRoadnetRotas window(*roadnet, m_dialogs, m_owner);
-            showModal(window);
-        } else if (auto* visilog = dynamic_cast<VisilogReturnImport*>(result.run.get())) {
-            TF_ImportacaoVisilogRotas window(*visilog, m_dialogs, m_owner);
+        const PlannerCapabilities& planner = m_console.capabilities();
+        if (!planner.importWindowName.isEmpty()) {
+            TF_ImportacaoRotas window(result.run->inconsistencias(), planner.importWindowName,
+                                      planner.importWindowCaption, m_dialogs, m_owner);
             showModal(window);
         }
     }
-    m_console.reopenReturnList();
 }
 
 void RouteReturns::VisualizarDetalhes()
@@ -112,14 +109,14 @@ void RouteReturns::VisualizarDetalhes()
     showModal(*m_details);
 }
 
-void RouteReturns::ExcluirRota(const QString& caption)
+void RouteReturns::ExcluirRota()
 {
     db::Query& list = m_console.qryRetorno();
     if (!list.isOpen() || list.currentRow() < 0)
         return;
     const db::Value id = list.current(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"));
     RoutingContext context = m_console.context(m_dialogs);
-    const UndoOutcome outcome = undoReturn(context, {id.toInt(), m_console.layout(), caption});
+    const UndoOutcome outcome = undoReturn(context, {id.toInt(), m_console.layout()});
     if (outcome != UndoOutcome::NotUndone && outcome != UndoOutcome::Undone)
         return;
     m_console.reopenReturnList();

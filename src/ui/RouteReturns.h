@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routing_export/RouteReturnOperations.h"
+#include "planners/RouteReturnOperations.h"
 
 #include <QString>
 #include <functional>
@@ -45,7 +45,7 @@ public:
     // The last preview shown (null before the first).
     const ImportPreview* lastPreview() const { return m_lastPreview.get(); }
     void VisualizarDetalhes();
-    void ExcluirRota(const QString& caption);
+    void ExcluirRota();
     void VisualizarArquivoRetorno();
     // Whether the current register row has a stored file (enables "Visualizar Arquivo de Retorno").
     bool hasStoredFile();
@@ -62,6 +62,8 @@ public:
 
 private:
     void showModal(QDialog& window);
+    // After an import: the hook, or the planner's window over the run's inconsistencies when they are to be seen.
+    void showImported(const ImportResult& result);
     static bool openWithDesktop(const QString& path);
     // The request of "Processar Retorno" and its preview for the window's company, period and layout,
     // with the return file the user picks for the file layouts; none when the user cancelled the

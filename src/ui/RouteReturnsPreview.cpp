@@ -3,26 +3,18 @@
 
 #include "core/Dialogs.h"
 #include "core/Error.h"
-#include "route_import/PathFindReturnImport.h"
-#include "route_import/RoadnetReturnImport.h"
-#include "route_import/VisilogReturnImport.h"
-#include "routing_export/ImportPreview.h"
-#include "routing_export/RouteReturnOperations.h"
-#include "routing_export/RoutingContext.h"
-#include "routing_export/U_RoterizacaoVisilogWS.h"
+#include "planners/ImportPreview.h"
+#include "planners/RouteReturnOperations.h"
+#include "planners/RoutingContext.h"
+#include "planners/visilog/U_RoterizacaoVisilogWS.h"
 #include "ui/RoutingConsole.h"
-#include "ui/U_ImportacaoPathFindRotas.h"
-#include "ui/U_ImportacaoRoadnetRotas.h"
-#include "ui/U_ImportacaoVisilogRotas.h"
 #include "ui/U_PreVisualizacaoRetorno.h"
-
-#include <QApplication>
 
 void RouteReturns::PreVisualizarRetorno()
 {
-    const RoutingLayout layout = m_console.layout();
     // Only the file and Visilog imports can be previewed: the Ravex return runs in the monitoring window.
-    if (!m_console.commandVisibility().processarRetorno || layout == RoutingLayout::Ravex)
+    const PlannerCapabilities& capabilities = m_console.capabilities();
+    if (!capabilities.processarRetorno || !capabilities.previewsReturn)
         return;
     const std::optional<ImportRequest> request = importRequest();
     if (!request)
@@ -43,20 +35,6 @@ void RouteReturns::PreVisualizarRetorno()
     const ImportResult result = importReturn(context, *request);
     if (!result.run)
         return;
-    const double code = double(result.outcome.code());
-    if (m_importFinished) {
-        m_importFinished(*result.run, code);
-    } else if (result.showsInconsistencies() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        if (auto* pathFind = dynamic_cast<PathFindReturnImport*>(result.run.get())) {
-            TF_ImportacaoPathFindRotas importWindow(*pathFind, m_dialogs, m_owner);
-            showModal(importWindow);
-        } else if (auto* roadnet = dynamic_cast<RoadnetReturnImport*>(result.run.get())) {
-            TF_ImportacaoRoadnetRotas importWindow(*roadnet, m_dialogs, m_owner);
-            showModal(importWindow);
-        } else if (auto* visilog = dynamic_cast<VisilogReturnImport*>(result.run.get())) {
-            TF_ImportacaoVisilogRotas importWindow(*visilog, m_dialogs, m_owner);
-            showModal(importWindow);
-        }
-    }
+    showImported(result);
     m_console.reopenReturnList();
 }

@@ -3,8 +3,8 @@
 #include "core/Progress.h"
 #include "core/Error.h"
 #include "db/SharedRoutines.h"
-#include "routing_export/MonitoringHandOff.h"
-#include "routing_export/RoutingContext.h"
+#include "planners/ravex/MonitoringHandOff.h"
+#include "planners/RoutingContext.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ RoutingConsole::RoutingConsole(db::Session& session, platform::Progress& progres
 {
 }
 
-routing_layout::ShowSettings RoutingConsole::initialise()
+const PlannerCapabilities& RoutingConsole::initialise()
 {
     m_empresa.reopen();
     setCompany(EmpresaAtual(m_session));
@@ -43,7 +43,7 @@ routing_layout::ShowSettings RoutingConsole::initialise()
 
     m_activePage = Page::Pendentes;
     m_progress.hidePanel();
-    return layoutSettings();
+    return capabilities();
 }
 
 void RoutingConsole::setCompany(qint64 code)
@@ -108,7 +108,7 @@ void RoutingConsole::refresh()
 }
 
 DispatchResult RoutingConsole::dispatch(platform::Dialogs& dialogs, DispatchTab tab, const QList<int>& rowsInViewOrder,
-                                        const QString& questionTitle, std::optional<int> blockedBySefaz)
+                                        std::optional<int> blockedBySefaz)
 {
     DispatchRequest request;
     request.company = currentCompanyRowCode();
@@ -116,7 +116,6 @@ DispatchResult RoutingConsole::dispatch(platform::Dialogs& dialogs, DispatchTab 
     request.tab = tab;
     request.orders = tab == DispatchTab::Pendentes ? &m_pedidos : &m_pedidosEnviados;
     request.rowsInViewOrder = rowsInViewOrder;
-    request.questionTitle = questionTitle;
     request.describeOutcome = blockedBySefaz.has_value();
     request.blockedBySefaz = blockedBySefaz.value_or(0);
     RoutingContext context = this->context(dialogs);
@@ -138,7 +137,7 @@ DispatchResult RoutingConsole::dispatch(platform::Dialogs& dialogs, DispatchTab 
 
 RoutingConsole::GerarCommand RoutingConsole::gerarCommand() const
 {
-    if (layoutSettings().sendsToMonitoring)
+    if (capabilities().sendsToMonitoring)
         return GerarCommand::EnviarRavex;
     switch (m_activePage) {
     case Page::Pendentes: return GerarCommand::RemessaPendentes;

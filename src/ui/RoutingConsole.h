@@ -1,10 +1,10 @@
 #pragma once
 
 #include "db/Query.h"
-#include "routing_export/CompanyParameters.h"
-#include "routing_export/OrderDispatch.h"
-#include "routing_export/OrderLists.h"
-#include "routing_export/RoutingLayouts.h"
+#include "planners/CompanyParameters.h"
+#include "planners/OrderDispatch.h"
+#include "planners/OrderLists.h"
+#include "planners/Planner.h"
 
 #include <QDate>
 #include <QString>
@@ -31,7 +31,7 @@ public:
 
     // Show-time start: company list, current company, its parameters and the periods from the
     // server's date; the settings of the layout of the company shown first.
-    routing_layout::ShowSettings initialise();
+    const PlannerCapabilities& initialise();
 
     // Moves the company list to the company and reopens its parameters row. Another company than the
     // one chosen empties the order and return lists until the next refresh.
@@ -49,7 +49,6 @@ public:
     // (Ravex 2.0), dispatch the selection of "Pendentes" or "Enviados", or nothing on the other pages.
     enum class GerarCommand { Nenhum, EnviarRavex, RemessaPendentes, RemessaEnviados };
     GerarCommand gerarCommand() const;
-    routing_layout::ShowSettings layoutSettings() const { return routing_layout::showSettings(layout()); }
     // "Enviar" of the Ravex 2.0 layout: the current pending order goes to the monitoring window; the
     // lists are refreshed afterwards.
     void enviarPedidosRavex(platform::Dialogs& dialogs);
@@ -58,7 +57,7 @@ public:
     // grid shows them; the lists are refreshed as the user expects to see them afterwards. With
     // blockedBySefaz given, the messages describe the dispatch (DispatchRequest::describeOutcome).
     DispatchResult dispatch(platform::Dialogs& dialogs, DispatchTab tab, const QList<int>& rowsInViewOrder,
-                            const QString& questionTitle, std::optional<int> blockedBySefaz = std::nullopt);
+                            std::optional<int> blockedBySefaz = std::nullopt);
 
     // The context of an operation run from the window: its session, progress and parameters, the
     // dialogs given and the window's hand-off to the monitoring window.
@@ -70,7 +69,8 @@ public:
     platform::Progress& progress() { return m_progress; }
     CompanyParameters& parameters() { return m_parameters; }
     RoutingLayout layout() const { return m_parameters.layout(); }
-    routing_layout::CommandVisibility commandVisibility() const { return routing_layout::commandVisibility(layout()); }
+    // What the planner of the chosen company offers: captions, commands and tabs.
+    const PlannerCapabilities& capabilities() const { return plannerFor(layout()).capabilities(); }
 
     qint64 selectedCompany() const { return m_selectedCompany; }
     // CODIGO_EMPRESA of the company list's current row, 0 when none.

@@ -1,6 +1,6 @@
 #include "ui/U_ImportacaoPathFindRotas.h"
 
-#include "route_import/PathFindReturnImport.h"
+#include "planners/pathfind/PathFindReturnImport.h"
 
 TF_ImportacaoPathFindRotas::TF_ImportacaoPathFindRotas(db::Session& session, platform::Dialogs& dialogs, QWidget* parent)
     : TF_ImportacaoRotas(dialogs, parent),

@@ -1,6 +1,6 @@
 #include "ui/U_ImportacaoRoadnetRotas.h"
 
-#include "route_import/RoadnetReturnImport.h"
+#include "planners/roadnet/RoadnetReturnImport.h"
 
 TF_ImportacaoRoadnetRotas::TF_ImportacaoRoadnetRotas(db::Session& session, platform::Dialogs& dialogs, QWidget* parent)
     : TF_ImportacaoRotas(dialogs, parent),

@@ -1,6 +1,6 @@
 #include "ui/U_ImportacaoRotas.h"
 
-#include "route_import/InconsistencyList.h"
+#include "planners/InconsistencyList.h"
 #include "ui/CommandRunner.h"
 #include "ui/DatasetGrid.h"
 #include "ui/GridExport.h"
@@ -19,8 +19,16 @@ TF_ImportacaoRotas::TF_ImportacaoRotas(platform::Dialogs& dialogs, QWidget* pare
 {
 }
 
+TF_ImportacaoRotas::TF_ImportacaoRotas(InconsistencyList& list, const QString& objectName, const QString& caption,
+                                       platform::Dialogs& dialogs, QWidget* parent)
+    : TF_ImportacaoRotas(dialogs, parent)
+{
+    build(list, objectName, caption);
+}
+
 void TF_ImportacaoRotas::build(InconsistencyList& list, const QString& objectName, const QString& caption)
 {
+    m_list = &list;
     setObjectName(objectName);
     setWindowTitle(caption);
     resize(760, 420);

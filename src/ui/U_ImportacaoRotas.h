@@ -14,7 +14,12 @@ class QToolButton;
 class TF_ImportacaoRotas : public TF_Single_Form5 {
     Q_OBJECT
 public:
+    // The window over the list of an import that already ran, named and titled as its planner's.
+    TF_ImportacaoRotas(InconsistencyList& list, const QString& objectName, const QString& caption,
+                       platform::Dialogs& dialogs, QWidget* parent = nullptr);
+
     platform::DatasetGrid* grid() const { return m_grid; }
+    InconsistencyList& inconsistencias() { return *m_list; }
     QToolButton* btnExportarExcel = nullptr;
 
     void btnExportarExcelClick();
@@ -29,4 +34,5 @@ protected:
 
 private:
     platform::DatasetGrid* m_grid = nullptr;
+    InconsistencyList* m_list = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "ui/U_ImportacaoVisilogRotas.h"
 
-#include "route_import/VisilogReturnImport.h"
+#include "planners/visilog/VisilogReturnImport.h"
 
 TF_ImportacaoVisilogRotas::TF_ImportacaoVisilogRotas(db::Session& session, platform::Dialogs& dialogs,
                                                      double codigo_empresa, QWidget* parent)

@@ -6,7 +6,7 @@
 #include "ui/DatasetGrid.h"
 #include "ui/GridFilterProxy.h"
 #include "ui/QtDialogs.h"
-#include "routing_export/OrderDispatch.h"
+#include "planners/OrderDispatch.h"
 #include "ui/OperationGuard.h"
 #include "ui/InitialLoadConsole.h"
 #include "ui/MonitoringWindowHandOff.h"
@@ -45,7 +45,7 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Session& 
     : TF_Single_Form5(parent)
 {
     setObjectName(QStringLiteral("F_IntegracaoPedidosRoteirizacao"));
-    setWindowTitle(routing_layout::windowCaption(RoutingLayout::Nenhum));
+    setWindowTitle(plannerFor(RoutingLayout::Nenhum).capabilities().windowCaption);
     if (dialogs) {
         m_dialogs = dialogs;
     } else {
@@ -315,8 +315,8 @@ void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp()
 
 void TF_IntegracaoPedidosRoteirizacao::applyLayout()
 {
-    m_showSettings = m_console->layoutSettings();
-    setWindowTitle(m_showSettings.caption);
+    m_showSettings = m_console->capabilities();
+    setWindowTitle(m_showSettings.windowCaption);
     B_Gerar->setText(m_showSettings.gerarCaption);
     applyCommandVisibility();
     applyCargaInicialSettings();
@@ -324,9 +324,9 @@ void TF_IntegracaoPedidosRoteirizacao::applyLayout()
 
 void TF_IntegracaoPedidosRoteirizacao::applyCommandVisibility()
 {
-    const routing_layout::CommandVisibility visibility = m_console->commandVisibility();
+    const PlannerCapabilities& visibility = m_console->capabilities();
     B_ProcessarRetorno->setVisible(visibility.processarRetorno);
-    B_PreVisualizar->setVisible(visibility.processarRetorno && m_console->layout() != RoutingLayout::Ravex);
+    B_PreVisualizar->setVisible(visibility.processarRetorno && visibility.previewsReturn);
     pcPedidos->setTabVisible(pcPedidos->indexOf(tsRoteirizados), visibility.roteirizados);
     PageControl->setTabVisible(PageControl->indexOf(tsCargaInicial), visibility.cargaInicial);
 }
@@ -436,7 +436,7 @@ int TF_IntegracaoPedidosRoteirizacao::tickedCount(const db::Dataset& orders)
 void TF_IntegracaoPedidosRoteirizacao::dispatch(DispatchTab tab, int blockedBySefaz)
 {
     const Page page = tab == DispatchTab::Pendentes ? Page::Pendentes : Page::Enviados;
-    m_console->dispatch(dialogs(), tab, viewRows(page), caption(), blockedBySefaz);
+    m_console->dispatch(dialogs(), tab, viewRows(page), blockedBySefaz);
 }
 
 void TF_IntegracaoPedidosRoteirizacao::EnviarPedidosRavex() { m_console->enviarPedidosRavex(dialogs()); }

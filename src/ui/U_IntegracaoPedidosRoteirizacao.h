@@ -3,7 +3,7 @@
 #include "ui/C_Form5.h"
 #include "ui/RoutingConsole.h"
 
-#include "routing_export/OrderDispatch.h"
+#include "planners/OrderDispatch.h"
 #include "ui/DatasetGrid.h"
 #include "ui/GridPrinter.h"
 
@@ -91,7 +91,7 @@ public:
     RouteReturns& routeReturns() { return *m_routeReturns; }
     InitialLoadConsole& initialLoad() { return *m_initialLoad; }
     // Captions and commands of the chosen company's layout, as the window shows them.
-    const routing_layout::ShowSettings& showSettings() const { return m_showSettings; }
+    const PlannerCapabilities& showSettings() const { return m_showSettings; }
     platform::DatasetGrid* grid(Page page) const;
 
     void FormShow() override;
@@ -185,7 +185,7 @@ private:
     std::unique_ptr<RoutingConsole> m_console;
     std::unique_ptr<RouteReturns> m_routeReturns;
     std::unique_ptr<InitialLoadConsole> m_initialLoad;
-    routing_layout::ShowSettings m_showSettings;
+    PlannerCapabilities m_showSettings;
     bool m_operationRunning = false;
     bool m_focusCompanyAfterwards = false;
     QString m_settingsGroup; // empty until the user is known

@@ -175,10 +175,10 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildCargaInicialTab(QWidget* tab, pl
 
 void TF_IntegracaoPedidosRoteirizacao::applyCargaInicialSettings()
 {
-    const routing_layout::CargaInicialTabs tabs = routing_layout::cargaInicialTabs(m_console->layout());
-    pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsProdutos), tabs.produtos);
-    pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsVeiculos), tabs.veiculos);
-    pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsClientes), tabs.clientes);
+    const PlannerCapabilities& tabs = m_console->capabilities();
+    pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsProdutos), tabs.produtosTab);
+    pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsVeiculos), tabs.veiculosTab);
+    pcCargaInicial->setTabVisible(pcCargaInicial->indexOf(tsClientes), tabs.clientesTab);
     grdVeiculos->setColumnVisible(QStringLiteral("ID_INTEGRACAO_RAVEX"), m_showSettings.showRavexIdColumn);
     btnGerarCargaVeiculos->setText(m_showSettings.gerarCargaVeiculosCaption);
 }
@@ -211,8 +211,8 @@ void TF_IntegracaoPedidosRoteirizacao::AlterarSelecaoCarga(platform::DatasetGrid
     pnlProgressBar->hidePanel();
 }
 
-void TF_IntegracaoPedidosRoteirizacao::GerarCargaProdutos() { m_initialLoad->gerarProdutos(dialogs(), caption()); }
+void TF_IntegracaoPedidosRoteirizacao::GerarCargaProdutos() { m_initialLoad->gerarProdutos(dialogs()); }
 
-void TF_IntegracaoPedidosRoteirizacao::GerarCargaVeiculos() { m_initialLoad->gerarVeiculos(dialogs(), caption()); }
+void TF_IntegracaoPedidosRoteirizacao::GerarCargaVeiculos() { m_initialLoad->gerarVeiculos(dialogs()); }
 
 void TF_IntegracaoPedidosRoteirizacao::GerarCargaClientes() { m_initialLoad->gerarClientes(dialogs()); }

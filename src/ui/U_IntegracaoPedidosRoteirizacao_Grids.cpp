@@ -216,7 +216,7 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildReturnPage(QWidget* page)
     connect(details, &QToolButton::clicked, this,
             [this] { norva::runCommand([this] { m_routeReturns->VisualizarDetalhes(); }); });
     connect(undo, &QToolButton::clicked, this, [this] {
-        norva::runCommand([this] { runOperation([this] { m_routeReturns->ExcluirRota(caption()); }); });
+        norva::runCommand([this] { runOperation([this] { m_routeReturns->ExcluirRota(); }); });
     });
     connect(btnVisualizarArquivoRetorno, &QToolButton::clicked, this,
             [this] { norva::runCommand([this] { m_routeReturns->VisualizarArquivoRetorno(); }); });

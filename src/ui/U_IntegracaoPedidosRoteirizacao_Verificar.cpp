@@ -3,7 +3,7 @@
 
 #include "core/Dialogs.h"
 #include "db/Query.h"
-#include "routing_export/PreDispatchCheck.h"
+#include "planners/PreDispatchCheck.h"
 #include "ui/DatasetGrid.h"
 #include "ui/U_VerificacaoPedidos.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routing_export/ImportPreview.h"
+#include "planners/ImportPreview.h"
 
 #include <QDialog>
 

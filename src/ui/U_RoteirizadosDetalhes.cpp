@@ -2,7 +2,8 @@
 
 #include "db/Dataset.h"
 #include "ui/DatasetGrid.h"
-#include "route_import/RoutedDetails.h"
+#include "planners/Planner.h"
+#include "planners/RoutedDetails.h"
 #include "ui/CommandRunner.h"
 #include "ui/U_IntegracaoMonitoramentoViagens.h"
 #include "ui/RoutePictureView.h"
@@ -104,7 +105,7 @@ void TF_RoteirizadosDetalhes::FormShow()
     m_details->open(id);
     const db::Dataset& manifests = m_details->manifests();
     m_routePicture->showManifest(manifests.currentRow() >= 0 ? manifests.current(QStringLiteral("SEQUENCIAL_ROMANEIO")).toInt() : 0);
-    const bool ravex = m_layout == RoutingLayout::Ravex;
+    const bool ravex = plannerFor(m_layout).capabilities().showRavexIdColumn;
     m_masterGrid->setColumnVisible(QStringLiteral("ID_INTEGRACAO_RAVEX"), ravex);
     m_detailGrid->setColumnVisible(QStringLiteral("ID_INTEGRACAO_RAVEX"), ravex);
     m_masterGrid->fitColumnsToContents();

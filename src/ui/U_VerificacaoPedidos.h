@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routing_export/PreDispatchCheck.h"
+#include "planners/PreDispatchCheck.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routing_export/MonitoringHandOff.h"
+#include "planners/ravex/MonitoringHandOff.h"
 
 #include <QStringList>
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "planners/ImportOutcome.h"
+#include "planners/InconsistencyList.h"
+#include "planners/ReturnDigest.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace db {
+class Session;
+}
+class RoutingContext;
+struct ImportRequest;
+
+// One manifest the import would create: its vehicle plate, its orders in delivery order (ascending
+// ORDEM_CARREGAMENTO, as the routed details show it), their weight and their value, both by the item
+// measures of the order lists (the order's own VALOR may hold another total).
+struct PreviewManifest {
+    qint64 romaneio = 0;
+    QString placa;
+    QList<qint64> pedidos;
+    double peso = 0;
+    double valor = 0;
+};
+
+// What an import of the answer would do, found by running the real import inside a transaction that
+// is always rolled back: the database is left as it was, sequences aside (the manifest and register
+// numbers drawn are lost, so the real import gives other numbers).
+struct ImportPreview {
+    ImportOutcome outcome = ImportOutcome::notRun(); // how the import would end
+    QList<PreviewManifest> manifests;                // what it would leave; none when it would roll back
+    QList<ReturnInconsistency> inconsistencies;      // as the import window lists them; none when abandoned
+    QStringList messages;                            // boxes the import would show, "kind: text"
+    std::optional<return_digest::PreviousImport> previous; // the same file is already in the register
+};
+
+// Runs the import of the request (the file, or the routes of the period for Visilog) in a transaction
+// that is rolled back whatever happens; its boxes are collected, not shown, and its questions answered
+// Yes. A Visilog period without routes gives an outcome that did not run.
+ImportPreview previewReturn(RoutingContext& context, const ImportRequest& request);
+
+// The manifests now holding the orders of an imported return, in the preview's terms (what a preview is
+// compared with after the real import).
+QList<PreviewManifest> importedManifests(db::Session& session, qint64 registerId);
+
+// One "romaneio<TAB>placa<TAB>pedidos<TAB>peso<TAB>valor" line: the orders joined by commas in
+// delivery order, weight with three decimals and value with two, '.' as decimal point.
+QString previewLine(const PreviewManifest& manifest);
+// One "pedido<TAB>placa<TAB>mensagem" line, as the import command prints its inconsistencies.
+QString inconsistencyLine(const ReturnInconsistency& record);
