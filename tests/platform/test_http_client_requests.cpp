@@ -1,7 +1,7 @@
 #include "core/Error.h"
 #include "customer_checks/DocumentManagerClient.h"
 #include "net/HttpClient.h"
-#include "routing_export/U_RoterizacaoVisilogWS.h"
+#include "planners/visilog/U_RoterizacaoVisilogWS.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <httplib.h>
