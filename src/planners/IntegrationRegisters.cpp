@@ -195,17 +195,15 @@ QList<qint64> PedidosForaDaEmpresa(db::Session& session, qint64 company, const Q
     return fora;
 }
 
-int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos, const QSet<qint64>& excluded)
+int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos, const QList<int>& rows)
 {
     ApagaClausulaIn(session, 1);
     if (!pedidos.isOpen() || pedidos.isEmpty())
         return 0;
-    const int selecionado = pedidos.requireColumn(QStringLiteral("SELECIONADO"));
     const int numero = pedidos.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
     QStringList numeros;
-    for (int row = 0; row < pedidos.rowCount(); ++row)
-        if (pedidos.value(row, selecionado).toInt() == 1 && !excluded.contains(pedidos.value(row, numero).toInt()))
-            numeros.append(codigoNumerico(textoCampo(pedidos.value(row, numero))));
+    for (int row : rows)
+        numeros.append(codigoNumerico(textoCampo(pedidos.value(row, numero))));
     if (numeros.isEmpty())
         return 0;
     // One statement for the whole list; the rows keep the dataset's order.

@@ -22,10 +22,10 @@ void GravarPedidoIntegracao(db::Session& session, const QList<RegistroIntegracao
 // Records every Visilog customer as sent in fileName (NORVA_VEN.CLIENTE_INTEGRACAO, one row per customer).
 void GravarClienteIntegracao(db::Session& session, const QList<TClienteRastreador>& clientes, const QString& fileName);
 
-// Fills key list 1 with the SEQUENCIAL_PEDIDO of every row of the dataset whose SELECIONADO is 1 (all
-// rows, whatever a grid shows); returns how many, 0 when the dataset is closed or empty.
-// Orders in `excluded` are left out.
-int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos, const QSet<qint64>& excluded = {});
+// Fills key list 1 with the SEQUENCIAL_PEDIDO of the given rows of the dataset, in that order: the
+// ticked rows of the grid's view that the dispatch writes and registers, so that a ticked order the
+// filter hides goes neither to the files nor to the register. Returns how many, 0 when there are none.
+int CarregarPedidosSelecionados(db::Session& session, const db::Dataset& pedidos, const QList<int>& rows);
 
 // Locks the orders until the session's transaction ends (travarPedidos: PedidosEmUso when another
 // session keeps them too long) and returns those of them already in the order-integration register, as

@@ -99,7 +99,7 @@ QString DispatchRun::pastaExportacao()
 
 void DispatchRun::carregarSelecionados(const DispatchSelection& selection)
 {
-    if (CarregarPedidosSelecionados(m_context.session(), selection.dataset, selection.alreadySent) < 1)
+    if (CarregarPedidosSelecionados(m_context.session(), selection.dataset, selection.rows) < 1)
         parar(kSelecioneUmPedido);
 }
 

@@ -220,7 +220,7 @@ TEST_F(DispatchTest, TwoDispatchesOfTheSameOrdersAtOnceSendThemOnce)
     EXPECT_EQ(registered({90016}), 1);
 }
 
-TEST_F(DispatchTest, HiddenSelectedRowIsWrittenButNotRegistered)
+TEST_F(DispatchTest, ATickedRowTheFilterHidesIsNeitherWrittenNorRegistered)
 {
     openDemoConsole(3);
     select({90016, 90009});
@@ -234,12 +234,11 @@ TEST_F(DispatchTest, HiddenSelectedRowIsWrittenButNotRegistered)
     });
     ASSERT_TRUE(gerar());
 
+    // The files and the register hold the same orders: a hidden order written but not registered would
+    // stay pending and go to the planner again.
     const QList<QByteArray> orderLines = lines(files(QStringLiteral("REMESSA_PEDIDO")).first());
-    ASSERT_EQ(orderLines.size(), 2);
-    QSet<QByteArray> written;
-    for (const QByteArray& line : orderLines)
-        written.insert(line.mid(43, 15));
-    EXPECT_EQ(written, (QSet<QByteArray>{"000000000090016", "000000000090009"}));
+    ASSERT_EQ(orderLines.size(), 1);
+    EXPECT_EQ(orderLines.first().mid(43, 15), QByteArray("000000000090016"));
     EXPECT_EQ(registered({90016}), 1);
     EXPECT_EQ(registered({90009}), 0);
 }

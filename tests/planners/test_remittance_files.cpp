@@ -307,20 +307,23 @@ TEST_F(IntegrationRegistersTest, VisilogCustomersAreUpserted)
               1);
 }
 
-TEST_F(IntegrationRegistersTest, SelectedOrdersFillKeyListOneFromEveryDatasetRow)
+TEST_F(IntegrationRegistersTest, KeyListOneHoldsTheGivenRowsOnly)
 {
     openDemoConsole(3);
-    EXPECT_EQ(CarregarPedidosSelecionados(session(), list()), 0);
-    select({90016, 90009});
-    // The grid's view does not matter: the key list is filled from the dataset.
-    m_viewRows = ([](Page) { return QList<int>(); });
-    EXPECT_EQ(CarregarPedidosSelecionados(session(), list()), 2);
+    EXPECT_EQ(CarregarPedidosSelecionados(session(), list(), {}), 0);
+    const int first = list().locate(QStringLiteral("SEQUENCIAL_PEDIDO"), db::Value(qint64(90016)));
+    const int second = list().locate(QStringLiteral("SEQUENCIAL_PEDIDO"), db::Value(qint64(90009)));
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    selectAll();
+    // Only the rows asked for, whatever else is ticked in the dataset.
+    EXPECT_EQ(CarregarPedidosSelecionados(session(), list(), {first, second}), 2);
     EXPECT_EQ(scalarText(QStringLiteral("SELECT string_agg(numero::bigint::text, ',' ORDER BY numero) FROM norva.clausula_in"
                                         " WHERE chave = 1")),
               QStringLiteral("90009,90016"));
 
     db::Query closed(session(), QStringLiteral("SELECT 1 SELECIONADO, 1 SEQUENCIAL_PEDIDO"));
-    EXPECT_EQ(CarregarPedidosSelecionados(session(), closed), 0);
+    EXPECT_EQ(CarregarPedidosSelecionados(session(), closed, {0}), 0);
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva.clausula_in WHERE chave = 1")), 0);
 }
 
