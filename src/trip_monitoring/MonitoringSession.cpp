@@ -5,6 +5,7 @@
 #include "db/StatementBatch.h"
 #include "trip_monitoring/IntegrationIds.h"
 #include "trip_monitoring/JsonFields.h"
+#include "trip_monitoring/MonitoringService.h"
 
 #include <QUrl>
 
@@ -41,17 +42,7 @@ bool MonitoringSession::writeCallLog(CallLogEntry entry)
 
 QString MonitoringSession::serviceName() const
 {
-    switch (m_layout) {
-    case MonitoringLayout::Ravex:
-        return QStringLiteral("Ravex");
-    case MonitoringLayout::Trafegus:
-        return QStringLiteral("Trafegus");
-    case MonitoringLayout::PathFind:
-        return QStringLiteral("PathFind");
-    case MonitoringLayout::Nenhum:
-        break;
-    }
-    return QStringLiteral("de monitoramento");
+    return monitoringServiceFor(m_layout).name();
 }
 
 void MonitoringSession::refuse(const QString& recurso, const QString& identificador, const QString& message)
@@ -100,7 +91,7 @@ bool MonitoringSession::call(const MonitoringCall& description)
     request.setJsonBody(description.body);
     if (!m_authorization.isEmpty())
         request.setHeader("Authorization", m_authorization);
-    if (m_layout == MonitoringLayout::Trafegus && !resource.codigoAplicacao.isEmpty())
+    if (monitoringServiceFor(m_layout).sendsApplicationHeader() && !resource.codigoAplicacao.isEmpty())
         request.setHeader("X-App-Trafegus", resource.codigoAplicacao.toUtf8());
     const bool urlOnly = description.requestInLog == RequestInLog::Url;
     const QString requestText = urlOnly ? url : QString::fromUtf8(description.body);

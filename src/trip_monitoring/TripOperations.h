@@ -61,15 +61,8 @@ public:
 
 private:
     bool operate(TripAction action);
-    // After validation and authentication, for the PathFind layout.
-    bool OperacaoEnvia(TripQueries& queries, const TripValidation& validation);
-    bool OperacaoResolve(TripQueries& queries, const TripValidation& validation);
-    bool OperacaoCancela(TripQueries& queries);
     // "Confirma o cancelamento da viagem do romaneio N?"; a "No" stops before any call.
     bool confirmaCancelamento();
-    void loadManifest();
-    QString routeId() const;
-    QString key() const;
 
     db::Session& m_session;
     platform::Dialogs* m_dialogs;

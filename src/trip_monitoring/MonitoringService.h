@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/Layouts.h"
+#include "trip_monitoring/TripQueries.h"
+#include "trip_monitoring/TripValidation.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace trip_monitoring {
+
+class MonitoringSession;
+struct TripRequest;
+enum class TripAction;
+
+// What one operation of a service works with once the parameters are read and the validation passed.
+struct ServiceCall {
+    MonitoringSession& monitoring;
+    const TripRequest& request;
+    const MonitoringParameters& parameters;
+    TripQueries& queries;
+    const TripValidation& validation;
+    QList<ManifestOrder>& orders;        // the manifest's rows as the window shows them
+    std::function<bool()> authenticate;  // for the API of the layout
+    std::function<bool()> confirmCancel; // "Confirma o cancelamento da viagem do romaneio N?"
+};
+
+// One monitoring service behind the window and the command line: which operations it offers, what
+// the window reads of the manifest when it shows, and each operation after the validation.
+class MonitoringService {
+public:
+    virtual ~MonitoringService() = default;
+
+    virtual MonitoringLayout layout() const = 0;
+    // As messages name the service ("Ravex").
+    virtual QString name() const = 0;
+    // An operation the service does not offer is refused before any call.
+    virtual bool offers(TripAction action) const = 0;
+    // The manifest's rows are read when the window shows, whoever opened it; else only for "Faturamento".
+    virtual bool readsManifestOnOpen() const { return true; }
+    virtual bool readsCrewOnOpen() const { return true; }
+    // The application code of the resource goes in the X-App-Trafegus header.
+    virtual bool sendsApplicationHeader() const { return false; }
+
+    virtual bool operate(ServiceCall& call, TripAction action) const = 0;
+};
+
+// The one registry of the services; MonitoringLayout::Nenhum has one that only authenticates.
+const MonitoringService& monitoringServiceFor(MonitoringLayout layout);
+
+} // namespace trip_monitoring

@@ -1,0 +1,64 @@
+#include "trip_monitoring/pathfind/PathFindService.h"
+
+#include "trip_monitoring/MonitoringSession.h"
+#include "trip_monitoring/PathFindTrip.h"
+#include "trip_monitoring/TripOperations.h"
+
+namespace trip_monitoring::pathfind {
+
+namespace {
+
+QString routeIdOf(const QList<ManifestOrder>& orders)
+{
+    return orders.isEmpty() ? QStringLiteral("0") : orders.first().rotaMonitoramentoId;
+}
+
+bool OperacaoEnvia(ServiceCall& call, const QString& routeId, const QString& key)
+{
+    call.monitoring.exibirLog(QStringLiteral("Integração Monitoramento de Viagens.."), LogColour::Black);
+    if (!call.monitoring.call(confirmarCarregamento(call.queries, call.validation.points, key)))
+        return false;
+    return call.monitoring.call(liberarViagem(call.queries, QStringLiteral("consultarliberacaoViagem"), routeId, key));
+}
+
+bool OperacaoResolve(ServiceCall& call, const QString& routeId, const QString& key)
+{
+    // One press does at most one step, by the state the validation read.
+    if (call.validation.status == 1)
+        return call.monitoring.call(liberarViagem(call.queries, QStringLiteral("liberarViagem"), routeId, key));
+    if (call.validation.status == 2)
+        return call.monitoring.call(consultarLiberacaoViagem(call.monitoring, call.queries, routeId, key));
+    return true;
+}
+
+bool OperacaoCancela(ServiceCall& call, const QString& routeId, const QString& key)
+{
+    return call.monitoring.call(reverterLiberacaoViagem(call.monitoring, call.queries, routeId, key));
+}
+
+} // namespace
+
+bool PathFindService::offers(TripAction action) const
+{
+    return action == TripAction::Envia || action == TripAction::Resolve || action == TripAction::Cancela;
+}
+
+bool PathFindService::operate(ServiceCall& call, TripAction action) const
+{
+    if (action == TripAction::Cancela && !call.confirmCancel())
+        return false;
+    if (!call.authenticate())
+        return false;
+    // The route of the URLs comes from the manifest's rows as they are now.
+    call.orders = TripQueries(call.monitoring.database(), call.request.company, call.request.romaneio).Q_Romaneio();
+    const QString routeId = routeIdOf(call.orders);
+    const QString key = keyText(call.request.romaneio);
+    switch (action) {
+    case TripAction::Envia: return OperacaoEnvia(call, routeId, key);
+    case TripAction::Resolve: return OperacaoResolve(call, routeId, key);
+    case TripAction::Cancela: return OperacaoCancela(call, routeId, key);
+    default: return true;
+    }
+}
+
+} // namespace trip_monitoring::pathfind

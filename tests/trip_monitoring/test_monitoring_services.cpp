@@ -1,0 +1,47 @@
+#include "trip_monitoring/MonitoringService.h"
+#include "trip_monitoring/TripOperations.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using trip_monitoring::MonitoringService;
+using trip_monitoring::TripAction;
+
+// What each layout's service offers and reads, one row per layout.
+struct ServiceCase {
+    MonitoringLayout layout;
+    const char* letter;
+    const char* name;
+    bool offersRavexRuns; // "Envia Pedido", "Envia Carga", "Processa Retorno", "Cancela Rota"
+    bool readsManifestOnOpen;
+    bool readsCrewOnOpen;
+    bool sendsApplicationHeader;
+};
+const ServiceCase kServices[] = {
+    {MonitoringLayout::PathFind, "P", "PathFind", false, true, true, false},
+    {MonitoringLayout::Trafegus, "T", "Trafegus", false, true, true, true},
+    {MonitoringLayout::Ravex, "X", "Ravex", true, false, false, false},
+    {MonitoringLayout::Nenhum, "", "de monitoramento", true, true, true, false},
+};
+
+TEST(MonitoringServices, EachLayoutHasItsServiceInTheOneRegistry)
+{
+    for (const ServiceCase& c : kServices) {
+        SCOPED_TRACE(c.name);
+        const MonitoringService& service = trip_monitoring::monitoringServiceFor(monitoringLayoutOf(QString::fromLatin1(c.letter)));
+        EXPECT_EQ(service.layout(), c.layout);
+        EXPECT_EQ(&service, &trip_monitoring::monitoringServiceFor(c.layout));
+        EXPECT_EQ(service.name(), QString::fromUtf8(c.name));
+        for (const TripAction action : {TripAction::Envia, TripAction::Resolve, TripAction::Cancela})
+            EXPECT_TRUE(service.offers(action)) << trip_monitoring::actionLabel(action).toStdString();
+        for (const TripAction action :
+             {TripAction::EnviaPedido, TripAction::EnviaCarga, TripAction::ProcessaRetorno, TripAction::CancelaRota})
+            EXPECT_EQ(service.offers(action), c.offersRavexRuns) << trip_monitoring::actionLabel(action).toStdString();
+        EXPECT_EQ(service.readsManifestOnOpen(), c.readsManifestOnOpen);
+        EXPECT_EQ(service.readsCrewOnOpen(), c.readsCrewOnOpen);
+        EXPECT_EQ(service.sendsApplicationHeader(), c.sendsApplicationHeader);
+    }
+}
+
+} // namespace
