@@ -1,7 +1,7 @@
 #include "MonitoringTest.h"
 #include "OtherConnection.h"
 #include "support/ProgramRun.h"
-#include "trip_monitoring/RavexRunLock.h"
+#include "trip_monitoring/ravex/RavexRunLock.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <QLocale>

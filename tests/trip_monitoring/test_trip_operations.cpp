@@ -4,7 +4,7 @@
 #include "support/Mutations.h"
 #include "support/ProgramRun.h"
 #include "trip_monitoring/JsonFields.h"
-#include "trip_monitoring/PathFindTrip.h"
+#include "trip_monitoring/pathfind/PathFindTrip.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <gtest/gtest.h>

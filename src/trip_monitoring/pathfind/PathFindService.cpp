@@ -1,7 +1,7 @@
 #include "trip_monitoring/pathfind/PathFindService.h"
 
 #include "trip_monitoring/MonitoringSession.h"
-#include "trip_monitoring/PathFindTrip.h"
+#include "trip_monitoring/pathfind/PathFindTrip.h"
 #include "trip_monitoring/TripOperations.h"
 
 namespace trip_monitoring::pathfind {

@@ -1,10 +1,10 @@
 #include "trip_monitoring/ravex/RavexService.h"
 
 #include "trip_monitoring/MonitoringSession.h"
-#include "trip_monitoring/RavexInvoicedTrip.h"
-#include "trip_monitoring/RavexRegistration.h"
-#include "trip_monitoring/RavexRoutes.h"
-#include "trip_monitoring/RavexRunLock.h"
+#include "trip_monitoring/ravex/RavexInvoicedTrip.h"
+#include "trip_monitoring/ravex/RavexRegistration.h"
+#include "trip_monitoring/ravex/RavexRoutes.h"
+#include "trip_monitoring/ravex/RavexRunLock.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "trip_monitoring/trafegus/TrafegusService.h"
 
-#include "trip_monitoring/TrafegusTrip.h"
+#include "trip_monitoring/trafegus/TrafegusTrip.h"
 #include "trip_monitoring/TripOperations.h"
 
 namespace trip_monitoring::trafegus {

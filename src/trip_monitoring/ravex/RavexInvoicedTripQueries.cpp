@@ -1,5 +1,5 @@
 // The statements of the Ravex invoiced trip, bound to the load manifest and the company (0: any).
-#include "trip_monitoring/RavexInvoicedTrip.h"
+#include "trip_monitoring/ravex/RavexInvoicedTrip.h"
 
 #include "db/Query.h"
 #include "trip_monitoring/IntegrationIds.h"

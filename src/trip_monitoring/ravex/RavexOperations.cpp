@@ -1,4 +1,4 @@
-#include "trip_monitoring/RavexRegistration.h"
+#include "trip_monitoring/ravex/RavexRegistration.h"
 
 #include "db/Query.h"
 #include "db/Sequences.h"

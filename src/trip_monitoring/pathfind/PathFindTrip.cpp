@@ -1,4 +1,4 @@
-#include "trip_monitoring/PathFindTrip.h"
+#include "trip_monitoring/pathfind/PathFindTrip.h"
 
 #include "core/Error.h"
 #include "trip_monitoring/MonitoringSession.h"

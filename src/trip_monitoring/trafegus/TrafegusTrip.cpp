@@ -1,4 +1,4 @@
-#include "trip_monitoring/TrafegusTrip.h"
+#include "trip_monitoring/trafegus/TrafegusTrip.h"
 
 #include "trip_monitoring/CallLog.h"
 #include "trip_monitoring/MonitoringSession.h"

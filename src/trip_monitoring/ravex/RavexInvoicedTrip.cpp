@@ -1,10 +1,10 @@
-#include "trip_monitoring/RavexInvoicedTrip.h"
+#include "trip_monitoring/ravex/RavexInvoicedTrip.h"
 
 #include "core/Error.h"
 #include "trip_monitoring/CallLog.h"
 #include "trip_monitoring/MonitoringCall.h"
 #include "trip_monitoring/MonitoringSession.h"
-#include "trip_monitoring/RavexRegistration.h"
+#include "trip_monitoring/ravex/RavexRegistration.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "trip_monitoring/RavexRoutes.h"
+#include "trip_monitoring/ravex/RavexRoutes.h"
 
 #include "core/Error.h"
 #include "db/DatabaseError.h"
