@@ -15,10 +15,18 @@ void ConsoleMonitoringLog::line(const QString& text, trip_monitoring::LogColour 
 
 bool ConsoleMonitoringHandOff::enviaPedidos(qint64 company, const QList<double>& orders)
 {
+    QList<qint64> keys;
+    for (const double order : orders)
+        keys.append(qint64(order));
+    return registerOrders(company, keys);
+}
+
+bool ConsoleMonitoringHandOff::registerOrders(qint64 company, const QList<qint64>& orders)
+{
     MonitoringConsole console(m_session, m_log);
     console.open({company, 0, {}, 0, 0, 0});
     bool completed = true;
-    for (const double order : orders) {
+    for (const qint64 order : orders) {
         console.positionOn(order, 0);
         completed = console.run(TripAction::EnviaPedido).completed && completed;
     }

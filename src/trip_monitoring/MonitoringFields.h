@@ -9,7 +9,7 @@ namespace trip_monitoring {
 // operation ends in failure.
 struct MonitoringFields {
     qint64 vIdApi = 0;                 // API of every call, chosen by the company's monitoring layout
-    double vSequencialRomaneio = 0;    // load manifest of the trip operations; the call log's key
+    qint64 vSequencialRomaneio = 0;    // load manifest of the trip operations; the call log's key
     QString actionButton;              // label of the running operation
     int vStatusCode = 0;               // HTTP status of the last reply; 999 when the module refused
     QString vRecurso;                  // name of the call that failed last

@@ -24,9 +24,9 @@ QString actionLabel(TripAction action);
 // What an opener hands the monitoring window before it shows.
 struct TripRequest {
     qint64 company = 0;          // vCodigoEmpresa
-    double romaneio = 0;         // vSequencialRomaneio
+    qint64 romaneio = 0;         // vSequencialRomaneio
     QString form;                // vForm: the opener's name
-    double sequencialPedido = 0; // vSequencialPedido, for the order registration
+    qint64 sequencialPedido = 0; // vSequencialPedido, for the order registration
     qint64 codigoEquipamento = 0; // the routing window's current vehicle, for the vehicle registration
     qint64 idRetornoRoteirizador = 0; // vidRetornoRoteirizador: the Ravex route to cancel
 };
@@ -47,7 +47,7 @@ public:
     void open(const TripRequest& request);
     TripResult run(TripAction action);
     // The order and vehicle the batch operations work on, as the opener positions its lists between runs.
-    void positionOn(double sequencialPedido, qint64 codigoEquipamento)
+    void positionOn(qint64 sequencialPedido, qint64 codigoEquipamento)
     {
         m_request.sequencialPedido = sequencialPedido;
         m_request.codigoEquipamento = codigoEquipamento;

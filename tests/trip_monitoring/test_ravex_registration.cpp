@@ -37,14 +37,14 @@ protected:
         server.answer(404, R"({"success":false,"message":"não encontrado"})");
     }
 
-    TripResult run(TripAction action, double pedido, qint64 vehicle = 0)
+    TripResult run(TripAction action, qint64 pedido, qint64 vehicle = 0)
     {
         console = std::make_unique<MonitoringConsole>(session(), log);
         console->open({4, 0, {}, pedido, vehicle});
         log.lines.clear();
         return console->run(action);
     }
-    TripResult sendOrder(double pedido = 90030) { return run(TripAction::EnviaPedido, pedido); }
+    TripResult sendOrder(qint64 pedido = 90030) { return run(TripAction::EnviaPedido, pedido); }
     TripResult sendVehicle(qint64 vehicle) { return run(TripAction::EnviaCarga, 0, vehicle); }
 
     QStringList targets()

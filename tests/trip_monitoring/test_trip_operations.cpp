@@ -23,7 +23,7 @@ protected:
         cacheToken(1, QStringLiteral("tk-valido"), 1);
     }
 
-    TripResult run(TripAction action, qint64 company = 7, double romaneio = 105)
+    TripResult run(TripAction action, qint64 company = 7, qint64 romaneio = 105)
     {
         console = std::make_unique<MonitoringConsole>(session(), log, &dialogs);
         console->open({company, romaneio, {}, 0});
@@ -74,7 +74,7 @@ struct RefusalCase {
     const char* setup; // SQL run first
     TripAction action;
     QStringList lines;
-    double romaneio = 105;
+    qint64 romaneio = 105;
 };
 
 TEST_F(TripOperationTest, RefusalsAreRedLinesWithoutRequestsOrLogRows)
@@ -157,7 +157,7 @@ TEST_F(TripOperationTest, RefusalsAreRedLinesWithoutRequestsOrLogRows)
 struct CancelCase {
     const char* name;
     qint64 company;
-    double romaneio;
+    qint64 romaneio;
     const char* setup; // a trip that can be cancelled
 };
 

@@ -37,7 +37,7 @@ bool answered(const CallReply& reply) { return reply.status == 200 || reply.stat
 
 class InvoicedTripRun {
 public:
-    InvoicedTripRun(MonitoringSession& monitoring, qint64 company, double romaneio, const std::function<bool()>& authenticate)
+    InvoicedTripRun(MonitoringSession& monitoring, qint64 company, qint64 romaneio, const std::function<bool()>& authenticate)
         : m_monitoring(monitoring), m_queries(monitoring.database(), company, romaneio), m_romaneio(keyText(romaneio)),
           m_authenticate(authenticate)
     {
@@ -441,7 +441,7 @@ bool InvoicedTripRun::cancela()
 
 } // namespace
 
-bool operateInvoicedTrip(MonitoringSession& monitoring, TripAction action, qint64 company, double romaneio,
+bool operateInvoicedTrip(MonitoringSession& monitoring, TripAction action, qint64 company, qint64 romaneio,
                          const std::function<bool()>& authenticate)
 {
     InvoicedTripRun run(monitoring, company, romaneio, authenticate);

@@ -42,7 +42,7 @@ struct Delivery {
     double pesoBruto = 0, pesoLiquido = 0;
     QString tipoCliente, cidade, bairro;
     QString pontoReferenciaId;
-    double sequencialPedido = 0;
+    qint64 sequencialPedido = 0;
     QString idEntregaMonitoramento; // empty when not sent
 };
 
@@ -75,8 +75,8 @@ struct InvoiceItem {
 
 class InvoicedTripQueries {
 public:
-    InvoicedTripQueries(db::Session& session, qint64 company, double romaneio)
-        : m_session(session), m_company(company), m_romaneio(qint64(romaneio)) {}
+    InvoicedTripQueries(db::Session& session, qint64 company, qint64 romaneio)
+        : m_session(session), m_company(company), m_romaneio(romaneio) {}
 
     std::optional<InvoicedTrip> Q_ViagemFaturada();
     QList<Delivery> Q_Entregas();
@@ -87,7 +87,7 @@ public:
     QDateTime serverNow();
 
     void storeTrip(const QString& id);
-    void storeDelivery(double sequencialPedido, const QString& id);
+    void storeDelivery(qint64 sequencialPedido, const QString& id);
     void storeInvoice(qint64 idNotaFiscal, const QString& id);
     void storeItem(qint64 idItemNota, const QString& id);
     // Every Ravex id of the manifest, its orders, its invoices and their items cleared, together.
@@ -101,7 +101,7 @@ private:
 
 // Envia and Cancela after validation; Resolve only authenticates. The manifest is checked first, then
 // `authenticate` runs, then the calls.
-bool operateInvoicedTrip(MonitoringSession& monitoring, TripAction action, qint64 company, double romaneio,
+bool operateInvoicedTrip(MonitoringSession& monitoring, TripAction action, qint64 company, qint64 romaneio,
                          const std::function<bool()>& authenticate);
 
 } // namespace ravex

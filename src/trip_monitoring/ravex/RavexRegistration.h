@@ -24,7 +24,7 @@ namespace ravex {
 
 // The order with its (delivery) customer and the customer's type; empty ids are records Ravex lacks.
 struct OrderToRegister {
-    double sequencialPedido = 0;
+    qint64 sequencialPedido = 0;
     QDateTime dataEntrega;
     QDateTime dataEmissao;
     double valor = 0;
@@ -41,7 +41,7 @@ struct OrderToRegister {
 };
 
 struct ItemToRegister {
-    double sequencialItemPedido = 0;
+    qint64 sequencialItemPedido = 0;
     double quantidade = 0;
     double valorUnitario = 0;
     QString itemIntegracaoRavex;
@@ -74,7 +74,7 @@ struct OrderWithItems {
 
 // Read the records as they stand now; none when the order is not the company's or the vehicle unknown.
 // The order (Q_Pedido) and its items (Q_ItemPedido) are read in one round trip.
-std::optional<OrderWithItems> Q_PedidoComItens(db::Session& session, qint64 company, double sequencialPedido);
+std::optional<OrderWithItems> Q_PedidoComItens(db::Session& session, qint64 company, qint64 sequencialPedido);
 std::optional<VehicleToRegister> Q_Veiculo(db::Session& session, qint64 codigoEquipamento);
 
 // An amount as Ravex reads it: a JSON string with '.' as decimal separator, whatever the workstation's
@@ -95,7 +95,7 @@ MonitoringCall enviarVeiculo(const VehicleToRegister& vehicle);
 
 // "Envia Pedidos" after validation and authentication: reference group, reference point, products,
 // order, items, then the order-integration register. False when the order was not found.
-bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double sequencialPedido,
+bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, qint64 sequencialPedido,
                          const QString& idEmpresaRavex);
 // "Envia Carga" after validation and authentication: vehicle type, carrier lookup, vehicle. An owner
 // without CNPJ/CPF is not looked up and the vehicle goes as it is. False when the vehicle cannot be

@@ -210,9 +210,9 @@ public:
     Outcome run(const RouteFromReply& route);
 
 private:
-    qint64 BuscaVeiculoPlaca(const QString& placa, double romaneio);
-    void insertHeaderAndManifest(const RouteFromReply& route, qint64 header, double romaneio, qint64 vehicle);
-    void attachOrder(db::StatementBatch& work, const RouteFromReply& route, qint64 header, double romaneio,
+    qint64 BuscaVeiculoPlaca(const QString& placa, qint64 romaneio);
+    void insertHeaderAndManifest(const RouteFromReply& route, qint64 header, qint64 romaneio, qint64 vehicle);
+    void attachOrder(db::StatementBatch& work, const RouteFromReply& route, qint64 header, qint64 romaneio,
                      const RouteItemFromReply& item, int ordem, qint64 idItem);
 
     MonitoringSession& m_monitoring;
@@ -222,7 +222,7 @@ private:
     QString m_usuario;
 };
 
-qint64 RouteImport::BuscaVeiculoPlaca(const QString& placa, double romaneio)
+qint64 RouteImport::BuscaVeiculoPlaca(const QString& placa, qint64 romaneio)
 {
     db::Query vehicle(m_session, QStringLiteral(
         "SELECT codigo_equipamento FROM norva_fro.equipamento\n"
@@ -242,7 +242,7 @@ qint64 RouteImport::BuscaVeiculoPlaca(const QString& placa, double romaneio)
         "VALUES (:id_inconsistencia, :sequencial_romaneio, 0, 'Veículo não cadastrado.', :codigo_empresa,\n"
         "        DATE_TRUNC('second', CLOCK_TIMESTAMP()::timestamp), SUBSTR(:placa, 1, 10))"));
     insert.bind(QStringLiteral("id_inconsistencia"), qint64(Sequence(m_session, QStringLiteral("norva_ven.sq_retorno_roteirizador_incon"))));
-    insert.bind(QStringLiteral("sequencial_romaneio"), qint64(romaneio));
+    insert.bind(QStringLiteral("sequencial_romaneio"), romaneio);
     insert.bind(QStringLiteral("codigo_empresa"), m_company);
     insert.bind(QStringLiteral("placa"), placa);
     insert.execute();
@@ -251,7 +251,7 @@ qint64 RouteImport::BuscaVeiculoPlaca(const QString& placa, double romaneio)
     throw norva::Abort();
 }
 
-void RouteImport::insertHeaderAndManifest(const RouteFromReply& route, qint64 header, double romaneio, qint64 vehicle)
+void RouteImport::insertHeaderAndManifest(const RouteFromReply& route, qint64 header, qint64 romaneio, qint64 vehicle)
 {
     db::Query insertHeader(m_session, QStringLiteral(
         "INSERT INTO norva_ven.retorno_roteirizador (id_retorno_roteirizador, codigo_empresa, data_importacao, nome_arquivo, situacao)\n"
@@ -276,7 +276,7 @@ void RouteImport::insertHeaderAndManifest(const RouteFromReply& route, qint64 he
         "        :usuario_visto, :codigo_veiculo, 0)"));
     insertManifest.bind(QStringLiteral("id_integracao_ravex"), route.id);
     insertManifest.bind(QStringLiteral("id_retorno_roteirizador"), header);
-    insertManifest.bind(QStringLiteral("sequencial_romaneio"), qint64(romaneio));
+    insertManifest.bind(QStringLiteral("sequencial_romaneio"), romaneio);
     insertManifest.bind(QStringLiteral("codigo_empresa"), m_company);
     insertManifest.bind(QStringLiteral("codigo_modalidade_frete"), m_frete);
     insertManifest.bind(QStringLiteral("km_final"), route.kmFinal);
@@ -285,7 +285,7 @@ void RouteImport::insertHeaderAndManifest(const RouteFromReply& route, qint64 he
     insertManifest.execute();
 }
 
-void RouteImport::attachOrder(db::StatementBatch& work, const RouteFromReply& route, qint64 header, double romaneio,
+void RouteImport::attachOrder(db::StatementBatch& work, const RouteFromReply& route, qint64 header, qint64 romaneio,
                               const RouteItemFromReply& item, int ordem, qint64 idItem)
 {
     db::Query& insertItem = work.add(QStringLiteral(
@@ -304,7 +304,7 @@ void RouteImport::attachOrder(db::StatementBatch& work, const RouteFromReply& ro
         "   SET sequencial_romaneio = :sequencial_romaneio, usuario_inclusao_romaneio = :usuario,\n"
         "       data_inclusao_romaneio = DATE_TRUNC('second', CLOCK_TIMESTAMP()::timestamp)\n"
         " WHERE sequencial_pedido = :sequencial_pedido"));
-    update.bind(QStringLiteral("sequencial_romaneio"), qint64(romaneio));
+    update.bind(QStringLiteral("sequencial_romaneio"), romaneio);
     update.bind(QStringLiteral("usuario"), m_usuario);
     update.bind(QStringLiteral("sequencial_pedido"), item.numero);
 }
@@ -312,7 +312,7 @@ void RouteImport::attachOrder(db::StatementBatch& work, const RouteFromReply& ro
 RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
 {
     m_monitoring.exibirLog(QStringLiteral("Iniciando Roteirização"), LogColour::Black);
-    const double romaneio = Sequence(m_session, QStringLiteral("norva_ven.sq_romaneio"));
+    const qint64 romaneio = Sequence(m_session, QStringLiteral("norva_ven.sq_romaneio"));
     // The route's failures are logged under the manifest it was to become.
     m_monitoring.fields().vSequencialRomaneio = romaneio;
     const qint64 vehicle = BuscaVeiculoPlaca(route.placa, romaneio);

@@ -76,7 +76,7 @@ struct Entity {
 
 class TrafegusTrip {
 public:
-    TrafegusTrip(MonitoringSession& monitoring, qint64 company, double romaneio, const std::function<bool()>& authenticate)
+    TrafegusTrip(MonitoringSession& monitoring, qint64 company, qint64 romaneio, const std::function<bool()>& authenticate)
         : m_monitoring(monitoring), m_queries(monitoring.database(), company, romaneio), m_romaneio(keyText(romaneio)),
           m_authenticate(authenticate)
     {
@@ -422,7 +422,7 @@ json tripDocument(TrafegusQueries& queries, const TripHeader& header, const Trip
     return {{"viagem", json::array({trip})}};
 }
 
-bool operate(MonitoringSession& monitoring, TripAction action, qint64 company, double romaneio, int status,
+bool operate(MonitoringSession& monitoring, TripAction action, qint64 company, qint64 romaneio, int status,
              const std::function<bool()>& authenticate)
 {
     TrafegusTrip trip(monitoring, company, romaneio, authenticate);

@@ -78,8 +78,8 @@ struct TripTransportDocument {
 // Reads of one manifest of one company.
 class TrafegusQueries {
 public:
-    TrafegusQueries(db::Session& session, qint64 company, double romaneio)
-        : m_session(session), m_company(company), m_romaneio(qint64(romaneio)) {}
+    TrafegusQueries(db::Session& session, qint64 company, qint64 romaneio)
+        : m_session(session), m_company(company), m_romaneio(romaneio) {}
 
     std::optional<TripHeader> Q_InserirViagemTrafegus();
     std::optional<TripCrew> crew();
@@ -112,7 +112,7 @@ nlohmann::ordered_json tripDocument(TrafegusQueries& queries, const TripHeader& 
 
 // Envia, Resolve and Cancela after validation; `status` is what the validation read. The manifest and
 // the settings are checked first, then `authenticate` runs, then the calls.
-bool operate(MonitoringSession& monitoring, TripAction action, qint64 company, double romaneio, int status,
+bool operate(MonitoringSession& monitoring, TripAction action, qint64 company, qint64 romaneio, int status,
              const std::function<bool()>& authenticate);
 
 } // namespace trafegus
