@@ -27,11 +27,11 @@ MonitoringConsole::MonitoringConsole(db::Session& session, MonitoringLog& log, p
 void MonitoringConsole::open(const TripRequest& request)
 {
     m_request = request;
-    m_monitoring.fields().vSequencialRomaneio = request.romaneio;
+    m_monitoring.setManifest(request.romaneio);
     TripQueries queries(m_session, request.company, request.romaneio);
     m_parameters = queries.Q_Parametros();
     m_monitoring.setLayout(m_parameters.layout());
-    m_monitoring.fields().vIdApi = m_parameters.idApiOfLayout();
+    m_monitoring.setApiId(m_parameters.idApiOfLayout());
     m_orders.clear();
     m_crew = {};
     const MonitoringService& service = monitoringServiceFor(m_parameters.layout());
@@ -45,14 +45,13 @@ TripResult MonitoringConsole::run(TripAction action)
 {
     bool completed = false;
     const bool ranToEnd = m_monitoring.runOperation(actionLabel(action), [&] { completed = operate(action); });
-    return {ranToEnd && completed};
+    return {ranToEnd && completed, m_monitoring.failure(), m_monitoring.refused()};
 }
 
 bool MonitoringConsole::operate(TripAction action)
 {
-    MonitoringFields& fields = m_monitoring.fields();
     if (action == TripAction::Envia)
-        fields.vErro = false;
+        m_monitoring.setRefused(false);
     TripQueries queries(m_session, m_request.company, m_request.romaneio);
     // The layout as it stands now; the API stays the one chosen when the window showed.
     m_parameters = queries.Q_Parametros();
@@ -79,7 +78,7 @@ bool MonitoringConsole::operate(TripAction action)
                      queries,
                      validation,
                      m_orders,
-                     [&] { return m_monitoring.Autenticacao(fields.vIdApi, QStringLiteral("Authenticate")); },
+                     [&] { return m_monitoring.Autenticacao(m_monitoring.apiId(), QStringLiteral("Authenticate")); },
                      [&] { return confirmaCancelamento(); }};
     return service.operate(call, action);
 }

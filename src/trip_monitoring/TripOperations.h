@@ -15,7 +15,7 @@ class Dialogs;
 
 namespace trip_monitoring {
 
-// The operations of the monitoring window; the label of each is its actionButton.
+// The operations of the monitoring window; the label of each is the session's actionLabel().
 enum class TripAction { Envia, Resolve, Cancela, EnviaPedido, EnviaCarga, ProcessaRetorno, CancelaRota };
 
 // "Envia", "Resolve", "Cancela", "Envia Pedido", "Envia Carga", "Processa Retorno", "Cancela Rota".
@@ -34,6 +34,11 @@ struct TripRequest {
 struct TripResult {
     // The operation ended without a refusal and without a failed call.
     bool completed = false;
+    // The failed call or refusal it ended with, as its call-log row records it; the status is also
+    // that of the last reply that succeeded.
+    CallOutcome failure;
+    // A refusal or a failed step since the last "Envia".
+    bool refused = false;
 };
 
 // The monitoring console behind the window and the command line: open() does what showing the window

@@ -24,7 +24,7 @@ struct MonitoringParameters {
     QString idEmbarcadorRavex;
 
     MonitoringLayout layout() const { return monitoringLayoutOf(layoutIntegracao); }
-    // vIdApi: the API of the company's layout, 0 for a letter no layout has or an API not set.
+    // The API of the company's layout, 0 for a letter no layout has or an API not set.
     qint64 idApiOfLayout() const;
 };
 

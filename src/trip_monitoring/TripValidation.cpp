@@ -20,8 +20,8 @@ TripValidation ValidaParametrizacao(MonitoringSession& monitoring, TripQueries& 
     TripValidation result;
     result.status = queries.Q_ValidaStatusRomaneio();
     const int status = result.status;
-    const QString action = monitoring.fields().actionButton;
-    const QString romaneio = keyText(monitoring.fields().vSequencialRomaneio);
+    const QString action = monitoring.actionLabel();
+    const QString romaneio = keyText(monitoring.manifest());
     const bool pathFind = layoutLetter == QLatin1String("P");
     const bool trafegus = layoutLetter == QLatin1String("T");
     const bool ravex = layoutLetter == QLatin1String("X");

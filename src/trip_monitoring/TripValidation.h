@@ -16,8 +16,8 @@ struct TripValidation {
     QList<RoutePoint> points;
 };
 
-// Whether the operation named by the session's actionButton may go on for the layout letter: each
-// refusal is a red line, 999 and vErro (MonitoringSession::refuse). A refusal does not skip the later
+// Whether the operation named by the session's actionLabel() may go on for the layout letter: each
+// refusal is a red line, 999 and refused() (MonitoringSession::refuse). A refusal does not skip the later
 // checks, except those that only make sense when an earlier one passed, so several lines can appear.
 TripValidation ValidaParametrizacao(MonitoringSession& monitoring, TripQueries& queries,
                                     const MonitoringParameters& parameters, const QString& layoutLetter);

@@ -270,12 +270,13 @@ TEST_F(RavexRegistrationTest, AnythingButSuccessWithAnIdStopsWithoutStoringIt)
         SCOPED_TRACE(c.name);
         server.answerPath("/api/grupo-referencia", c.status, c.body, c.contentType);
         const size_t before = server.received().size();
-        EXPECT_FALSE(sendOrder().completed);
+        const TripResult result = sendOrder();
+        EXPECT_FALSE(result.completed);
         EXPECT_EQ(server.received().size(), before + 1);
         EXPECT_EQ(log.lines.last(), QStringLiteral("vermelho: Atenção! Falha no Envio do Grupo de Referência - ")
                                         + QString::fromUtf8(c.body) + QStringLiteral(", verifique no console de integração"));
         EXPECT_EQ(orderIds(), QStringLiteral("-|-|-,-|-|-,-"));
-        EXPECT_EQ(console->monitoring().fields().vIdentificador, QStringLiteral("Envio de Grupo de Referência Pendente"));
+        EXPECT_EQ(result.failure.situation, QStringLiteral("Envio de Grupo de Referência Pendente"));
     }
 }
 

@@ -16,24 +16,24 @@ QString routeIdOf(const QList<ManifestOrder>& orders)
 bool OperacaoEnvia(ServiceCall& call, const QString& routeId, const QString& key)
 {
     call.monitoring.exibirLog(QStringLiteral("Integração Monitoramento de Viagens.."), LogColour::Black);
-    if (!call.monitoring.call(confirmarCarregamento(call.queries, call.validation.points, key)))
+    if (!call.monitoring.call(confirmarCarregamento(call.queries, call.validation.points, key)).completed)
         return false;
-    return call.monitoring.call(liberarViagem(call.queries, QStringLiteral("consultarliberacaoViagem"), routeId, key));
+    return call.monitoring.call(liberarViagem(call.queries, QStringLiteral("consultarliberacaoViagem"), routeId, key)).completed;
 }
 
 bool OperacaoResolve(ServiceCall& call, const QString& routeId, const QString& key)
 {
     // One press does at most one step, by the state the validation read.
     if (call.validation.status == 1)
-        return call.monitoring.call(liberarViagem(call.queries, QStringLiteral("liberarViagem"), routeId, key));
+        return call.monitoring.call(liberarViagem(call.queries, QStringLiteral("liberarViagem"), routeId, key)).completed;
     if (call.validation.status == 2)
-        return call.monitoring.call(consultarLiberacaoViagem(call.monitoring, call.queries, routeId, key));
+        return call.monitoring.call(consultarLiberacaoViagem(call.monitoring, call.queries, routeId, key)).completed;
     return true;
 }
 
 bool OperacaoCancela(ServiceCall& call, const QString& routeId, const QString& key)
 {
-    return call.monitoring.call(reverterLiberacaoViagem(call.monitoring, call.queries, routeId, key));
+    return call.monitoring.call(reverterLiberacaoViagem(call.monitoring, call.queries, routeId, key)).completed;
 }
 
 } // namespace

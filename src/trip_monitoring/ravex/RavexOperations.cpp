@@ -85,19 +85,14 @@ void reportUnknownCarrier(MonitoringSession& monitoring, const VehicleToRegister
 {
     const QString resource = QStringLiteral("localizarTransportadora");
     const QString pending = QStringLiteral("Consulta de Transportadora Pendente");
-    MonitoringFields& fields = monitoring.fields();
-    fields.vStatusCode = reply.status;
-    fields.vRecurso = resource;
-    fields.vJsonEnvio = QStringLiteral("{}");
-    fields.vJsonRetorno = reply.text;
-    fields.vIdentificador = pending;
-    fields.vErro = true;
+    monitoring.keepFailure({false, reply.status, resource, QStringLiteral("{}"), reply.text, pending, {}});
+    monitoring.setRefused(true);
     monitoring.exibirLog(QStringLiteral("Atenção! Transportadora %1 não localizada na Ravex, o veículo %2 não foi enviado, "
                                         "verifique no console de integração")
                              .arg(document, vehicle.placa),
                          LogColour::Red);
     GravaLogIntegracao(monitoring.database(), {resource, OperationKind::Consulta, pending, reply.text, QStringLiteral("{}"),
-                                               QString::number(vehicle.codigoProprietario), reply.status, fields.vIdApi, true});
+                                               QString::number(vehicle.codigoProprietario), reply.status, monitoring.apiId(), true});
 }
 
 // Sends the record unless another session stored its Ravex id since this run read it; `id` ends as

@@ -314,7 +314,7 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
     m_monitoring.exibirLog(QStringLiteral("Iniciando Roteirização"), LogColour::Black);
     const qint64 romaneio = Sequence(m_session, QStringLiteral("norva_ven.sq_romaneio"));
     // The route's failures are logged under the manifest it was to become.
-    m_monitoring.fields().vSequencialRomaneio = romaneio;
+    m_monitoring.setManifest(romaneio);
     const qint64 vehicle = BuscaVeiculoPlaca(route.placa, romaneio);
 
     // The items are fetched before the route's transaction opens: a slow peer holds no row locks.
@@ -333,7 +333,7 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
     }
     const QString key = reply.field(QStringLiteral("id"));
     const CallLogEntry logRow{kRecursoItens, OperationKind::Inclusao, kItensConcluido, reply.text, QStringLiteral("{}"),
-                              key, reply.status, m_monitoring.fields().vIdApi, false};
+                              key, reply.status, m_monitoring.apiId(), false};
     // The items' resource is the one the call just read: every order's row goes under it.
     const std::optional<IntegrationResource> itemsResource =
         IntegrationRegistry(m_session).Q_ParametrosIntegracao(logRow.idApi, logRow.resourceName);
@@ -506,7 +506,7 @@ bool OperacaoRoteirizadorRetorno(MonitoringSession& monitoring, qint64 company)
         }
     } catch (const norva::Abort&) {
         // The route query's own failure has said so already; a stop inside a route ends the return too.
-        if (monitoring.fields().vIdentificador == kRotasPendente)
+        if (monitoring.failure().situation == kRotasPendente)
             throw;
         monitoring.failCall(routesCall, reply.status, QStringLiteral("{}"), reply.text);
     } catch (const std::exception&) {
@@ -514,7 +514,7 @@ bool OperacaoRoteirizadorRetorno(MonitoringSession& monitoring, qint64 company)
     }
     GravaLogIntegracao(session, {kRecursoRotas, OperationKind::Inclusao, QStringLiteral("Rotas finalizada e Concluído"),
                                  reply.text, QStringLiteral("{}"), reply.field(QStringLiteral("id")), reply.status,
-                                 monitoring.fields().vIdApi, false});
+                                 monitoring.apiId(), false});
     return !refusals;
 }
 
@@ -531,7 +531,7 @@ bool OperacaoRoteirizadorCancelaRotas(MonitoringSession& monitoring, qint64 idRe
         call.successText = successText;
         call.failurePrefix = QStringLiteral("Atenção! Falha no Cancelamento da Roteirização - ");
         call.pendingIdentifier = QStringLiteral("Cancelamento da Roteirização Pendente");
-        return monitoring.call(call);
+        return monitoring.call(call).completed;
     };
     return cancel(QStringLiteral("cancelarRota"), {})
         && cancel(QStringLiteral("cancelarPedido"), QStringLiteral("Roteirização Cancelada com sucesso..."));
