@@ -5,6 +5,7 @@
 #include "db/Transaction.h"
 #include "trip_monitoring/IntegrationIds.h"
 #include "trip_monitoring/JsonFields.h"
+#include "trip_monitoring/MonitoringService.h"
 
 #include <QUrl>
 
@@ -60,7 +61,7 @@ bool MonitoringSession::Autenticacao(qint64 idApi, const QString& resourceName)
                   LogColour::Red);
     }
 
-    if (m_layout != MonitoringLayout::PathFind && m_layout != MonitoringLayout::Ravex) {
+    if (monitoringServiceFor(m_layout).authentication() == ServiceAuthentication::Basic) {
         m_authorization = net::basicAuthorization(resource ? resource->usuario : QString(), resource ? resource->senha : QString());
         return ready;
     }
@@ -82,15 +83,15 @@ bool MonitoringSession::Autenticacao(qint64 idApi, const QString& resourceName)
 bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& resource, qint64 idApi, const QString& resourceName)
 {
     const IntegrationResource credentials = resource.value_or(IntegrationResource{});
-    const bool ravex = m_layout == MonitoringLayout::Ravex;
-    const QString tokenField = ravex ? QStringLiteral("access_token") : QStringLiteral("token");
+    const bool form = monitoringServiceFor(m_layout).authentication() == ServiceAuthentication::FormToken;
+    const QString tokenField = form ? QStringLiteral("access_token") : QStringLiteral("token");
 
     net::HttpRequest request;
     request.method = "POST";
     request.url = QUrl(credentials.recurso.trimmed());
     request.service = serviceName();
     QString loggedRequest; // the body with the password left out
-    if (ravex) {
+    if (form) {
         request.setFormBody({{QStringLiteral("password"), credentials.senha},
                              {QStringLiteral("username"), credentials.usuario},
                              {QStringLiteral("grant_type"), QStringLiteral("password")}});

@@ -27,6 +27,10 @@ struct ServiceCall {
     std::function<bool()> confirmCancel; // "Confirma o cancelamento da viagem do romaneio N?"
 };
 
+// How a service's calls are authorised: Basic credentials of the resource on every call, or a bearer
+// token asked for with a JSON body (its "token") or with a password form (its "access_token").
+enum class ServiceAuthentication { Basic, JsonToken, FormToken };
+
 // One monitoring service behind the window and the command line: which operations it offers, what
 // the window reads of the manifest when it shows, and each operation after the validation.
 class MonitoringService {
@@ -41,9 +45,12 @@ public:
     // The manifest's rows are read when the window shows, whoever opened it; else only for "Faturamento".
     virtual bool readsManifestOnOpen() const { return true; }
     virtual bool readsCrewOnOpen() const { return true; }
+    virtual ServiceAuthentication authentication() const { return ServiceAuthentication::Basic; }
     // The application code of the resource goes in the X-App-Trafegus header.
     virtual bool sendsApplicationHeader() const { return false; }
 
+    // The service's own checks of the parameters and the trip state, each refusal through `check`.
+    virtual void validate(ValidationCheck&) const {}
     virtual bool operate(ServiceCall& call, TripAction action) const = 0;
 };
 

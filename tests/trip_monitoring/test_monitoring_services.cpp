@@ -6,6 +6,7 @@
 namespace {
 
 using trip_monitoring::MonitoringService;
+using trip_monitoring::ServiceAuthentication;
 using trip_monitoring::TripAction;
 
 // What each layout's service offers and reads, one row per layout.
@@ -17,12 +18,13 @@ struct ServiceCase {
     bool readsManifestOnOpen;
     bool readsCrewOnOpen;
     bool sendsApplicationHeader;
+    ServiceAuthentication authentication;
 };
 const ServiceCase kServices[] = {
-    {MonitoringLayout::PathFind, "P", "PathFind", false, true, true, false},
-    {MonitoringLayout::Trafegus, "T", "Trafegus", false, true, true, true},
-    {MonitoringLayout::Ravex, "X", "Ravex", true, false, false, false},
-    {MonitoringLayout::Nenhum, "", "de monitoramento", true, true, true, false},
+    {MonitoringLayout::PathFind, "P", "PathFind", false, true, true, false, ServiceAuthentication::JsonToken},
+    {MonitoringLayout::Trafegus, "T", "Trafegus", false, true, true, true, ServiceAuthentication::Basic},
+    {MonitoringLayout::Ravex, "X", "Ravex", true, false, false, false, ServiceAuthentication::FormToken},
+    {MonitoringLayout::Nenhum, "", "de monitoramento", true, true, true, false, ServiceAuthentication::Basic},
 };
 
 TEST(MonitoringServices, EachLayoutHasItsServiceInTheOneRegistry)
@@ -41,6 +43,7 @@ TEST(MonitoringServices, EachLayoutHasItsServiceInTheOneRegistry)
         EXPECT_EQ(service.readsManifestOnOpen(), c.readsManifestOnOpen);
         EXPECT_EQ(service.readsCrewOnOpen(), c.readsCrewOnOpen);
         EXPECT_EQ(service.sendsApplicationHeader(), c.sendsApplicationHeader);
+        EXPECT_EQ(service.authentication(), c.authentication);
     }
 }
 

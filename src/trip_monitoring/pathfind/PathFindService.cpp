@@ -43,6 +43,26 @@ bool PathFindService::offers(TripAction action) const
     return action == TripAction::Envia || action == TripAction::Resolve || action == TripAction::Cancela;
 }
 
+void PathFindService::validate(ValidationCheck& check) const
+{
+    if (!check.parameters.idApiCargaPathfind)
+        check.refuseWithoutApi();
+    else if (check.result.status != 3 && check.cancela())
+        check.refuse(QStringLiteral("Validação Romaneio "), QStringLiteral("Viagem não liberada"),
+                     QStringLiteral("Atenção viagem não liberada!"));
+    check.checkTripState(QStringLiteral("Validação Romaneio Pathfind"), QStringLiteral("Viagem Liberada"),
+                         QStringLiteral("Viagem em Liberação, utilize a opção Resolve"));
+    const QList<OrderWithoutRoute> withoutRoute = check.queries.Q_ValidaRotaIdRomaneio();
+    if (!withoutRoute.isEmpty())
+        check.refuse(QStringLiteral("Validação Romaneio"), QStringLiteral("Pedido sem id de monitoramento"),
+                     QStringLiteral("Atenção, pedido ") + keyText(withoutRoute.first().sequencialPedido)
+                         + QStringLiteral(" não possui id de monitoramento informado "));
+    check.result.points = check.queries.Q_ValidaRotaMonitoramentoPOI();
+    if (check.result.allowed && check.result.points.isEmpty())
+        check.refuse(QStringLiteral("Validação Romaneio"), QStringLiteral("Pedido sem poi de monitoramento"),
+                     QStringLiteral("Atenção, pedido ") + QStringLiteral(" não possui poi de monitoramento informado "));
+}
+
 bool PathFindService::operate(ServiceCall& call, TripAction action) const
 {
     if (action == TripAction::Cancela && !call.confirmCancel())

@@ -10,6 +10,8 @@ public:
     MonitoringLayout layout() const override { return MonitoringLayout::PathFind; }
     QString name() const override { return QStringLiteral("PathFind"); }
     bool offers(TripAction action) const override;
+    ServiceAuthentication authentication() const override { return ServiceAuthentication::JsonToken; }
+    void validate(ValidationCheck& check) const override;
     bool operate(ServiceCall& call, TripAction action) const override;
 };
 

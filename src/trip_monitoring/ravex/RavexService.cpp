@@ -26,6 +26,12 @@ std::optional<RavexRun> exclusiveRun(TripAction action)
 
 } // namespace
 
+void RavexService::validate(ValidationCheck& check) const
+{
+    if (!check.parameters.idApiRavex)
+        check.refuseWithoutApi();
+}
+
 bool RavexService::operate(ServiceCall& call, TripAction action) const
 {
     if (action != TripAction::Envia && action != TripAction::Resolve && action != TripAction::Cancela)

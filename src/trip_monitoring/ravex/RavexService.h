@@ -11,8 +11,10 @@ public:
     MonitoringLayout layout() const override { return MonitoringLayout::Ravex; }
     QString name() const override { return QStringLiteral("Ravex"); }
     bool offers(TripAction) const override { return true; }
+    ServiceAuthentication authentication() const override { return ServiceAuthentication::FormToken; }
     bool readsManifestOnOpen() const override { return false; }
     bool readsCrewOnOpen() const override { return false; }
+    void validate(ValidationCheck& check) const override;
     bool operate(ServiceCall& call, TripAction action) const override;
 
 private:

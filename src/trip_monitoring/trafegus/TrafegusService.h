@@ -11,6 +11,7 @@ public:
     QString name() const override { return QStringLiteral("Trafegus"); }
     bool offers(TripAction action) const override;
     bool sendsApplicationHeader() const override { return true; }
+    void validate(ValidationCheck& check) const override;
     bool operate(ServiceCall& call, TripAction action) const override;
 };
 
