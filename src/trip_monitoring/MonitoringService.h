@@ -45,6 +45,8 @@ public:
     // The manifest's rows are read when the window shows, whoever opened it; else only for "Faturamento".
     virtual bool readsManifestOnOpen() const { return true; }
     virtual bool readsCrewOnOpen() const { return true; }
+    // The API of the company's parameters that the service's calls use; 0 when none is set.
+    virtual qint64 apiOf(const MonitoringParameters&) const { return 0; }
     virtual ServiceAuthentication authentication() const { return ServiceAuthentication::Basic; }
     // The application code of the resource goes in the X-App-Trafegus header.
     virtual bool sendsApplicationHeader() const { return false; }

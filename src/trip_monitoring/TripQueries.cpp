@@ -1,6 +1,7 @@
 #include "trip_monitoring/TripQueries.h"
 
 #include "db/Query.h"
+#include "trip_monitoring/MonitoringService.h"
 
 namespace trip_monitoring {
 
@@ -19,13 +20,7 @@ const QString kRouteIdMissing = QStringLiteral("NULLIF(TRIM(p.rota_monitoramento
 
 qint64 MonitoringParameters::idApiOfLayout() const
 {
-    switch (layout()) {
-    case MonitoringLayout::PathFind: return idApiCargaPathfind.value_or(0);
-    case MonitoringLayout::Trafegus: return idApiCargaTrafegus.value_or(0);
-    case MonitoringLayout::Ravex: return idApiRavex.value_or(0);
-    case MonitoringLayout::Nenhum: break;
-    }
-    return 0;
+    return monitoringServiceFor(layout()).apiOf(*this);
 }
 
 MonitoringParameters TripQueries::Q_Parametros()

@@ -19,16 +19,21 @@ struct ServiceCase {
     bool readsCrewOnOpen;
     bool sendsApplicationHeader;
     ServiceAuthentication authentication;
+    qint64 api; // of parameters naming 11 for PathFind, 12 for Trafegus and 13 for Ravex
 };
 const ServiceCase kServices[] = {
-    {MonitoringLayout::PathFind, "P", "PathFind", false, true, true, false, ServiceAuthentication::JsonToken},
-    {MonitoringLayout::Trafegus, "T", "Trafegus", false, true, true, true, ServiceAuthentication::Basic},
-    {MonitoringLayout::Ravex, "X", "Ravex", true, false, false, false, ServiceAuthentication::FormToken},
-    {MonitoringLayout::Nenhum, "", "de monitoramento", true, true, true, false, ServiceAuthentication::Basic},
+    {MonitoringLayout::PathFind, "P", "PathFind", false, true, true, false, ServiceAuthentication::JsonToken, 11},
+    {MonitoringLayout::Trafegus, "T", "Trafegus", false, true, true, true, ServiceAuthentication::Basic, 12},
+    {MonitoringLayout::Ravex, "X", "Ravex", true, false, false, false, ServiceAuthentication::FormToken, 13},
+    {MonitoringLayout::Nenhum, "", "de monitoramento", true, true, true, false, ServiceAuthentication::Basic, 0},
 };
 
 TEST(MonitoringServices, EachLayoutHasItsServiceInTheOneRegistry)
 {
+    trip_monitoring::MonitoringParameters parameters;
+    parameters.idApiCargaPathfind = 11;
+    parameters.idApiCargaTrafegus = 12;
+    parameters.idApiRavex = 13;
     for (const ServiceCase& c : kServices) {
         SCOPED_TRACE(c.name);
         const MonitoringService& service = trip_monitoring::monitoringServiceFor(monitoringLayoutOf(QString::fromLatin1(c.letter)));
@@ -44,6 +49,9 @@ TEST(MonitoringServices, EachLayoutHasItsServiceInTheOneRegistry)
         EXPECT_EQ(service.readsCrewOnOpen(), c.readsCrewOnOpen);
         EXPECT_EQ(service.sendsApplicationHeader(), c.sendsApplicationHeader);
         EXPECT_EQ(service.authentication(), c.authentication);
+        EXPECT_EQ(service.apiOf(parameters), c.api);
+        parameters.layoutIntegracao = QString::fromLatin1(c.letter);
+        EXPECT_EQ(parameters.idApiOfLayout(), c.api);
     }
 }
 

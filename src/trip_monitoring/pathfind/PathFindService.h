@@ -10,6 +10,7 @@ public:
     MonitoringLayout layout() const override { return MonitoringLayout::PathFind; }
     QString name() const override { return QStringLiteral("PathFind"); }
     bool offers(TripAction action) const override;
+    qint64 apiOf(const MonitoringParameters& parameters) const override { return parameters.idApiCargaPathfind.value_or(0); }
     ServiceAuthentication authentication() const override { return ServiceAuthentication::JsonToken; }
     void validate(ValidationCheck& check) const override;
     bool operate(ServiceCall& call, TripAction action) const override;

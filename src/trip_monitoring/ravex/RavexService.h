@@ -11,6 +11,7 @@ public:
     MonitoringLayout layout() const override { return MonitoringLayout::Ravex; }
     QString name() const override { return QStringLiteral("Ravex"); }
     bool offers(TripAction) const override { return true; }
+    qint64 apiOf(const MonitoringParameters& parameters) const override { return parameters.idApiRavex.value_or(0); }
     ServiceAuthentication authentication() const override { return ServiceAuthentication::FormToken; }
     bool readsManifestOnOpen() const override { return false; }
     bool readsCrewOnOpen() const override { return false; }
