@@ -28,6 +28,8 @@ public:
     ConsoleMonitoringHandOff(db::Session& session, QTextStream& out) : m_session(session), m_log(out) {}
 
     bool enviaPedidos(qint64 company, const QList<double>& orders) override;
+    // The same by exact keys, as the command line reads them.
+    bool registerOrders(qint64 company, const QList<qint64>& orders);
     bool enviaCarga(qint64 company, const QList<qint64>& vehicles) override;
     bool processaRetorno(qint64 company) override;
 

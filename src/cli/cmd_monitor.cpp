@@ -68,10 +68,7 @@ int registerAtRavex(cli::Context& context, qint64 company)
     cli::requireListedCompany(context, company);
     const QList<qint64> vehicles = orders ? QList<qint64>() : vehiclesOf(context);
     cli::ConsoleMonitoringHandOff handOff(context.session, context.out);
-    QList<double> orderKeys;
-    for (const qint64 key : keys)
-        orderKeys.append(double(key));
-    const bool completed = orders ? handOff.enviaPedidos(company, orderKeys) : handOff.enviaCarga(company, vehicles);
+    const bool completed = orders ? handOff.registerOrders(company, keys) : handOff.enviaCarga(company, vehicles);
     return completed ? 0 : 1;
 }
 
@@ -81,7 +78,7 @@ int monitor(cli::Context& context)
     if (context.options.contains(QStringLiteral("orders")) || context.options.contains(QStringLiteral("vehicles"))
         || context.flag(QStringLiteral("all")))
         return registerAtRavex(context, company);
-    const double romaneio = double(context.key(QStringLiteral("romaneio")));
+    const qint64 romaneio = context.key(QStringLiteral("romaneio"));
     const TripAction action = actionOf(context);
     cli::requireListedCompany(context, company);
     // What the command was told to do is asked again (the trip's cancel): without --yes it is refused.

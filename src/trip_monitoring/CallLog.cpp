@@ -95,16 +95,14 @@ QString elementReplyText(const nlohmann::ordered_json& element, qsizetype replyB
     return excerpt(own, kElementReplyCharacters) + QStringLiteral(" (resposta de %1 bytes)").arg(replyBytes);
 }
 
-double Sequence(db::Session& session, const QString& sequenceName)
+qint64 Sequence(db::Session& session, const QString& sequenceName)
 {
-    return ProximoSequencial(session, sequenceName);
+    return qint64(ProximoSequencial(session, sequenceName));
 }
 
-QString keyText(double key)
+QString keyText(qint64 key)
 {
-    if (std::isfinite(key) && key == std::floor(key) && std::fabs(key) < 1e15)
-        return QString::number(qint64(key));
-    return QString::number(key, 'g', 15);
+    return QString::number(key);
 }
 
 } // namespace trip_monitoring

@@ -62,9 +62,9 @@ constexpr qsizetype kElementReplyCharacters = 4000;
 QString elementReplyText(const nlohmann::ordered_json& element, qsizetype replyBytes);
 
 // Next value of a database sequence; "Sequence <name> não existe!" when it cannot be read.
-double Sequence(db::Session& session, const QString& sequenceName);
+qint64 Sequence(db::Session& session, const QString& sequenceName);
 
-// A key (load manifest, order) as the log shows it: digits without exponent or decimals when whole.
-QString keyText(double key);
+// A key (load manifest, order) as the log shows it: its exact digits.
+QString keyText(qint64 key);
 
 } // namespace trip_monitoring

@@ -5,6 +5,7 @@
 #include "db/Transaction.h"
 #include "trip_monitoring/IntegrationIds.h"
 #include "trip_monitoring/JsonFields.h"
+#include "trip_monitoring/MonitoringService.h"
 
 #include <QUrl>
 
@@ -32,7 +33,7 @@ bool MonitoringSession::renewRefusedToken()
     if (resource)
         knowSecretsOf(*resource);
     const bool renewed = resource && resource->hasCredentials() && requestToken(resource, m_tokenApi, m_tokenResource);
-    m_authorization = m_fields.accessToken.isEmpty() ? QByteArray() : net::bearerAuthorization(m_fields.accessToken);
+    m_authorization = m_accessToken.isEmpty() ? QByteArray() : net::bearerAuthorization(m_accessToken);
     return renewed;
 }
 
@@ -44,23 +45,23 @@ bool MonitoringSession::Autenticacao(qint64 idApi, const QString& resourceName)
     if (resource)
         knowSecretsOf(*resource);
     if (!resource || !resource->hasCredentials()) {
-        m_fields.vStatusCode = 999;
-        m_fields.vRecurso = QStringLiteral("Authenticate");
-        m_fields.vJsonEnvio.clear();
-        m_fields.vIdentificador = QStringLiteral("Autenticação Pendente");
+        m_failure.status = 999;
+        m_failure.resource = QStringLiteral("Authenticate");
+        m_failure.request.clear();
+        m_failure.situation = QStringLiteral("Autenticação Pendente");
         exibirLog(QStringLiteral("Atenção, recurso login não parametrizado no Console de Integração"), LogColour::Red);
-        m_fields.vErro = true;
+        m_refused = true;
         ready = false;
     }
     if (!resource) {
-        m_fields.vIdentificador = QStringLiteral("Recurso Pendente");
+        m_failure.situation = QStringLiteral("Recurso Pendente");
         exibirLog(QStringLiteral("Atenção, recurso %1 não parametrizado na API %2, verifique no console de Integração.")
                       .arg(resourceName)
                       .arg(idApi),
                   LogColour::Red);
     }
 
-    if (m_layout != MonitoringLayout::PathFind && m_layout != MonitoringLayout::Ravex) {
+    if (monitoringServiceFor(m_layout).authentication() == ServiceAuthentication::Basic) {
         m_authorization = net::basicAuthorization(resource ? resource->usuario : QString(), resource ? resource->senha : QString());
         return ready;
     }
@@ -72,25 +73,25 @@ bool MonitoringSession::Autenticacao(qint64 idApi, const QString& resourceName)
     m_tokenResource = resourceName;
     m_tokenFromCache = stored && stored->usable() && travelsInHeader(stored->token);
     if (m_tokenFromCache)
-        m_fields.accessToken = stored->token;
+        m_accessToken = stored->token;
     else if (!requestToken(resource, idApi, resourceName))
         ready = false;
-    m_authorization = m_fields.accessToken.isEmpty() ? QByteArray() : net::bearerAuthorization(m_fields.accessToken);
+    m_authorization = m_accessToken.isEmpty() ? QByteArray() : net::bearerAuthorization(m_accessToken);
     return ready;
 }
 
 bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& resource, qint64 idApi, const QString& resourceName)
 {
     const IntegrationResource credentials = resource.value_or(IntegrationResource{});
-    const bool ravex = m_layout == MonitoringLayout::Ravex;
-    const QString tokenField = ravex ? QStringLiteral("access_token") : QStringLiteral("token");
+    const bool form = monitoringServiceFor(m_layout).authentication() == ServiceAuthentication::FormToken;
+    const QString tokenField = form ? QStringLiteral("access_token") : QStringLiteral("token");
 
     net::HttpRequest request;
     request.method = "POST";
     request.url = QUrl(credentials.recurso.trimmed());
     request.service = serviceName();
     QString loggedRequest; // the body with the password left out
-    if (ravex) {
+    if (form) {
         request.setFormBody({{QStringLiteral("password"), credentials.senha},
                              {QStringLiteral("username"), credentials.usuario},
                              {QStringLiteral("grant_type"), QStringLiteral("password")}});
@@ -136,23 +137,23 @@ bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& r
     if (failure.isEmpty()) {
         registry.storeToken(idApi, token);
         writeCallLog({resourceName, OperationKind::Inclusao, QStringLiteral("Atualização Token"), withoutValues(replyText, kTokenMembers),
-                      loggedRequest, keyText(m_fields.vSequencialRomaneio), status, idApi, false});
+                      loggedRequest, keyText(m_manifest), status, idApi, false});
         transaction.commit();
-        m_fields.accessToken = token;
+        m_accessToken = token;
         return true;
     }
     registry.forgetToken(idApi);
     failure = m_secrets.blanked(failure);
     writeCallLog({resourceName, OperationKind::Inclusao, QStringLiteral("Validação Token Pendente"), failure, loggedRequest,
-                  keyText(m_fields.vSequencialRomaneio), status, idApi, true});
+                  keyText(m_manifest), status, idApi, true});
     transaction.commit();
-    m_fields.accessToken.clear();
-    m_fields.vStatusCode = status;
-    m_fields.vRecurso = QStringLiteral("Authenticate");
-    m_fields.vJsonEnvio = loggedRequest;
-    m_fields.vJsonRetorno = failure;
-    m_fields.vIdentificador = QStringLiteral("Validação Token Pendente");
-    m_fields.vErro = true;
+    m_accessToken.clear();
+    m_failure.status = status;
+    m_failure.resource = QStringLiteral("Authenticate");
+    m_failure.request = loggedRequest;
+    m_failure.reply = failure;
+    m_failure.situation = QStringLiteral("Validação Token Pendente");
+    m_refused = true;
     exibirLog(QStringLiteral("Erro ao executar ") + excerpt(failure), LogColour::Red);
     return false;
 }

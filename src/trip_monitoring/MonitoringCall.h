@@ -37,13 +37,13 @@ struct CallReply {
     std::optional<QString> member(const QString& name) const;
 };
 
-// What the call log and the failure fields keep as the request: its body, or "the URL" for calls that
+// What the call log and a failure keep as the request: its body, or "the URL" for calls that
 // say everything in their address.
 enum class RequestInLog { Body, Url };
 
 // One HTTP call of a monitoring service, described as data; MonitoringSession::call runs it through the
 // shared steps (progress line, resource lookup, URL, request, success rule, id writing, log lines, call
-// log, failure fields and abort). Each service protocol is a table of these.
+// log, failure kept and abort). Each service protocol is a table of these.
 struct MonitoringCall {
     QString resource;     // resource name in the integration console
     QString progressText; // black line before the call; none when empty

@@ -5,6 +5,7 @@
 #include "db/StatementBatch.h"
 #include "trip_monitoring/IntegrationIds.h"
 #include "trip_monitoring/JsonFields.h"
+#include "trip_monitoring/MonitoringService.h"
 
 #include <QUrl>
 
@@ -41,47 +42,37 @@ bool MonitoringSession::writeCallLog(CallLogEntry entry)
 
 QString MonitoringSession::serviceName() const
 {
-    switch (m_layout) {
-    case MonitoringLayout::Ravex:
-        return QStringLiteral("Ravex");
-    case MonitoringLayout::Trafegus:
-        return QStringLiteral("Trafegus");
-    case MonitoringLayout::PathFind:
-        return QStringLiteral("PathFind");
-    case MonitoringLayout::Nenhum:
-        break;
-    }
-    return QStringLiteral("de monitoramento");
+    return monitoringServiceFor(m_layout).name();
 }
 
 void MonitoringSession::refuse(const QString& recurso, const QString& identificador, const QString& message)
 {
-    m_fields.vStatusCode = 999;
-    m_fields.vRecurso = recurso;
-    m_fields.vIdentificador = identificador;
-    m_fields.vJsonEnvio.clear();
+    m_failure.status = 999;
+    m_failure.resource = recurso;
+    m_failure.situation = identificador;
+    m_failure.request.clear();
     exibirLog(message, LogColour::Red);
-    m_fields.vErro = true;
+    m_refused = true;
 }
 
 IntegrationResource MonitoringSession::lookUpResource(const QString& resourceName, SequenceDraw* alongside)
 {
     std::optional<IntegrationResource> resource =
-        IntegrationRegistry(m_session).Q_ParametrosIntegracao(m_fields.vIdApi, resourceName, alongside);
+        IntegrationRegistry(m_session).Q_ParametrosIntegracao(m_apiId, resourceName, alongside);
     m_loadedResource = resource ? resourceName : QString();
     if (resource)
         knowSecretsOf(*resource);
     if (resource && resource->hasCredentials())
         return *resource;
-    m_fields.vStatusCode = 999;
-    m_fields.vRecurso = resourceName;
-    m_fields.vJsonEnvio.clear();
-    m_fields.vIdentificador = QStringLiteral("Autenticação Pendente");
+    m_failure.status = 999;
+    m_failure.resource = resourceName;
+    m_failure.request.clear();
+    m_failure.situation = QStringLiteral("Autenticação Pendente");
     exibirLog(QStringLiteral("Atenção, recurso login não parametrizado no Console de Integração"), LogColour::Red);
     throw norva::Abort();
 }
 
-bool MonitoringSession::call(const MonitoringCall& description)
+CallOutcome MonitoringSession::call(const MonitoringCall& description)
 {
     if (!description.progressText.isEmpty())
         exibirLog(description.progressText, LogColour::Black);
@@ -100,7 +91,7 @@ bool MonitoringSession::call(const MonitoringCall& description)
     request.setJsonBody(description.body);
     if (!m_authorization.isEmpty())
         request.setHeader("Authorization", m_authorization);
-    if (m_layout == MonitoringLayout::Trafegus && !resource.codigoAplicacao.isEmpty())
+    if (monitoringServiceFor(m_layout).sendsApplicationHeader() && !resource.codigoAplicacao.isEmpty())
         request.setHeader("X-App-Trafegus", resource.codigoAplicacao.toUtf8());
     const bool urlOnly = description.requestInLog == RequestInLog::Url;
     const QString requestText = urlOnly ? url : QString::fromUtf8(description.body);
@@ -136,11 +127,11 @@ bool MonitoringSession::call(const MonitoringCall& description)
     if (!description.succeeded || !description.succeeded(reply)) {
         if (description.onRuleFailed) {
             if (const std::optional<bool> answer = description.onRuleFailed(reply))
-                return *answer;
+                return {*answer, reply.status, description.resource, requestText, reply.text, {}, {}};
         }
         failCall(description, reply.status, failureRequest, reply.text);
     }
-    m_fields.vStatusCode = reply.status;
+    m_failure.status = reply.status;
     // A reply without a usable id fails the call before anything of it is kept.
     QString newId;
     try {
@@ -155,17 +146,18 @@ bool MonitoringSession::call(const MonitoringCall& description)
         if (!description.successText.isEmpty())
             exibirLog(description.successText, description.successColour);
     };
+    const CallOutcome outcome{true, reply.status, description.resource, requestText, reply.text, {}, newId};
     if (!description.writesCallLog) {
         if (description.writesId)
             gravaIdIntegracao(m_session, description.writesId->statement, newId, description.writesId->key);
         showSuccess();
-        return true;
+        return outcome;
     }
     const QString situation =
         m_secrets.blanked(description.situationField.isEmpty() ? description.situation : reply.field(description.situationField));
     const QString key = m_secrets.blanked(description.keyField.isEmpty() ? description.key : reply.field(description.keyField));
     CallLogEntry entry{description.resource, description.kind, situation, reply.text, m_secrets.blanked(requestText), key,
-                       reply.status, m_fields.vIdApi, false};
+                       reply.status, m_apiId, false};
     // The resource was read for this call: the log row needs no second lookup.
     entry.idRecurso = resource.idRecurso;
     entry.idLog = logId->values().value(0);
@@ -185,36 +177,36 @@ bool MonitoringSession::call(const MonitoringCall& description)
         throw;
     }
     showSuccess();
-    return true;
+    return outcome;
 }
 
 void MonitoringSession::failCall(const MonitoringCall& description, int status, const QString& requestText, const QString& replyText)
 {
-    m_fields.vStatusCode = status;
-    m_fields.vRecurso = description.resource;
-    m_fields.vJsonEnvio = requestText;
-    m_fields.vIdentificador = description.pendingIdentifier;
+    m_failure.status = status;
+    m_failure.resource = description.resource;
+    m_failure.request = requestText;
+    m_failure.situation = description.pendingIdentifier;
     // Kept for the handler's call-log row: the abort itself carries no text.
-    m_fields.vJsonRetorno = m_secrets.blanked(replyText);
-    exibirLog(description.failurePrefix + excerpt(m_fields.vJsonRetorno) + description.failureSuffix, LogColour::Red);
+    m_failure.reply = m_secrets.blanked(replyText);
+    exibirLog(description.failurePrefix + excerpt(m_failure.reply) + description.failureSuffix, LogColour::Red);
     throw norva::Abort();
 }
 
 bool MonitoringSession::runOperation(const QString& actionButton, const std::function<void()>& operation)
 {
-    m_fields.actionButton = actionButton;
-    m_fields.clearFailure();
+    m_actionLabel = actionButton;
+    m_failure = {false, m_failure.status, {}, {}, {}, {}, {}};
     try {
         operation();
         return true;
     } catch (const norva::Abort&) {
-        // Its red line is written and its text kept in vJsonRetorno.
+        // Its red line is written and its text kept in the failure.
     } catch (const std::exception& error) {
-        m_fields.vJsonRetorno = m_secrets.blanked(norva::messageOf(error));
-        exibirLog(excerpt(m_fields.vJsonRetorno), LogColour::Black);
+        m_failure.reply = m_secrets.blanked(norva::messageOf(error));
+        exibirLog(excerpt(m_failure.reply), LogColour::Black);
     }
-    writeCallLog({m_loadedResource, OperationKind::Inclusao, m_fields.vIdentificador, m_fields.vJsonRetorno, m_fields.vJsonEnvio,
-                  keyText(m_fields.vSequencialRomaneio), m_fields.vStatusCode, m_fields.vIdApi, true,
+    writeCallLog({m_loadedResource, OperationKind::Inclusao, m_failure.situation, m_failure.reply, m_failure.request,
+                  keyText(m_manifest), m_failure.status, m_apiId, true,
                   !m_heldPointers.contains(m_loadedResource.toUpper())});
     return false;
 }
@@ -222,8 +214,7 @@ bool MonitoringSession::runOperation(const QString& actionButton, const std::fun
 bool MonitoringSession::logCall(const QString& resourceName, OperationKind kind, const QString& situation,
                                 const QString& reply, const QString& request, int status)
 {
-    return writeCallLog({resourceName, kind, situation, reply, request, keyText(m_fields.vSequencialRomaneio), status,
-                         m_fields.vIdApi, false});
+    return writeCallLog({resourceName, kind, situation, reply, request, keyText(m_manifest), status, m_apiId, false});
 }
 
 } // namespace trip_monitoring

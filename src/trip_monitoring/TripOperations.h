@@ -15,7 +15,7 @@ class Dialogs;
 
 namespace trip_monitoring {
 
-// The operations of the monitoring window; the label of each is its actionButton.
+// The operations of the monitoring window; the label of each is the session's actionLabel().
 enum class TripAction { Envia, Resolve, Cancela, EnviaPedido, EnviaCarga, ProcessaRetorno, CancelaRota };
 
 // "Envia", "Resolve", "Cancela", "Envia Pedido", "Envia Carga", "Processa Retorno", "Cancela Rota".
@@ -24,9 +24,9 @@ QString actionLabel(TripAction action);
 // What an opener hands the monitoring window before it shows.
 struct TripRequest {
     qint64 company = 0;          // vCodigoEmpresa
-    double romaneio = 0;         // vSequencialRomaneio
+    qint64 romaneio = 0;         // vSequencialRomaneio
     QString form;                // vForm: the opener's name
-    double sequencialPedido = 0; // vSequencialPedido, for the order registration
+    qint64 sequencialPedido = 0; // vSequencialPedido, for the order registration
     qint64 codigoEquipamento = 0; // the routing window's current vehicle, for the vehicle registration
     qint64 idRetornoRoteirizador = 0; // vidRetornoRoteirizador: the Ravex route to cancel
 };
@@ -34,6 +34,11 @@ struct TripRequest {
 struct TripResult {
     // The operation ended without a refusal and without a failed call.
     bool completed = false;
+    // The failed call or refusal it ended with, as its call-log row records it; the status is also
+    // that of the last reply that succeeded.
+    CallOutcome failure;
+    // A refusal or a failed step since the last "Envia".
+    bool refused = false;
 };
 
 // The monitoring console behind the window and the command line: open() does what showing the window
@@ -47,7 +52,7 @@ public:
     void open(const TripRequest& request);
     TripResult run(TripAction action);
     // The order and vehicle the batch operations work on, as the opener positions its lists between runs.
-    void positionOn(double sequencialPedido, qint64 codigoEquipamento)
+    void positionOn(qint64 sequencialPedido, qint64 codigoEquipamento)
     {
         m_request.sequencialPedido = sequencialPedido;
         m_request.codigoEquipamento = codigoEquipamento;
@@ -61,15 +66,8 @@ public:
 
 private:
     bool operate(TripAction action);
-    // After validation and authentication, for the PathFind layout.
-    bool OperacaoEnvia(TripQueries& queries, const TripValidation& validation);
-    bool OperacaoResolve(TripQueries& queries, const TripValidation& validation);
-    bool OperacaoCancela(TripQueries& queries);
     // "Confirma o cancelamento da viagem do romaneio N?"; a "No" stops before any call.
     bool confirmaCancelamento();
-    void loadManifest();
-    QString routeId() const;
-    QString key() const;
 
     db::Session& m_session;
     platform::Dialogs* m_dialogs;

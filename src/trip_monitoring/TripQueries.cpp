@@ -1,6 +1,7 @@
 #include "trip_monitoring/TripQueries.h"
 
 #include "db/Query.h"
+#include "trip_monitoring/MonitoringService.h"
 
 namespace trip_monitoring {
 
@@ -19,13 +20,7 @@ const QString kRouteIdMissing = QStringLiteral("NULLIF(TRIM(p.rota_monitoramento
 
 qint64 MonitoringParameters::idApiOfLayout() const
 {
-    switch (layout()) {
-    case MonitoringLayout::PathFind: return idApiCargaPathfind.value_or(0);
-    case MonitoringLayout::Trafegus: return idApiCargaTrafegus.value_or(0);
-    case MonitoringLayout::Ravex: return idApiRavex.value_or(0);
-    case MonitoringLayout::Nenhum: break;
-    }
-    return 0;
+    return monitoringServiceFor(layout()).apiOf(*this);
 }
 
 MonitoringParameters TripQueries::Q_Parametros()
@@ -91,7 +86,7 @@ QList<ManifestOrder> TripQueries::Q_Romaneio()
         order.rotaMonitoramentoId = text("rota_monitoramento_id");
         order.numeroPedido = text("numero_pedido");
         order.statusMonitoramento = int(key("status_monitoramento"));
-        order.sequencialRomaneio = query.value(row, QStringLiteral("sequencial_romaneio")).toDouble();
+        order.sequencialRomaneio = query.value(row, QStringLiteral("sequencial_romaneio")).toInt();
         order.rotaMonitoramentoPendente = key("rota_monitoramento_pendente") == 1;
         order.codigoVeiculo = key("codigo_veiculo");
         order.placaVeiculo = text("placa_veiculo");
@@ -135,7 +130,7 @@ QList<OrderWithoutRoute> TripQueries::Q_ValidaRotaIdRomaneio()
     query.open();
     QList<OrderWithoutRoute> orders;
     for (int row = 0; row < query.rowCount(); ++row)
-        orders.append(OrderWithoutRoute{query.value(row, QStringLiteral("sequencial_pedido")).toDouble()});
+        orders.append(OrderWithoutRoute{query.value(row, QStringLiteral("sequencial_pedido")).toInt()});
     return orders;
 }
 
@@ -188,9 +183,9 @@ ManifestCrew TripQueries::Q_BuscaAjudanteRomaneio()
     const auto text = [&](const char* name) { return query.value(0, QString::fromLatin1(name)).toString(); };
     crew.razaoSocialTransportadora = text("razao_social");
     crew.nomeMotorista = text("nome_motorista");
-    crew.ajudante1 = {qint64(query.value(0, QStringLiteral("id_entidade_ajudante1")).toDouble()), text("cpf_cnpj_ajudante1"),
+    crew.ajudante1 = {query.value(0, QStringLiteral("id_entidade_ajudante1")).toInt(), text("cpf_cnpj_ajudante1"),
                       text("nome_ajudante1")};
-    crew.ajudante2 = {qint64(query.value(0, QStringLiteral("id_entidade_ajudante2")).toDouble()), text("cpf_cnpj_ajudante2"),
+    crew.ajudante2 = {query.value(0, QStringLiteral("id_entidade_ajudante2")).toInt(), text("cpf_cnpj_ajudante2"),
                       text("nome_ajudante2")};
     crew.descricaoVeiculo = text("descricao_veiculo");
     crew.possuiEntregador = query.value(0, QStringLiteral("possui_entregador")).toInt() == 1;

@@ -24,7 +24,7 @@ struct MonitoringParameters {
     QString idEmbarcadorRavex;
 
     MonitoringLayout layout() const { return monitoringLayoutOf(layoutIntegracao); }
-    // vIdApi: the API of the company's layout, 0 for a letter no layout has or an API not set.
+    // The API of the company's layout, 0 for a letter no layout has or an API not set.
     qint64 idApiOfLayout() const;
 };
 
@@ -34,7 +34,7 @@ struct ManifestOrder {
     QString rotaMonitoramentoId;  // "0" when null
     QString numeroPedido;         // zero-padded to 15 digits
     int statusMonitoramento = 0;
-    double sequencialRomaneio = 0;
+    qint64 sequencialRomaneio = 0;
     bool rotaMonitoramentoPendente = false;
     qint64 codigoVeiculo = 0;
     QString placaVeiculo;         // blanks removed
@@ -55,7 +55,7 @@ struct RoutePoint {
 
 // A row of Q_ValidaRotaIdRomaneio: an order without a PathFind route id.
 struct OrderWithoutRoute {
-    double sequencialPedido = 0;
+    qint64 sequencialPedido = 0;
 };
 
 // Q_BuscaAjudanteRomaneio: carrier, driver, delivery helpers and vehicle of the load manifest.
@@ -75,7 +75,7 @@ struct ManifestCrew {
 // manifest: a manifest of another company is seen as empty.
 class TripQueries {
 public:
-    TripQueries(db::Session& session, qint64 company, double romaneio)
+    TripQueries(db::Session& session, qint64 company, qint64 romaneio)
         : m_session(session), m_company(company), m_romaneio(romaneio) {}
 
     MonitoringParameters Q_Parametros();
@@ -92,7 +92,7 @@ public:
 private:
     db::Session& m_session;
     qint64 m_company;
-    double m_romaneio;
+    qint64 m_romaneio;
 };
 
 } // namespace trip_monitoring

@@ -27,7 +27,7 @@ bool MonitoringWindowHandOff::enviaPedidos(qint64 company, const QList<double>& 
     return inBatchWindow(company, [&](TF_IntegracaoMonitoramentoViagens& window) {
         bool completed = true;
         for (const double order : orders) {
-            window.vSequencialPedido = order;
+            window.vSequencialPedido = qint64(order);
             window.B_EnviaPedidosClick();
             completed = window.lastResult().completed && completed;
         }

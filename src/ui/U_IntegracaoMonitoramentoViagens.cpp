@@ -112,7 +112,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(db::Session
 
 TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() = default;
 
-void TF_IntegracaoMonitoramentoViagens::setManifest(qint64 company, double romaneio, const QString& form)
+void TF_IntegracaoMonitoramentoViagens::setManifest(qint64 company, qint64 romaneio, const QString& form)
 {
     vCodigoEmpresa = company;
     vSequencialRomaneio = romaneio;

@@ -29,14 +29,14 @@ public:
     ~TF_IntegracaoMonitoramentoViagens() override;
 
     qint64 vCodigoEmpresa = 0;
-    double vSequencialRomaneio = 0;
-    double vSequencialPedido = 0;
+    qint64 vSequencialRomaneio = 0;
+    qint64 vSequencialPedido = 0;
     qint64 vCodigoEquipamento = 0; // the vehicle of "Envia Carga"
     qint64 vidRetornoRoteirizador = 0; // the Ravex route of "Cancela Rota"
     QString vForm;
 
     // Load-manifest mode.
-    void setManifest(qint64 company, double romaneio, const QString& form = {});
+    void setManifest(qint64 company, qint64 romaneio, const QString& form = {});
     // Batch mode: neither the manifest panel nor the operations panel shows.
     void hidePanels();
 

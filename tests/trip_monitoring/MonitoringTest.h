@@ -27,8 +27,8 @@ protected:
     trip_monitoring::MonitoringSession& start(MonitoringLayout layout, qint64 idApi)
     {
         monitoring = std::make_unique<trip_monitoring::MonitoringSession>(session(), log, layout);
-        monitoring->fields().vIdApi = idApi;
-        monitoring->fields().vSequencialRomaneio = 101;
+        monitoring->setApiId(idApi);
+        monitoring->setManifest(101);
         return *monitoring;
     }
 

@@ -47,7 +47,7 @@ TEST_F(AuthenticationTest, CachedTokenServesForTwoHoursOfServerTime)
 
         ASSERT_TRUE(monitoring.Autenticacao(c.api, QStringLiteral("Authenticate"))) << log.all().toStdString();
         const QString expected = QLatin1String(c.asks ? "novo" : "guardado");
-        EXPECT_EQ(monitoring.fields().accessToken, expected);
+        EXPECT_EQ(monitoring.accessToken(), expected);
         EXPECT_EQ(monitoring.authorization(), "Bearer " + expected.toLatin1());
         EXPECT_EQ(server.received().size(), asked + (c.asks ? 1 : 0));
         EXPECT_EQ(logRows(), rows + (c.asks ? 1 : 0));
@@ -145,18 +145,18 @@ TEST_F(AuthenticationTest, FailedTokenRequestIsOneRedLineAndOneLogRowWithoutSecr
         EXPECT_FALSE(monitoring.Autenticacao(1, QStringLiteral("Authenticate")));
         ASSERT_EQ(log.lines.size(), 1);
         EXPECT_TRUE(log.lines[0].startsWith(QString::fromUtf8(c.line))) << log.lines[0].toStdString();
-        const MonitoringFields& fields = monitoring.fields();
-        EXPECT_TRUE(fields.vErro);
-        EXPECT_EQ(fields.vStatusCode, c.delay.count() ? 0 : c.status);
-        EXPECT_EQ(fields.vRecurso, QStringLiteral("Authenticate"));
-        EXPECT_EQ(fields.vIdentificador, QStringLiteral("Validação Token Pendente"));
-        EXPECT_FALSE(fields.vJsonEnvio.contains(QStringLiteral("pathfind-demo")));
+        const CallOutcome& failure = monitoring.failure();
+        EXPECT_TRUE(monitoring.refused());
+        EXPECT_EQ(failure.status, c.delay.count() ? 0 : c.status);
+        EXPECT_EQ(failure.resource, QStringLiteral("Authenticate"));
+        EXPECT_EQ(failure.situation, QStringLiteral("Validação Token Pendente"));
+        EXPECT_FALSE(failure.request.contains(QStringLiteral("pathfind-demo")));
         EXPECT_TRUE(monitoring.authorization().isEmpty());
         ASSERT_EQ(logRows(), 1);
         const QString logged = logText();
         EXPECT_TRUE(logged.contains(QStringLiteral("Validação Token Pendente INCLUSÃO|101|") + QString::fromUtf8(c.situacao)))
             << logged.toStdString();
-        EXPECT_EQ(fields.vJsonRetorno, log.lines[0].mid(QStringLiteral("vermelho: Erro ao executar ").size()));
+        EXPECT_EQ(failure.reply, log.lines[0].mid(QStringLiteral("vermelho: Erro ao executar ").size()));
         for (const char* hidden : {"pathfind-demo", "velho-expirado", "tarde", "meio-seg", "x-tk"})
             EXPECT_FALSE(logged.contains(QString::fromLatin1(hidden)) || log.all().contains(QString::fromLatin1(hidden))) << hidden;
         // The old token does not come back with the pointer its failure row moved.
@@ -212,15 +212,15 @@ TEST_F(AuthenticationTest, MissingConfigurationIsReportedAndRefused)
         log.lines.clear();
         MonitoringSession& monitoring = start(c.layout, c.api);
         EXPECT_FALSE(monitoring.Autenticacao(c.api, QString::fromLatin1(c.resource)));
-        EXPECT_TRUE(monitoring.fields().vErro);
+        EXPECT_TRUE(monitoring.refused());
         EXPECT_EQ(log.lines.mid(0, 2), c.firstLines);
     }
     exec(QStringLiteral("UPDATE norva_mat.integracao_api SET usuario = '  ' WHERE id_integracao_api = 2"));
     log.lines.clear();
     MonitoringSession& trafegus = start(MonitoringLayout::Trafegus, 2);
     EXPECT_FALSE(trafegus.Autenticacao(2, QStringLiteral("Authenticate")));
-    EXPECT_EQ(trafegus.fields().vStatusCode, 999);
-    EXPECT_EQ(trafegus.fields().vIdentificador, QStringLiteral("Autenticação Pendente"));
+    EXPECT_EQ(trafegus.failure().status, 999);
+    EXPECT_EQ(trafegus.failure().situation, QStringLiteral("Autenticação Pendente"));
     EXPECT_EQ(log.lines, QStringList{QStringLiteral("vermelho: Atenção, recurso login não parametrizado no Console de Integração")});
     EXPECT_TRUE(server.received().empty());
 }
@@ -273,7 +273,7 @@ TEST_F(AuthenticationTest, SecretsAPeerSendsBackAreLeftOutOfTheLogAndTheLines)
         EXPECT_FALSE(monitoring.runOperation(QStringLiteral("Envia"), [&] { monitoring.call(call); }));
         ASSERT_EQ(server.received().back().path, c.callPath);
 
-        const QString seen = logText() + QLatin1Char('\n') + log.all() + QLatin1Char('\n') + monitoring.fields().vJsonRetorno;
+        const QString seen = logText() + QLatin1Char('\n') + log.all() + QLatin1Char('\n') + monitoring.failure().reply;
         EXPECT_EQ(logRows(), c.tokenReply.empty() ? 1 : 2) << seen.toStdString();
         for (const char* hidden : {"a&b", "a%26b", "d+\u00e9", "d+\\u00e9", "tk-eco-ravex", "tk-eco-pf", basic.c_str()})
             EXPECT_FALSE(seen.contains(QString::fromUtf8(hidden))) << hidden << "\n" << seen.toStdString();

@@ -40,7 +40,7 @@ TEST(CallLogSituation, StatusBands)
     EXPECT_EQ(identificador(QString(), OperationKind::Consulta), QStringLiteral("CONSULTA"));
     EXPECT_EQ(identificador(QStringLiteral("Envio de Viagem Concluído"), OperationKind::Inclusao),
               QStringLiteral("Envio de Viagem Concluído INCLUSÃO"));
-    EXPECT_EQ(keyText(1234567.0), QStringLiteral("1234567"));
+    EXPECT_EQ(keyText(1234567), QStringLiteral("1234567"));
     EXPECT_EQ(keyText(0), QStringLiteral("0"));
 }
 

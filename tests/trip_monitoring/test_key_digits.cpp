@@ -53,7 +53,7 @@ TEST_F(KeyDigitsTest, KeysTravelAsTheirExactDigits)
         EXPECT_EQ(trip_monitoring::callUrl(QStringLiteral("http://127.0.0.1/api/:id/x?c="), call),
                   QStringLiteral("http://127.0.0.1/api/%1/x?c=%1").arg(digits));
 
-        EXPECT_EQ(trip_monitoring::keyText(asNumber), digits);
+        EXPECT_EQ(trip_monitoring::keyText(c.key), digits);
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(KeyDigitsTest, AManifestNumberedFromTheSequenceStartIsFoundByTheMonitorin
 
         testsupport::RecordingMonitoringLog log;
         trip_monitoring::MonitoringConsole console(session(), log);
-        ASSERT_NO_THROW(console.open({7, double(c.key), {}, 0}));
+        ASSERT_NO_THROW(console.open({7, c.key, {}, 0}));
         EXPECT_EQ(console.manifestOrders().size(), 3);
     }
 }

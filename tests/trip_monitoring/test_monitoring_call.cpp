@@ -99,7 +99,13 @@ TEST_F(MonitoringCallTest, SuccessWritesItsIdsLineAndLogRow)
     MonitoringSession& monitoring = authenticated(MonitoringLayout::PathFind, 1);
     server.answer(202, R"({"status":"PENDING"})");
     bool written = false;
-    EXPECT_TRUE(monitoring.call(release(QStringLiteral("R 1/2?x"), &written)));
+    const CallOutcome outcome = monitoring.call(release(QStringLiteral("R 1/2?x"), &written));
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(outcome.status, 202);
+    EXPECT_EQ(outcome.resource, QStringLiteral("liberarViagem"));
+    EXPECT_EQ(outcome.reply, QStringLiteral("{\"status\":\"PENDING\"}"));
+    EXPECT_TRUE(outcome.request.endsWith(QStringLiteral("/api/routes/R%201%2F2%3Fx/release")));
+    EXPECT_TRUE(outcome.idStored.isEmpty());
 
     EXPECT_TRUE(written);
     const auto request = server.received().back();
@@ -110,7 +116,7 @@ TEST_F(MonitoringCallTest, SuccessWritesItsIdsLineAndLogRow)
     EXPECT_EQ(request.body, "{}");
     EXPECT_EQ(log.lines, (QStringList{QStringLiteral("preto: Enviando Liberação de Viagem"),
                                       QStringLiteral("destaque: Liberação de Viagem enviada")}));
-    EXPECT_EQ(monitoring.fields().vStatusCode, 202);
+    EXPECT_EQ(monitoring.failure().status, 202);
     EXPECT_EQ(logText(), QStringLiteral("%1|Liberação de Viagem Concluído INCLUSÃO|101|Integração Concluida|%2|{\"status\":\"PENDING\"}|{\"status\":\"PENDING\"}")
                              .arg(scalarText(QStringLiteral("SELECT timestamp_log FROM norva_mat.integracao_log")),
                                   server.url(QStringLiteral("/api/routes/R%201%2F2%3Fx/release"))));
@@ -146,13 +152,13 @@ TEST_F(MonitoringCallTest, FailureSetsTheFieldsAbortsAndTheHandlerLogsOnce)
         });
 
         EXPECT_FALSE(written);
-        const MonitoringFields& fields = monitoring.fields();
+        const CallOutcome& failure = monitoring.failure();
         const QString url = server.url(QStringLiteral("/api/routes/R1/release"));
-        EXPECT_EQ(fields.actionButton, QStringLiteral("Resolve"));
-        EXPECT_EQ(fields.vStatusCode, c.vStatusCode);
-        EXPECT_EQ(fields.vRecurso, QStringLiteral("liberarViagem"));
-        EXPECT_EQ(fields.vJsonEnvio, QStringLiteral("Apenas url: ") + url);
-        EXPECT_EQ(fields.vIdentificador, QStringLiteral("Liberação de Viagem Pendente"));
+        EXPECT_EQ(monitoring.actionLabel(), QStringLiteral("Resolve"));
+        EXPECT_EQ(failure.status, c.vStatusCode);
+        EXPECT_EQ(failure.resource, QStringLiteral("liberarViagem"));
+        EXPECT_EQ(failure.request, QStringLiteral("Apenas url: ") + url);
+        EXPECT_EQ(failure.situation, QStringLiteral("Liberação de Viagem Pendente"));
         EXPECT_EQ(log.lines.value(1), QStringLiteral("vermelho: Atenção! Falha na Liberação da Viagem - %1, verique no console de integração")
                                           .arg(QString::fromUtf8(c.replyText)));
         EXPECT_EQ(log.lines.size(), 2);
@@ -218,7 +224,7 @@ TEST_F(MonitoringCallTest, RuleFailureHandledByTheCallIsNoFailure)
         monitoring.exibirLog(QStringLiteral("Processo de Liberação Viagem pendente no Pathfind"), LogColour::Highlight);
         return true;
     };
-    EXPECT_TRUE(monitoring.call(query));
+    EXPECT_TRUE(monitoring.call(query).completed);
     EXPECT_EQ(log.lines.last(), QStringLiteral("destaque: Processo de Liberação Viagem pendente no Pathfind"));
     EXPECT_EQ(logRows(), 0);
 
@@ -233,9 +239,9 @@ TEST_F(MonitoringCallTest, UnusableResourceIsRefusedBeforeAnyRequest)
     MonitoringCall unknown = release(QStringLiteral("R1"));
     unknown.resource = QStringLiteral("naoCadastrado");
     monitoring.runOperation(QStringLiteral("Envia"), [&] { monitoring.call(unknown); });
-    EXPECT_EQ(monitoring.fields().vStatusCode, 999);
-    EXPECT_EQ(monitoring.fields().vRecurso, QStringLiteral("naoCadastrado"));
-    EXPECT_EQ(monitoring.fields().vIdentificador, QStringLiteral("Autenticação Pendente"));
+    EXPECT_EQ(monitoring.failure().status, 999);
+    EXPECT_EQ(monitoring.failure().resource, QStringLiteral("naoCadastrado"));
+    EXPECT_EQ(monitoring.failure().situation, QStringLiteral("Autenticação Pendente"));
     EXPECT_EQ(log.lines.last(), QStringLiteral("vermelho: Atenção, recurso login não parametrizado no Console de Integração"));
     EXPECT_EQ(logRows(), 0); // no resource to log it under
 
@@ -304,7 +310,7 @@ TEST_F(MonitoringCallTest, IdAndLogRowAreWrittenTogetherAndTheIdSurvivesAFailedR
         if (c.logFails || !c.idWritten)
             EXPECT_THROW(monitoring.call(call), db::DatabaseError);
         else
-            EXPECT_TRUE(monitoring.call(call));
+            EXPECT_EQ(monitoring.call(call).idStored, QStringLiteral("rvx-77"));
         EXPECT_EQ(scalarText(QStringLiteral("SELECT COALESCE(MAX(id_integracao_ravex), '') FROM norva_fin.cliente")),
                   QLatin1String(c.idWritten ? "rvx-77" : ""));
         EXPECT_EQ(log.lines.contains(QStringLiteral("destaque: Liberação de Viagem enviada")), c.successShown);
@@ -340,7 +346,7 @@ TEST_F(MonitoringCallTest, TrafegusCallsCarryTheApplicationCodeAndBasicCredentia
     search.kind = OperationKind::Consulta;
     QString code;
     search.onSuccess = [&](const CallReply& reply) { code = reply.field(QStringLiteral("codigo")); };
-    ASSERT_TRUE(monitoring.call(search));
+    ASSERT_TRUE(monitoring.call(search).completed);
     EXPECT_EQ(code, QStringLiteral("55"));
     const auto request = server.received().back();
     EXPECT_EQ(request.method, "GET");

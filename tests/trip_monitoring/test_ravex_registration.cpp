@@ -1,7 +1,7 @@
 #include "MonitoringTest.h"
 #include "OtherConnection.h"
 #include "support/ProgramRun.h"
-#include "trip_monitoring/RavexRunLock.h"
+#include "trip_monitoring/ravex/RavexRunLock.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <QLocale>
@@ -37,14 +37,14 @@ protected:
         server.answer(404, R"({"success":false,"message":"não encontrado"})");
     }
 
-    TripResult run(TripAction action, double pedido, qint64 vehicle = 0)
+    TripResult run(TripAction action, qint64 pedido, qint64 vehicle = 0)
     {
         console = std::make_unique<MonitoringConsole>(session(), log);
         console->open({4, 0, {}, pedido, vehicle});
         log.lines.clear();
         return console->run(action);
     }
-    TripResult sendOrder(double pedido = 90030) { return run(TripAction::EnviaPedido, pedido); }
+    TripResult sendOrder(qint64 pedido = 90030) { return run(TripAction::EnviaPedido, pedido); }
     TripResult sendVehicle(qint64 vehicle) { return run(TripAction::EnviaCarga, 0, vehicle); }
 
     QStringList targets()
@@ -270,12 +270,13 @@ TEST_F(RavexRegistrationTest, AnythingButSuccessWithAnIdStopsWithoutStoringIt)
         SCOPED_TRACE(c.name);
         server.answerPath("/api/grupo-referencia", c.status, c.body, c.contentType);
         const size_t before = server.received().size();
-        EXPECT_FALSE(sendOrder().completed);
+        const TripResult result = sendOrder();
+        EXPECT_FALSE(result.completed);
         EXPECT_EQ(server.received().size(), before + 1);
         EXPECT_EQ(log.lines.last(), QStringLiteral("vermelho: Atenção! Falha no Envio do Grupo de Referência - ")
                                         + QString::fromUtf8(c.body) + QStringLiteral(", verifique no console de integração"));
         EXPECT_EQ(orderIds(), QStringLiteral("-|-|-,-|-|-,-"));
-        EXPECT_EQ(console->monitoring().fields().vIdentificador, QStringLiteral("Envio de Grupo de Referência Pendente"));
+        EXPECT_EQ(result.failure.situation, QStringLiteral("Envio de Grupo de Referência Pendente"));
     }
 }
 

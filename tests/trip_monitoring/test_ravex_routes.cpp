@@ -1,8 +1,8 @@
 #include "MonitoringTest.h"
 #include "OtherConnection.h"
 #include "core/Error.h"
-#include "trip_monitoring/RavexRoutes.h"
-#include "trip_monitoring/RavexRunLock.h"
+#include "trip_monitoring/ravex/RavexRoutes.h"
+#include "trip_monitoring/ravex/RavexRunLock.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "db/Query.h"
 #include "support/ProgramRun.h"
 #include "support/TestDatabase.h"
-#include "trip_monitoring/TrafegusTrip.h"
+#include "trip_monitoring/trafegus/TrafegusTrip.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

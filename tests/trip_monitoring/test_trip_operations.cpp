@@ -4,7 +4,7 @@
 #include "support/Mutations.h"
 #include "support/ProgramRun.h"
 #include "trip_monitoring/JsonFields.h"
-#include "trip_monitoring/PathFindTrip.h"
+#include "trip_monitoring/pathfind/PathFindTrip.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ protected:
         cacheToken(1, QStringLiteral("tk-valido"), 1);
     }
 
-    TripResult run(TripAction action, qint64 company = 7, double romaneio = 105)
+    TripResult run(TripAction action, qint64 company = 7, qint64 romaneio = 105)
     {
         console = std::make_unique<MonitoringConsole>(session(), log, &dialogs);
         console->open({company, romaneio, {}, 0});
@@ -55,7 +55,7 @@ TEST_F(TripOperationTest, ShowingTakesTheParametersOfTheWindowsOwnCompany)
     MonitoringConsole seven(session(), log);
     seven.open({7, 105, {}, 0});
     EXPECT_EQ(seven.parameters().layout(), MonitoringLayout::PathFind);
-    EXPECT_EQ(seven.monitoring().fields().vIdApi, 1);
+    EXPECT_EQ(seven.monitoring().apiId(), 1);
     ASSERT_EQ(seven.manifestOrders().size(), 3);
     EXPECT_EQ(seven.manifestOrders().first().numeroPedido, QStringLiteral("000000000090025"));
     EXPECT_EQ(seven.manifestOrders().first().rotaMonitoramentoId, QStringLiteral("RT-7105"));
@@ -64,7 +64,7 @@ TEST_F(TripOperationTest, ShowingTakesTheParametersOfTheWindowsOwnCompany)
     MonitoringConsole three(session(), log);
     three.open({3, 105, {}, 0});
     EXPECT_EQ(three.parameters().layout(), MonitoringLayout::Trafegus);
-    EXPECT_EQ(three.monitoring().fields().vIdApi, 2);
+    EXPECT_EQ(three.monitoring().apiId(), 2);
     EXPECT_TRUE(three.manifestOrders().isEmpty());
 }
 
@@ -74,7 +74,7 @@ struct RefusalCase {
     const char* setup; // SQL run first
     TripAction action;
     QStringList lines;
-    double romaneio = 105;
+    qint64 romaneio = 105;
 };
 
 TEST_F(TripOperationTest, RefusalsAreRedLinesWithoutRequestsOrLogRows)
@@ -144,10 +144,11 @@ TEST_F(TripOperationTest, RefusalsAreRedLinesWithoutRequestsOrLogRows)
         if (*c.setup)
             exec(QString::fromUtf8(c.setup));
         log.lines.clear();
-        EXPECT_FALSE(run(c.action, c.company, c.romaneio).completed);
+        const TripResult result = run(c.action, c.company, c.romaneio);
+        EXPECT_FALSE(result.completed);
         EXPECT_EQ(log.lines, c.lines);
-        EXPECT_EQ(console->monitoring().fields().vStatusCode, 999);
-        EXPECT_TRUE(console->monitoring().fields().vErro);
+        EXPECT_EQ(result.failure.status, 999);
+        EXPECT_TRUE(result.refused);
         EXPECT_EQ(logRows(), 0);
         exec(QStringLiteral("ROLLBACK"));
     }
@@ -157,7 +158,7 @@ TEST_F(TripOperationTest, RefusalsAreRedLinesWithoutRequestsOrLogRows)
 struct CancelCase {
     const char* name;
     qint64 company;
-    double romaneio;
+    qint64 romaneio;
     const char* setup; // a trip that can be cancelled
 };
 
@@ -217,7 +218,7 @@ TEST_F(TripOperationTest, LayoutLetterOfNoServiceFailsAtTheAuthenticationLookup)
     for (const TripAction action : {TripAction::Envia, TripAction::Resolve, TripAction::Cancela}) {
         log.lines.clear();
         EXPECT_FALSE(run(action).completed);
-        EXPECT_EQ(console->monitoring().fields().vIdApi, 0);
+        EXPECT_EQ(console->monitoring().apiId(), 0);
         EXPECT_EQ(log.lines, (QStringList{
                                  QStringLiteral("vermelho: Atenção, recurso login não parametrizado no Console de Integração"),
                                  QStringLiteral("vermelho: Atenção, recurso Authenticate não parametrizado na API 0, "

@@ -1,5 +1,5 @@
 // The statements of the Ravex invoiced trip, bound to the load manifest and the company (0: any).
-#include "trip_monitoring/RavexInvoicedTrip.h"
+#include "trip_monitoring/ravex/RavexInvoicedTrip.h"
 
 #include "db/Query.h"
 #include "trip_monitoring/IntegrationIds.h"
@@ -113,7 +113,7 @@ QList<Delivery> InvoicedTripQueries::Q_Entregas()
         delivery.cidade = text("cidade");
         delivery.bairro = text("bairro");
         delivery.pontoReferenciaId = text("pontoreferenciaid");
-        delivery.sequencialPedido = number("sequencial_pedido");
+        delivery.sequencialPedido = query.value(row, QStringLiteral("sequencial_pedido")).toInt();
         delivery.idEntregaMonitoramento = text("id_entrega_monitoramento");
         deliveries.append(delivery);
     }
@@ -242,9 +242,9 @@ void InvoicedTripQueries::storeTrip(const QString& id)
     gravaIdIntegracao(m_session, QStringLiteral("UPDATE norva_ven.romaneio SET id_viagem_monitoramento = :id WHERE sequencial_romaneio = :chave"), id, m_romaneio);
 }
 
-void InvoicedTripQueries::storeDelivery(double sequencialPedido, const QString& id)
+void InvoicedTripQueries::storeDelivery(qint64 sequencialPedido, const QString& id)
 {
-    gravaIdIntegracao(m_session, QStringLiteral("UPDATE norva_ven.pedido SET id_entrega_monitoramento = :id WHERE sequencial_pedido = :chave"), id, qint64(sequencialPedido));
+    gravaIdIntegracao(m_session, QStringLiteral("UPDATE norva_ven.pedido SET id_entrega_monitoramento = :id WHERE sequencial_pedido = :chave"), id, sequencialPedido);
 }
 
 void InvoicedTripQueries::storeInvoice(qint64 idNotaFiscal, const QString& id)

@@ -1,4 +1,4 @@
-#include "trip_monitoring/PathFindTrip.h"
+#include "trip_monitoring/pathfind/PathFindTrip.h"
 
 #include "core/Error.h"
 #include "trip_monitoring/MonitoringSession.h"
@@ -104,12 +104,8 @@ MonitoringCall reverterLiberacaoViagem(MonitoringSession& monitoring, TripQuerie
     call.onRuleFailed = [&monitoring](const CallReply& reply) -> std::optional<bool> {
         if (!reply.topLevel(QStringLiteral("status")))
             return std::nullopt;
-        MonitoringFields& fields = monitoring.fields();
-        fields.vStatusCode = reply.status;
-        fields.vRecurso = QStringLiteral("reverterliberacaoViagem");
-        fields.vJsonEnvio = QStringLiteral("Apenas url: ") + reply.url;
-        fields.vJsonRetorno = reply.text;
-        fields.vIdentificador = QStringLiteral("Processo de Cancelamento da Liberação de Viagem Pendente");
+        monitoring.keepFailure({false, reply.status, QStringLiteral("reverterliberacaoViagem"), QStringLiteral("Apenas url: ") + reply.url,
+                                reply.text, QStringLiteral("Processo de Cancelamento da Liberação de Viagem Pendente"), {}});
         monitoring.exibirLog(QStringLiteral("statuscode: %1 error: %2").arg(reply.status).arg(reply.text), LogColour::Red);
         throw norva::Abort();
     };

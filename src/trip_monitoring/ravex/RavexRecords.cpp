@@ -1,4 +1,4 @@
-#include "trip_monitoring/RavexRegistration.h"
+#include "trip_monitoring/ravex/RavexRegistration.h"
 
 #include "db/Query.h"
 
@@ -19,7 +19,7 @@ const QString kItemWeight = QStringLiteral(
 
 // Q_Pedido: the customer is the delivery customer when the order names one; the address is the
 // delivery place's when the order has one.
-std::unique_ptr<db::Query> pedidoQuery(db::Session& session, qint64 company, double sequencialPedido)
+std::unique_ptr<db::Query> pedidoQuery(db::Session& session, qint64 company, qint64 sequencialPedido)
 {
     auto query = std::make_unique<db::Query>(session, QStringLiteral(
         "SELECT p.sequencial_pedido, p.data_entrega, p.data_emissao, p.valor, p.observacao,\n"
@@ -45,7 +45,7 @@ std::unique_ptr<db::Query> pedidoQuery(db::Session& session, qint64 company, dou
         " WHERE p.codigo_empresa = :codigo_empresa\n"
         "   AND p.sequencial_pedido = :sequencial_pedido"));
     query->bind(QStringLiteral("codigo_empresa"), company);
-    query->bind(QStringLiteral("sequencial_pedido"), qint64(sequencialPedido));
+    query->bind(QStringLiteral("sequencial_pedido"), sequencialPedido);
     return query;
 }
 
@@ -54,7 +54,7 @@ OrderToRegister orderFrom(const db::Query& query)
     const auto value = [&](const char* name) { return query.value(0, QString::fromLatin1(name)); };
     const auto text = [&](const char* name) { return value(name).toString().trimmed(); };
     OrderToRegister order;
-    order.sequencialPedido = value("sequencial_pedido").toDouble();
+    order.sequencialPedido = value("sequencial_pedido").toInt();
     order.dataEntrega = value("data_entrega").toDateTime();
     order.dataEmissao = value("data_emissao").toDateTime();
     order.valor = value("valor").toDouble();
@@ -79,7 +79,7 @@ OrderToRegister orderFrom(const db::Query& query)
 }
 
 // Q_ItemPedido: one row per item of the order.
-std::unique_ptr<db::Query> itemPedidoQuery(db::Session& session, qint64 company, double sequencialPedido)
+std::unique_ptr<db::Query> itemPedidoQuery(db::Session& session, qint64 company, qint64 sequencialPedido)
 {
     auto query = std::make_unique<db::Query>(session, QStringLiteral(
         "SELECT it.sequencial_item_pedido, it.quantidade, it.valor_unitario,\n"
@@ -93,7 +93,7 @@ std::unique_ptr<db::Query> itemPedidoQuery(db::Session& session, qint64 company,
         "   AND p.sequencial_pedido = :sequencial_pedido\n"
         " ORDER BY it.sequencial_item_pedido"));
     query->bind(QStringLiteral("codigo_empresa"), company);
-    query->bind(QStringLiteral("sequencial_pedido"), qint64(sequencialPedido));
+    query->bind(QStringLiteral("sequencial_pedido"), sequencialPedido);
     query->setOrdered();
     return query;
 }
@@ -104,7 +104,7 @@ QList<ItemToRegister> itemsFrom(const db::Query& query)
     for (int row = 0; row < query.rowCount(); ++row) {
         const auto value = [&](const char* name) { return query.value(row, QString::fromLatin1(name)); };
         ItemToRegister item;
-        item.sequencialItemPedido = value("sequencial_item_pedido").toDouble();
+        item.sequencialItemPedido = value("sequencial_item_pedido").toInt();
         item.quantidade = value("quantidade").toDouble();
         item.valorUnitario = value("valor_unitario").toDouble();
         item.itemIntegracaoRavex = value("item_integracao_ravex").toString().trimmed();
@@ -122,7 +122,7 @@ QList<ItemToRegister> itemsFrom(const db::Query& query)
 
 } // namespace
 
-std::optional<OrderWithItems> Q_PedidoComItens(db::Session& session, qint64 company, double sequencialPedido)
+std::optional<OrderWithItems> Q_PedidoComItens(db::Session& session, qint64 company, qint64 sequencialPedido)
 {
     const std::unique_ptr<db::Query> order = pedidoQuery(session, company, sequencialPedido);
     const std::unique_ptr<db::Query> items = itemPedidoQuery(session, company, sequencialPedido);

@@ -1,4 +1,4 @@
-#include "trip_monitoring/RavexRunLock.h"
+#include "trip_monitoring/ravex/RavexRunLock.h"
 
 #include "db/Query.h"
 

@@ -1,4 +1,4 @@
-#include "trip_monitoring/TrafegusTrip.h"
+#include "trip_monitoring/trafegus/TrafegusTrip.h"
 
 #include "trip_monitoring/CallLog.h"
 #include "trip_monitoring/MonitoringSession.h"
@@ -36,23 +36,18 @@ QString errorText(const CallReply& reply)
     return text.isEmpty() ? reply.text : text;
 }
 
-// A reply Trafegus answered but refused: the failure fields as the call log keeps them, `line` in red,
-// vErro set and the failed call's row written; no abort. The call answers `answer`: a refused insert
-// answers true, so that the chain goes on to the steps it runs also when vErro is set.
+// A reply Trafegus answered but refused: the failure as the call log keeps it, `line` in red,
+// refused() set and the failed call's row written; no abort. The call answers `answer`: a refused insert
+// answers true, so that the chain goes on to the steps it runs also when refused() is set.
 void refuseOnRule(MonitoringSession& monitoring, MonitoringCall& call, std::function<QString(const CallReply&)> lineOf,
                   bool answer = false)
 {
     call.onRuleFailed = [&monitoring, resource = call.resource, body = QString::fromUtf8(call.body), kind = call.kind,
                          pending = call.pendingIdentifier, key = call.key, lineOf, answer](const CallReply& reply) -> std::optional<bool> {
-        MonitoringFields& fields = monitoring.fields();
-        fields.vStatusCode = reply.status;
-        fields.vRecurso = resource;
-        fields.vJsonEnvio = body;
-        fields.vJsonRetorno = reply.text;
-        fields.vIdentificador = pending;
-        fields.vErro = true;
+        monitoring.keepFailure({false, reply.status, resource, body, reply.text, pending, {}});
+        monitoring.setRefused(true);
         monitoring.exibirLog(lineOf(reply), LogColour::Red);
-        GravaLogIntegracao(monitoring.database(), {resource, kind, pending, reply.text, body, key, reply.status, fields.vIdApi, true});
+        GravaLogIntegracao(monitoring.database(), {resource, kind, pending, reply.text, body, key, reply.status, monitoring.apiId(), true});
         return answer;
     };
 }
@@ -76,7 +71,7 @@ struct Entity {
 
 class TrafegusTrip {
 public:
-    TrafegusTrip(MonitoringSession& monitoring, qint64 company, double romaneio, const std::function<bool()>& authenticate)
+    TrafegusTrip(MonitoringSession& monitoring, qint64 company, qint64 romaneio, const std::function<bool()>& authenticate)
         : m_monitoring(monitoring), m_queries(monitoring.database(), company, romaneio), m_romaneio(keyText(romaneio)),
           m_authenticate(authenticate)
     {
@@ -105,7 +100,7 @@ private:
 // Refusals before any call: what Trafegus would receive empty is not sent.
 bool TrafegusTrip::ready(bool forTrip)
 {
-    m_settings = Q_ConfiguracaoTrafegus(m_monitoring.database(), m_monitoring.fields().vIdApi);
+    m_settings = Q_ConfiguracaoTrafegus(m_monitoring.database(), m_monitoring.apiId());
     if (m_settings.codigoAplicacao.isEmpty()) {
         m_monitoring.refuse(QStringLiteral("Parametrização"), QStringLiteral("Código de aplicação não encontrado"),
                             QStringLiteral("Atenção, código de aplicação Trafegus (X-App-Trafegus) não parametrizado no "
@@ -160,13 +155,13 @@ bool TrafegusTrip::search(const Entity& entity)
         if (entity.searchLoggedAlways)
             GravaLogIntegracao(m_monitoring.database(), {entity.searchResource, OperationKind::Consulta, situation, reply.text,
                                                          QStringLiteral("{}"), entity.key, reply.status,
-                                                         m_monitoring.fields().vIdApi, false});
+                                                         m_monitoring.apiId(), false});
         m_monitoring.exibirLog(entity.notFoundText, entity.notFoundColour);
         return insert(entity);
     };
     call.failurePrefix = entity.searchFailure;
     call.pendingIdentifier = entity.searchResource + QStringLiteral(" Pendente");
-    return m_monitoring.call(call);
+    return m_monitoring.call(call).completed;
 }
 
 bool TrafegusTrip::insert(const Entity& entity)
@@ -186,14 +181,13 @@ bool TrafegusTrip::insert(const Entity& entity)
     call.failurePrefix = entity.insertFailure;
     call.pendingIdentifier = entity.insertResource + QStringLiteral(" Pendente");
     refuseOnRule(m_monitoring, call, [](const CallReply& reply) { return QStringLiteral("Falha! ") + errorText(reply); }, true);
-    return m_monitoring.call(call);
+    return m_monitoring.call(call).completed;
 }
 
 bool TrafegusTrip::envia()
 {
     if (!ready(true))
         return false;
-    MonitoringFields& fields = m_monitoring.fields();
     const TripCrew& crew = *m_crew;
 
     Entity vehicle;
@@ -214,7 +208,7 @@ bool TrafegusTrip::envia()
     if (!search(vehicle))
         return false;
 
-    if (!fields.vErro) {
+    if (!m_monitoring.refused()) {
         Entity driver;
         driver.searchResource = QStringLiteral("BuscarMotorista");
         driver.insertResource = QStringLiteral("EnviarMotorista");
@@ -236,7 +230,7 @@ bool TrafegusTrip::envia()
     }
 
     // Only the first helper travels; a manifest whose only helper is the second has none to send.
-    if (!fields.vErro && crew.possuiEntregador && !crew.cpfAjudante.isEmpty()) {
+    if (!m_monitoring.refused() && crew.possuiEntregador && !crew.cpfAjudante.isEmpty()) {
         Entity helper;
         helper.searchResource = QStringLiteral("BuscarAjudante");
         helper.insertResource = QStringLiteral("EnviarAjudante");
@@ -282,11 +276,11 @@ bool TrafegusTrip::envia()
     if (!search(carrier))
         return false;
 
-    if (fields.vErro)
+    if (m_monitoring.refused())
         return false;
     if (!inserirViagem())
         return false;
-    if (fields.vErro)
+    if (m_monitoring.refused())
         return false;
     return changeStatus(2);
 }
@@ -307,7 +301,7 @@ bool TrafegusTrip::inserirViagem()
     call.failureSuffix = kVerique;
     call.pendingIdentifier = QStringLiteral("Envio de viagem");
     refuseOnRule(m_monitoring, call, [](const CallReply& reply) { return errorText(reply); });
-    return m_monitoring.call(call);
+    return m_monitoring.call(call).completed;
 }
 
 // 2: made effective (AtualizarViagem); 3: cancelled (cancelarViagem). Trafegus answers 201.
@@ -333,7 +327,7 @@ bool TrafegusTrip::changeStatus(int newStatus)
     call.failureSuffix = kVerique;
     call.pendingIdentifier = effective ? QStringLiteral("Efetivando viagem Pendente") : QStringLiteral("Cancelamento viagem Pendente");
     refuseOnRule(m_monitoring, call, [](const CallReply& reply) { return reply.text; });
-    return m_monitoring.call(call);
+    return m_monitoring.call(call).completed;
 }
 
 bool TrafegusTrip::resolve(int status)
@@ -422,7 +416,7 @@ json tripDocument(TrafegusQueries& queries, const TripHeader& header, const Trip
     return {{"viagem", json::array({trip})}};
 }
 
-bool operate(MonitoringSession& monitoring, TripAction action, qint64 company, double romaneio, int status,
+bool operate(MonitoringSession& monitoring, TripAction action, qint64 company, qint64 romaneio, int status,
              const std::function<bool()>& authenticate)
 {
     TrafegusTrip trip(monitoring, company, romaneio, authenticate);

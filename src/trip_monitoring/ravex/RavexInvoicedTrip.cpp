@@ -1,10 +1,10 @@
-#include "trip_monitoring/RavexInvoicedTrip.h"
+#include "trip_monitoring/ravex/RavexInvoicedTrip.h"
 
 #include "core/Error.h"
 #include "trip_monitoring/CallLog.h"
 #include "trip_monitoring/MonitoringCall.h"
 #include "trip_monitoring/MonitoringSession.h"
-#include "trip_monitoring/RavexRegistration.h"
+#include "trip_monitoring/ravex/RavexRegistration.h"
 #include "trip_monitoring/TripOperations.h"
 
 #include <nlohmann/json.hpp>
@@ -37,7 +37,7 @@ bool answered(const CallReply& reply) { return reply.status == 200 || reply.stat
 
 class InvoicedTripRun {
 public:
-    InvoicedTripRun(MonitoringSession& monitoring, qint64 company, double romaneio, const std::function<bool()>& authenticate)
+    InvoicedTripRun(MonitoringSession& monitoring, qint64 company, qint64 romaneio, const std::function<bool()>& authenticate)
         : m_monitoring(monitoring), m_queries(monitoring.database(), company, romaneio), m_romaneio(keyText(romaneio)),
           m_authenticate(authenticate)
     {
@@ -48,9 +48,9 @@ public:
 
 private:
     // A call whose failure (no connection, a reply that is no JSON object, a resource missing) ends in
-    // false with vErro set and the failed call's row written, instead of an abort.
+    // false with refused() set and the failed call's row written, instead of an abort.
     bool softly(const MonitoringCall& call);
-    // A reply Ravex answered but refused: the reply in red, vErro, the failed call's row; no abort. The
+    // A reply Ravex answered but refused: the reply in red, refused(), the failed call's row; no abort. The
     // call answers `answer`.
     void refuseOnRule(MonitoringCall& call, bool answer = false);
 
@@ -70,12 +70,12 @@ private:
 bool InvoicedTripRun::softly(const MonitoringCall& call)
 {
     try {
-        return m_monitoring.call(call);
+        return m_monitoring.call(call).completed;
     } catch (const norva::Abort&) {
-        MonitoringFields& fields = m_monitoring.fields();
-        fields.vErro = true;
-        GravaLogIntegracao(m_monitoring.database(), {call.resource, call.kind, fields.vIdentificador, fields.vJsonRetorno,
-                                                     fields.vJsonEnvio, call.key, fields.vStatusCode, fields.vIdApi, true});
+        m_monitoring.setRefused(true);
+        const CallOutcome& failure = m_monitoring.failure();
+        GravaLogIntegracao(m_monitoring.database(), {call.resource, call.kind, failure.situation, failure.reply, failure.request,
+                                                     call.key, failure.status, m_monitoring.apiId(), true});
         return false;
     }
 }
@@ -84,15 +84,10 @@ void InvoicedTripRun::refuseOnRule(MonitoringCall& call, bool answer)
 {
     call.onRuleFailed = [this, resource = call.resource, body = QString::fromUtf8(call.body), kind = call.kind,
                          pending = call.pendingIdentifier, key = call.key, answer](const CallReply& reply) -> std::optional<bool> {
-        MonitoringFields& fields = m_monitoring.fields();
-        fields.vStatusCode = reply.status;
-        fields.vRecurso = resource;
-        fields.vJsonEnvio = body;
-        fields.vJsonRetorno = reply.text;
-        fields.vIdentificador = pending;
-        fields.vErro = true;
+        m_monitoring.keepFailure({false, reply.status, resource, body, reply.text, pending, {}});
+        m_monitoring.setRefused(true);
         m_monitoring.exibirLog(reply.text, LogColour::Red);
-        GravaLogIntegracao(m_monitoring.database(), {resource, kind, pending, reply.text, body, key, reply.status, fields.vIdApi, true});
+        GravaLogIntegracao(m_monitoring.database(), {resource, kind, pending, reply.text, body, key, reply.status, m_monitoring.apiId(), true});
         return answer;
     };
 }
@@ -230,7 +225,7 @@ bool InvoicedTripRun::enviarEntrega(const QString& tripId, const Delivery& deliv
     call.failurePrefix = QStringLiteral("Atenção! Falha no Envio de Entrega - ");
     call.failureSuffix = kVerique;
     call.pendingIdentifier = QStringLiteral("Envio de Entrega Pendente");
-    // A refused delivery leaves vErro set: the others are still looked up, and skipped.
+    // A refused delivery leaves refused() set: the others are still looked up, and skipped.
     refuseOnRule(call, true);
     return softly(call);
 }
@@ -329,7 +324,7 @@ bool InvoicedTripRun::enviarItens(const QString& tripId, const Invoice& invoice,
         call.failureSuffix = kVerique;
         call.pendingIdentifier = QStringLiteral("Envio Itens da Nota Fiscal Pendente");
         refuseOnRule(call);
-        if (!m_monitoring.call(call))
+        if (!m_monitoring.call(call).completed)
             return false;
     }
     return true;
@@ -337,7 +332,6 @@ bool InvoicedTripRun::enviarItens(const QString& tripId, const Invoice& invoice,
 
 bool InvoicedTripRun::envia()
 {
-    MonitoringFields& fields = m_monitoring.fields();
     std::optional<InvoicedTrip> trip = m_queries.Q_ViagemFaturada();
     if (!trip) {
         m_monitoring.refuse(QStringLiteral("Validação Romaneio Ravex"), m_romaneio,
@@ -358,7 +352,7 @@ bool InvoicedTripRun::envia()
     } else {
         m_monitoring.exibirLog(QStringLiteral("Viagem já está integrado com Ravex"), LogColour::Highlight);
     }
-    if (fields.vErro)
+    if (m_monitoring.refused())
         return false;
 
     const QString tripId = m_queries.tripId();
@@ -375,13 +369,13 @@ bool InvoicedTripRun::envia()
                                    LogColour::Highlight);
             continue;
         }
-        if (fields.vErro)
+        if (m_monitoring.refused())
             continue;
         m_monitoring.exibirLog(QStringLiteral("Entrega do pedido: ") + order, LogColour::Black);
         if (!enviarEntrega(tripId, delivery))
             return false;
     }
-    if (fields.vErro)
+    if (m_monitoring.refused())
         return false;
 
     m_monitoring.exibirLog(QStringLiteral("Enviando Notas Fiscais"), LogColour::Black);
@@ -436,12 +430,12 @@ bool InvoicedTripRun::cancela()
     call.pendingIdentifier = QStringLiteral("Envio de Viagem Faturada Pendente");
     // A JSON answer that is no success: Ravex refused; the ids stay.
     refuseOnRule(call);
-    return m_monitoring.call(call);
+    return m_monitoring.call(call).completed;
 }
 
 } // namespace
 
-bool operateInvoicedTrip(MonitoringSession& monitoring, TripAction action, qint64 company, double romaneio,
+bool operateInvoicedTrip(MonitoringSession& monitoring, TripAction action, qint64 company, qint64 romaneio,
                          const std::function<bool()>& authenticate)
 {
     InvoicedTripRun run(monitoring, company, romaneio, authenticate);

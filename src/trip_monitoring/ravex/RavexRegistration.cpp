@@ -1,4 +1,4 @@
-#include "trip_monitoring/RavexRegistration.h"
+#include "trip_monitoring/ravex/RavexRegistration.h"
 
 #include "trip_monitoring/IntegrationIds.h"
 
@@ -31,9 +31,9 @@ std::function<bool(const CallReply&)> ravexWithId(const QString& idField)
 }
 
 // The returned id, written on the record with the call's log row; `sql` binds :id and :chave.
-MonitoringCall::IdWrite storeId(const QString& sql, double key, const QString& idField = QStringLiteral("data"))
+MonitoringCall::IdWrite storeId(const QString& sql, qint64 key, const QString& idField = QStringLiteral("data"))
 {
-    return {sql, idField, qint64(key)};
+    return {sql, idField, key};
 }
 
 MonitoringCall ravexCall(const QString& resource, const QString& progress)
@@ -66,7 +66,7 @@ MonitoringCall enviarGrupoReferencia(const OrderToRegister& order)
     call.body = bodyOf({{"nome", str(order.descricaoTipoCliente)}});
     call.writesId = storeId(QStringLiteral("UPDATE norva_fin.tipo_cliente SET id_integracao_ravex = :id\n"
                                                      " WHERE sequencial_tipo_cliente = :chave"),
-                             double(order.sequencialTipoCliente));
+                             order.sequencialTipoCliente);
     call.successText = QStringLiteral("Tipo de Cliente enviado com sucesso...");
     call.situation = QStringLiteral("Confirmação de Envio do Grupo de Referência Concluído");
     call.key = order.grupoReferenciaId;
@@ -96,7 +96,7 @@ MonitoringCall enviarPontoReferencia(const OrderToRegister& order)
         {"grupoReferenciaId", str(order.grupoReferenciaId)},
     });
     call.writesId = storeId(QStringLiteral("UPDATE norva_fin.cliente SET id_integracao_ravex = :id WHERE codigo_cliente = :chave"),
-                             double(order.codigoCliente));
+                             order.codigoCliente);
     call.successText = QStringLiteral("Ponto de Referência enviado com sucesso...");
     call.situation = QStringLiteral("Envio de Ponto de Referência Concluído");
     call.keyField = QStringLiteral("data");
@@ -116,7 +116,7 @@ MonitoringCall enviarProdutos(const ItemToRegister& item)
         {"pesoBruto", pontoDecimal(item.pesoBruto)},
     });
     call.writesId = storeId(QStringLiteral("UPDATE norva_ven.produto SET id_integracao_ravex = :id WHERE sequencial_produto = :chave"),
-                             double(item.sequencialProduto));
+                             item.sequencialProduto);
     call.successText = QStringLiteral("Produto: ") + item.codigoProduto + QStringLiteral(" enviado com sucesso!");
     call.situation = QStringLiteral("Envio de Produto Concluído");
     call.key = item.codigoProduto;
@@ -182,7 +182,7 @@ MonitoringCall enviarTipoVeiculo(const VehicleToRegister& vehicle)
         {"ehCavalo", false},
     });
     call.writesId = storeId(QStringLiteral("UPDATE norva_fro.tipo_frota SET id_integracao_ravex = :id WHERE codigo_tipo = :chave"),
-                             double(vehicle.codigoTipo));
+                             vehicle.codigoTipo);
     call.successText = QStringLiteral("Tipo Veículo enviado com sucesso...");
     call.situation = QStringLiteral("Envio de Tipo Veículo Concluído");
     call.key = QString::number(vehicle.codigoTipo);
@@ -199,7 +199,7 @@ MonitoringCall localizarTransportadora(const VehicleToRegister& vehicle, bool& f
     call.succeeded = ravexWithId(QStringLiteral("id"));
     call.writesId = storeId(QStringLiteral("UPDATE norva_fro.proprietario SET id_integracao_ravex = :id\n"
                                            " WHERE codigo_proprietario = :chave"),
-                            double(vehicle.codigoProprietario), QStringLiteral("id"));
+                            vehicle.codigoProprietario, QStringLiteral("id"));
     call.onSuccess = [&found](const CallReply&) { found = true; };
     call.onRuleFailed = [&notFound](const CallReply& reply) -> std::optional<bool> {
         notFound = reply;
@@ -230,7 +230,7 @@ MonitoringCall enviarVeiculo(const VehicleToRegister& vehicle)
     });
     call.writesId = storeId(QStringLiteral("UPDATE norva_fro.equipamento SET id_integracao_ravex = :id\n"
                                                      " WHERE codigo_equipamento = :chave"),
-                             double(vehicle.codigoEquipamento));
+                             vehicle.codigoEquipamento);
     call.successText = QStringLiteral("Veículo enviado com sucesso...");
     call.situationField = QStringLiteral("data");
     call.key = QString::number(vehicle.codigoEquipamento);

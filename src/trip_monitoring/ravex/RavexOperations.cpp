@@ -1,4 +1,4 @@
-#include "trip_monitoring/RavexRegistration.h"
+#include "trip_monitoring/ravex/RavexRegistration.h"
 
 #include "db/Query.h"
 #include "db/Sequences.h"
@@ -14,12 +14,12 @@ namespace trip_monitoring::ravex {
 namespace {
 
 // The order is in the order-integration register as sent ('E'), as a dispatched order would be.
-void registerIntegratedOrder(db::Session& session, double sequencialPedido)
+void registerIntegratedOrder(db::Session& session, qint64 sequencialPedido)
 {
     db::Query existing(session, QStringLiteral("SELECT id_pedido_integracao, situacao_integracao\n"
                                                "  FROM norva_ven.pedido_integracao\n"
                                                " WHERE sequencial_pedido = :sequencial_pedido"));
-    existing.bind(QStringLiteral("sequencial_pedido"), qint64(sequencialPedido));
+    existing.bind(QStringLiteral("sequencial_pedido"), sequencialPedido);
     // The new row's id travels with the lookup; an order registered before leaves it unused.
     SequenceDraw newId(session, QStringLiteral("norva_ven.sq_pedido_integracao"));
     SequenceDraw::openWith(existing, {&newId});
@@ -37,7 +37,7 @@ void registerIntegratedOrder(db::Session& session, double sequencialPedido)
         "       (id_pedido_integracao, sequencial_pedido, situacao_pedido, situacao_integracao, nome_arquivo)\n"
         "VALUES (:id_pedido_integracao, :sequencial_pedido, 'F', 'E', 'API')"));
     insert.bind(QStringLiteral("id_pedido_integracao"), newId.values().value(0));
-    insert.bind(QStringLiteral("sequencial_pedido"), qint64(sequencialPedido));
+    insert.bind(QStringLiteral("sequencial_pedido"), sequencialPedido);
     insert.execute();
 }
 
@@ -85,19 +85,14 @@ void reportUnknownCarrier(MonitoringSession& monitoring, const VehicleToRegister
 {
     const QString resource = QStringLiteral("localizarTransportadora");
     const QString pending = QStringLiteral("Consulta de Transportadora Pendente");
-    MonitoringFields& fields = monitoring.fields();
-    fields.vStatusCode = reply.status;
-    fields.vRecurso = resource;
-    fields.vJsonEnvio = QStringLiteral("{}");
-    fields.vJsonRetorno = reply.text;
-    fields.vIdentificador = pending;
-    fields.vErro = true;
+    monitoring.keepFailure({false, reply.status, resource, QStringLiteral("{}"), reply.text, pending, {}});
+    monitoring.setRefused(true);
     monitoring.exibirLog(QStringLiteral("Atenção! Transportadora %1 não localizada na Ravex, o veículo %2 não foi enviado, "
                                         "verifique no console de integração")
                              .arg(document, vehicle.placa),
                          LogColour::Red);
     GravaLogIntegracao(monitoring.database(), {resource, OperationKind::Consulta, pending, reply.text, QStringLiteral("{}"),
-                                               QString::number(vehicle.codigoProprietario), reply.status, fields.vIdApi, true});
+                                               QString::number(vehicle.codigoProprietario), reply.status, monitoring.apiId(), true});
 }
 
 // Sends the record unless another session stored its Ravex id since this run read it; `id` ends as
@@ -112,7 +107,7 @@ void sendUnlessStored(MonitoringSession& monitoring, const RavexRecord& record, 
 
 } // namespace
 
-bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double sequencialPedido, const QString& idEmpresaRavex)
+bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, qint64 sequencialPedido, const QString& idEmpresaRavex)
 {
     db::Session& session = monitoring.database();
     std::optional<OrderWithItems> read = Q_PedidoComItens(session, company, sequencialPedido);
@@ -146,11 +141,11 @@ bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, double s
     }
 
     if (order.pedIntegracaoRavex.isEmpty())
-        sendUnlessStored(monitoring, kPedido, qint64(order.sequencialPedido), order.pedIntegracaoRavex,
+        sendUnlessStored(monitoring, kPedido, order.sequencialPedido, order.pedIntegracaoRavex,
                          [&] { return enviarPedido(order, idEmpresaRavex); });
     for (ItemToRegister& item : items) {
         if (item.itemIntegracaoRavex.isEmpty())
-            sendUnlessStored(monitoring, kItemPedido, qint64(item.sequencialItemPedido), item.itemIntegracaoRavex,
+            sendUnlessStored(monitoring, kItemPedido, item.sequencialItemPedido, item.itemIntegracaoRavex,
                              [&] { return enviarItensPedido(item, order.pedIntegracaoRavex); });
     }
     registerIntegratedOrder(session, sequencialPedido);

@@ -1,5 +1,5 @@
 // The statements of the Trafegus trip protocol, all bound to the company and the load manifest.
-#include "trip_monitoring/TrafegusTrip.h"
+#include "trip_monitoring/trafegus/TrafegusTrip.h"
 
 #include "db/Query.h"
 #include "trip_monitoring/IntegrationIds.h"

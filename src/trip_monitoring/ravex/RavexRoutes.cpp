@@ -1,4 +1,4 @@
-#include "trip_monitoring/RavexRoutes.h"
+#include "trip_monitoring/ravex/RavexRoutes.h"
 
 #include "core/Error.h"
 #include "db/DatabaseError.h"
@@ -26,66 +26,6 @@ const QString kRotasPendente = QStringLiteral("Atualização de Rotas Pendente")
 const QString kItensPendente = QStringLiteral("Atualização de Ítens Rotas Pendente");
 const QString kItensConcluido = QStringLiteral("Atualização de Ítens Rotas Concluído");
 
-const Json& dataList(const Json& reply, const char* what)
-{
-    const auto data = reply.find("data");
-    if (data == reply.end() || !data->is_array())
-        throw norva::Error(QStringLiteral("A resposta de %1 não traz a lista \"data\".").arg(QLatin1String(what)));
-    return *data;
-}
-
-// A scalar as text: strings as they are, numbers as JSON writes them; none for anything else.
-std::optional<QString> scalarText(const Json& value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_number())
-        return QString::fromStdString(value.dump());
-    return std::nullopt;
-}
-
-std::optional<double> numberOf(const Json& value)
-{
-    if (value.is_number())
-        return value.get<double>();
-    if (value.is_string()) {
-        bool ok = false;
-        const double number = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok && std::isfinite(number))
-            return number;
-    }
-    return std::nullopt;
-}
-
-// The first member of that name, any case, at any depth of the value, in document order.
-const Json* findMember(const Json& value, const QString& name, int depth = 0)
-{
-    if (depth > 64)
-        return nullptr;
-    if (value.is_object()) {
-        for (const auto& [key, member] : value.items()) {
-            if (QString::fromStdString(key).compare(name, Qt::CaseInsensitive) == 0)
-                return &member;
-            if (const Json* found = findMember(member, name, depth + 1))
-                return found;
-        }
-    } else if (value.is_array()) {
-        for (const Json& element : value)
-            if (const Json* found = findMember(element, name, depth + 1))
-                return found;
-    }
-    return nullptr;
-}
-
-std::optional<int> wholeNumber(const Json& value)
-{
-    const std::optional<double> number = numberOf(value);
-    if (!number || *number != std::floor(*number) || std::fabs(*number) > 2e9)
-        return std::nullopt;
-    return int(*number);
-}
-
-// The order as the route item reads it, with what the three checks need.
 struct OrderOfRoute {
     bool exists = false; // of the company
     bool linked = false; // already on an existing load manifest
@@ -210,9 +150,9 @@ public:
     Outcome run(const RouteFromReply& route);
 
 private:
-    qint64 BuscaVeiculoPlaca(const QString& placa, double romaneio);
-    void insertHeaderAndManifest(const RouteFromReply& route, qint64 header, double romaneio, qint64 vehicle);
-    void attachOrder(db::StatementBatch& work, const RouteFromReply& route, qint64 header, double romaneio,
+    qint64 BuscaVeiculoPlaca(const QString& placa, qint64 romaneio);
+    void insertHeaderAndManifest(const RouteFromReply& route, qint64 header, qint64 romaneio, qint64 vehicle);
+    void attachOrder(db::StatementBatch& work, const RouteFromReply& route, qint64 header, qint64 romaneio,
                      const RouteItemFromReply& item, int ordem, qint64 idItem);
 
     MonitoringSession& m_monitoring;
@@ -222,7 +162,7 @@ private:
     QString m_usuario;
 };
 
-qint64 RouteImport::BuscaVeiculoPlaca(const QString& placa, double romaneio)
+qint64 RouteImport::BuscaVeiculoPlaca(const QString& placa, qint64 romaneio)
 {
     db::Query vehicle(m_session, QStringLiteral(
         "SELECT codigo_equipamento FROM norva_fro.equipamento\n"
@@ -242,7 +182,7 @@ qint64 RouteImport::BuscaVeiculoPlaca(const QString& placa, double romaneio)
         "VALUES (:id_inconsistencia, :sequencial_romaneio, 0, 'Veículo não cadastrado.', :codigo_empresa,\n"
         "        DATE_TRUNC('second', CLOCK_TIMESTAMP()::timestamp), SUBSTR(:placa, 1, 10))"));
     insert.bind(QStringLiteral("id_inconsistencia"), qint64(Sequence(m_session, QStringLiteral("norva_ven.sq_retorno_roteirizador_incon"))));
-    insert.bind(QStringLiteral("sequencial_romaneio"), qint64(romaneio));
+    insert.bind(QStringLiteral("sequencial_romaneio"), romaneio);
     insert.bind(QStringLiteral("codigo_empresa"), m_company);
     insert.bind(QStringLiteral("placa"), placa);
     insert.execute();
@@ -251,7 +191,7 @@ qint64 RouteImport::BuscaVeiculoPlaca(const QString& placa, double romaneio)
     throw norva::Abort();
 }
 
-void RouteImport::insertHeaderAndManifest(const RouteFromReply& route, qint64 header, double romaneio, qint64 vehicle)
+void RouteImport::insertHeaderAndManifest(const RouteFromReply& route, qint64 header, qint64 romaneio, qint64 vehicle)
 {
     db::Query insertHeader(m_session, QStringLiteral(
         "INSERT INTO norva_ven.retorno_roteirizador (id_retorno_roteirizador, codigo_empresa, data_importacao, nome_arquivo, situacao)\n"
@@ -276,7 +216,7 @@ void RouteImport::insertHeaderAndManifest(const RouteFromReply& route, qint64 he
         "        :usuario_visto, :codigo_veiculo, 0)"));
     insertManifest.bind(QStringLiteral("id_integracao_ravex"), route.id);
     insertManifest.bind(QStringLiteral("id_retorno_roteirizador"), header);
-    insertManifest.bind(QStringLiteral("sequencial_romaneio"), qint64(romaneio));
+    insertManifest.bind(QStringLiteral("sequencial_romaneio"), romaneio);
     insertManifest.bind(QStringLiteral("codigo_empresa"), m_company);
     insertManifest.bind(QStringLiteral("codigo_modalidade_frete"), m_frete);
     insertManifest.bind(QStringLiteral("km_final"), route.kmFinal);
@@ -285,7 +225,7 @@ void RouteImport::insertHeaderAndManifest(const RouteFromReply& route, qint64 he
     insertManifest.execute();
 }
 
-void RouteImport::attachOrder(db::StatementBatch& work, const RouteFromReply& route, qint64 header, double romaneio,
+void RouteImport::attachOrder(db::StatementBatch& work, const RouteFromReply& route, qint64 header, qint64 romaneio,
                               const RouteItemFromReply& item, int ordem, qint64 idItem)
 {
     db::Query& insertItem = work.add(QStringLiteral(
@@ -304,7 +244,7 @@ void RouteImport::attachOrder(db::StatementBatch& work, const RouteFromReply& ro
         "   SET sequencial_romaneio = :sequencial_romaneio, usuario_inclusao_romaneio = :usuario,\n"
         "       data_inclusao_romaneio = DATE_TRUNC('second', CLOCK_TIMESTAMP()::timestamp)\n"
         " WHERE sequencial_pedido = :sequencial_pedido"));
-    update.bind(QStringLiteral("sequencial_romaneio"), qint64(romaneio));
+    update.bind(QStringLiteral("sequencial_romaneio"), romaneio);
     update.bind(QStringLiteral("usuario"), m_usuario);
     update.bind(QStringLiteral("sequencial_pedido"), item.numero);
 }
@@ -312,9 +252,9 @@ void RouteImport::attachOrder(db::StatementBatch& work, const RouteFromReply& ro
 RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
 {
     m_monitoring.exibirLog(QStringLiteral("Iniciando Roteirização"), LogColour::Black);
-    const double romaneio = Sequence(m_session, QStringLiteral("norva_ven.sq_romaneio"));
+    const qint64 romaneio = Sequence(m_session, QStringLiteral("norva_ven.sq_romaneio"));
     // The route's failures are logged under the manifest it was to become.
-    m_monitoring.fields().vSequencialRomaneio = romaneio;
+    m_monitoring.setManifest(romaneio);
     const qint64 vehicle = BuscaVeiculoPlaca(route.placa, romaneio);
 
     // The items are fetched before the route's transaction opens: a slow peer holds no row locks.
@@ -333,7 +273,7 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
     }
     const QString key = reply.field(QStringLiteral("id"));
     const CallLogEntry logRow{kRecursoItens, OperationKind::Inclusao, kItensConcluido, reply.text, QStringLiteral("{}"),
-                              key, reply.status, m_monitoring.fields().vIdApi, false};
+                              key, reply.status, m_monitoring.apiId(), false};
     // The items' resource is the one the call just read: every order's row goes under it.
     const std::optional<IntegrationResource> itemsResource =
         IntegrationRegistry(m_session).Q_ParametrosIntegracao(logRow.idApi, logRow.resourceName);
@@ -399,79 +339,6 @@ RouteImport::Outcome RouteImport::run(const RouteFromReply& route)
 
 } // namespace
 
-QList<RouteFromReply> rotasDaResposta(const nlohmann::ordered_json& reply)
-{
-    QList<RouteFromReply> routes;
-    for (const Json& element : dataList(reply, "obterRotas")) {
-        if (!element.is_object())
-            throw norva::Error(QStringLiteral("Rota sem os seus dados na resposta de obterRotas."));
-        RouteFromReply route;
-        // The route's own id: a vehicle's id may come first in the object.
-        const auto id = element.find("id");
-        const std::optional<QString> idText = id == element.end() ? std::nullopt : integrationIdText(*id);
-        if (!idText)
-            throw norva::Error(QStringLiteral("Rota sem \"id\" válido na resposta de obterRotas."));
-        route.id = *idText;
-        const auto vehicle = element.find("veiculo");
-        if (vehicle == element.end() || !vehicle->is_object())
-            throw norva::Error(QStringLiteral("Rota %1 sem \"veiculo\" na resposta de obterRotas.").arg(route.id));
-        if (const Json* placa = findMember(*vehicle, QStringLiteral("Placa")))
-            route.placa = scalarText(*placa).value_or(QString());
-        const auto distance = element.find("distanciaAjustadaemMetros");
-        if (distance != element.end() && !distance->is_null()) {
-            const std::optional<double> metres = numberOf(*distance);
-            if (!metres)
-                throw norva::Error(QStringLiteral("Rota %1 com distância inválida.").arg(route.id));
-            route.kmFinal = std::round(*metres) / 1000.0;
-        }
-        routes.append(route);
-    }
-    return routes;
-}
-
-QList<RouteItemFromReply> itensDaResposta(const nlohmann::ordered_json& reply)
-{
-    QList<RouteItemFromReply> items;
-    for (const Json& element : dataList(reply, "obterItensRota")) {
-        const auto pedido = element.is_object() ? element.find("pedido") : element.end();
-        if (!element.is_object() || pedido == element.end() || !pedido->is_object())
-            throw norva::Error(QStringLiteral("Ítem de rota sem \"pedido\"."));
-        const auto numero = pedido->find("numero");
-        const std::optional<double> number = numero == pedido->end() ? std::nullopt : numberOf(*numero);
-        if (!number || *number <= 0 || *number != std::floor(*number) || *number > 9e15)
-            throw norva::Error(QStringLiteral("Ítem de rota sem número de pedido válido."));
-        const auto ordem = pedido->find("ordemCarregamento");
-        if (ordem == pedido->end())
-            throw norva::Error(QStringLiteral("Ítem de rota sem \"ordemCarregamento\"."));
-        RouteItemFromReply item;
-        item.numero = qint64(*number);
-        if (!ordem->is_null()) {
-            item.ordemCarregamento = wholeNumber(*ordem);
-            if (!item.ordemCarregamento)
-                throw norva::Error(QStringLiteral("Ítem de rota com ordem de carregamento inválida."));
-        }
-        items.append(item);
-    }
-    return items;
-}
-
-QString momentoRavex(const QDateTime& moment)
-{
-    return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
-}
-
-QList<std::pair<QDateTime, QDateTime>> janelasDeConsulta(const QDateTime& ponteiro, const QDateTime& agora)
-{
-    // A first run asks from the start of yesterday, so its last window reaches past now.
-    QDateTime start = ponteiro.isValid() ? ponteiro : QDateTime(agora.date().addDays(-1), QTime(0, 0), agora.timeSpec());
-    QList<std::pair<QDateTime, QDateTime>> windows;
-    do {
-        windows.append({start, start.addDays(1)});
-        start = start.addDays(1);
-    } while (start < agora);
-    return windows;
-}
-
 bool OperacaoRoteirizadorRetorno(MonitoringSession& monitoring, qint64 company)
 {
     db::Session& session = monitoring.database();
@@ -506,7 +373,7 @@ bool OperacaoRoteirizadorRetorno(MonitoringSession& monitoring, qint64 company)
         }
     } catch (const norva::Abort&) {
         // The route query's own failure has said so already; a stop inside a route ends the return too.
-        if (monitoring.fields().vIdentificador == kRotasPendente)
+        if (monitoring.failure().situation == kRotasPendente)
             throw;
         monitoring.failCall(routesCall, reply.status, QStringLiteral("{}"), reply.text);
     } catch (const std::exception&) {
@@ -514,7 +381,7 @@ bool OperacaoRoteirizadorRetorno(MonitoringSession& monitoring, qint64 company)
     }
     GravaLogIntegracao(session, {kRecursoRotas, OperationKind::Inclusao, QStringLiteral("Rotas finalizada e Concluído"),
                                  reply.text, QStringLiteral("{}"), reply.field(QStringLiteral("id")), reply.status,
-                                 monitoring.fields().vIdApi, false});
+                                 monitoring.apiId(), false});
     return !refusals;
 }
 
@@ -531,7 +398,7 @@ bool OperacaoRoteirizadorCancelaRotas(MonitoringSession& monitoring, qint64 idRe
         call.successText = successText;
         call.failurePrefix = QStringLiteral("Atenção! Falha no Cancelamento da Roteirização - ");
         call.pendingIdentifier = QStringLiteral("Cancelamento da Roteirização Pendente");
-        return monitoring.call(call);
+        return monitoring.call(call).completed;
     };
     return cancel(QStringLiteral("cancelarRota"), {})
         && cancel(QStringLiteral("cancelarPedido"), QStringLiteral("Roteirização Cancelada com sucesso..."));
