@@ -48,7 +48,7 @@ protected:
         m_console->setPeriod(m_today.addDays(-1), m_today.addDays(1));
         m_console->setCompany(2);
         m_returns = std::make_unique<RouteReturns>(*m_console, m_dialogs);
-        m_returns->setImportFinished([this](ReturnImportRun&, double result) { m_results << result; });
+        m_returns->setImportFinished([this](const ImportResult& result) { m_results << double(result.outcome.code()); });
     }
 
     void TearDown() override

@@ -10,6 +10,7 @@
 #include "planners/IntegrationRegisters.h"
 #include "planners/pathfind/PathFindPlanner.h"
 #include "planners/visilog/U_RoterizacaoVisilogWS.h"
+#include "planners/ReturnImports.h"
 #include "planners/visilog/VisilogReturnImport.h"
 
 #include <QHash>
@@ -130,10 +131,10 @@ QString VisilogPlanner::writeInitialVehicles(const RemittanceContext& context, c
 ImportResult importVisilogRoutes(RoutingContext& context, qint64 company, const QString& routesText)
 {
     route_returns::requireCompany(context, company);
-    auto import = std::make_unique<VisilogReturnImport>(context.session(), context.dialogs());
-    import->ocultarNasMensagens(context.parametro(QStringLiteral("SENHA_WS_VISILOG")).toString());
-    ImportResult imported;
-    imported.outcome = ImportOutcome::fromRunResult(import->processaRetorno(routesText, double(company)));
-    imported.run = std::move(import);
-    return imported;
+    QStringList messages;
+    RecordingDialogs dialogs(context.dialogs(), messages);
+    VisilogReturnImport import(context.session(), dialogs);
+    import.ocultarNasMensagens(context.parametro(QStringLiteral("SENHA_WS_VISILOG")).toString());
+    const double code = import.processaRetorno(routesText, double(company));
+    return resultOfRun(context.session(), import, code, messages);
 }
