@@ -46,11 +46,12 @@ private:
 
 // The run of a return import and its result, with the toll expense type of the company's parameters.
 template <class Import, class Run>
-ImportResult runReturnImport(RoutingContext& context, const Run& run)
+ImportResult runReturnImport(RoutingContext& context, const ImportRequest& request, const Run& run)
 {
     QStringList messages;
     RecordingDialogs dialogs(context.dialogs(), messages);
     Import import(context.session(), dialogs);
+    import.setNamesManifests(request.namesManifests);
     import.idTipoDespesaPedagio = context.parametro(QStringLiteral("ID_TIPO_DESPESA_PEDAGIO")).toDouble();
     const double code = run(import);
     return resultOfRun(context.session(), import, code, messages);

@@ -35,6 +35,8 @@ struct ImportRequest {
     QString path; // the return file
     QDate from;   // the period whose routes a route service is asked for
     QDate to;
+    // The success box names the manifests created (the window's box; the command line keeps its lines).
+    bool namesManifests = false;
 };
 
 // What an import did, as values: nothing of the run that did it stays behind.
@@ -66,7 +68,8 @@ ImportResult importReturn(RoutingContext& context, const ImportRequest& request)
 ImportResult resultOfRun(db::Session& session, const ReturnImportRun& run, double runResult, const QStringList& messages);
 
 // Imports the routes of a Visilog reply (the service's JSON text) for the company.
-ImportResult importVisilogRoutes(RoutingContext& context, qint64 company, const QString& routesText);
+ImportResult importVisilogRoutes(RoutingContext& context, qint64 company, const QString& routesText,
+                                 bool namesManifests = false);
 
 struct UndoRequest {
     qint64 registerId = 0;

@@ -47,6 +47,7 @@ std::optional<ImportRequest> RouteReturns::importRequest()
 {
     const RoutingLayout layout = m_console.layout();
     ImportRequest request{m_console.currentCompanyRowCode(), layout, {}, m_console.periodStart(), m_console.periodEnd()};
+    request.namesManifests = true;
     if (request.company == 0) {
         m_dialogs.information(route_returns::MensagemSelecioneEmpresa);
         if (m_focusCompany)

@@ -171,9 +171,25 @@ TEST_F(RouteReturnsTest, ResultCarriesTheRegisterManifestsListAndBoxesOfTheRun)
         EXPECT_EQ(result.manifests.size(), c.manifests);
         EXPECT_EQ(result.inconsistencies.size(), c.inconsistencies);
         ASSERT_FALSE(result.messages.isEmpty());
-        EXPECT_EQ(result.messages.last(), c.lastMessage);
-        if (c.kind != ImportOutcome::Kind::Imported)
+        if (c.kind != ImportOutcome::Kind::Imported) {
+            EXPECT_EQ(result.messages.last(), c.lastMessage);
             continue;
+        }
+        // The window's box: the run's text, then each manifest created with its plate and orders.
+        ASSERT_EQ(result.manifests.size(), 2);
+        const ImportedManifest& first = result.manifests.first();
+        const ImportedManifest& second = result.manifests.last();
+        QStringList secondOrders;
+        for (qint64 pedido : second.pedidos)
+            secondOrders << QString::number(pedido);
+        EXPECT_EQ(result.messages.last(),
+                  c.lastMessage
+                      + QStringLiteral("\n\nRomaneios criados:\nRomaneio %1, placa %2: pedidos 9100001, 9100002\nRomaneio %3, placa %4: pedidos %5")
+                            .arg(first.romaneio)
+                            .arg(first.placa)
+                            .arg(second.romaneio)
+                            .arg(second.placa, secondOrders.join(QStringLiteral(", "))));
+        EXPECT_EQ(m_dialogs.texts(Kind::Information).last(), result.messages.last().mid(QStringLiteral("informação: ").size()));
         EXPECT_GT(result.registerId, 0);
         EXPECT_TRUE(listedReturns().contains(double(result.registerId)));
         ASSERT_EQ(result.manifests.size(), 2);
