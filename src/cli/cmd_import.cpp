@@ -91,9 +91,7 @@ int importReturnFile(cli::Context& context)
     printMessages(context, captured);
     // As in the window: an abandoned run (-1) shows its error only, not the list gathered before it.
     if (result.outcome.kind() != ImportOutcome::Kind::Abandoned) {
-        const InconsistencyList& inconsistencies = result.run->inconsistencias();
-        for (int row = 0; row < inconsistencies.count(); ++row) {
-            const ReturnInconsistency record = inconsistencies.at(row);
+        for (const ReturnInconsistency& record : result.inconsistencies) {
             context.out << QString::number(qint64(record.pedido)) << '\t' << record.placa << '\t'
                         << cli::singleLine(record.descricao) << Qt::endl;
         }

@@ -107,7 +107,7 @@ double FileImportRun::importFile(const QString& caminho)
         return_digest::storeDigest(session(), idRetorno(), return_digest::digestOf(contents));
         registro().AjustaOrdemPedidos();
         transaction->commit();
-        dialogs().information(MensagemSucesso);
+        dialogs().information(mensagemSucesso());
         return idRetorno();
     });
 }

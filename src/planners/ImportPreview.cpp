@@ -4,7 +4,6 @@
 #include "core/Error.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
-#include "planners/ReturnImportRun.h"
 #include "planners/OrderStatements.h"
 #include "planners/Planner.h"
 #include "planners/RouteReturnOperations.h"
@@ -33,11 +32,14 @@ QString manifestsStatement()
                "SELECT RO.SEQUENCIAL_ROMANEIO, COALESCE(NULLIF(RO.PLACA_VEICULO, ''), NULLIF(E.NUMERO_PLACA, ''), R.PLACA) PLACA,\n"
                "       P.SEQUENCIAL_PEDIDO,\n"
                "       COALESCE(P.ORDEM_CARREGAMENTO, R.ORDEM_CARREGAMENTO) ORDEM,\n"
-               "       COALESCE(M.PESO, 0) PESO, COALESCE(M.VALOR, 0) VALOR\n"
+               "       COALESCE(M.PESO, 0) PESO, COALESCE(M.VALOR, 0) VALOR, C.RAZAO_SOCIAL,\n"
+               "       CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN C.CIDADE ELSE L.CIDADE END CIDADE\n"
                "  FROM NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO R\n"
                "  JOIN NORVA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO\n"
                "  JOIN NORVA_VEN.ROMANEIO RO ON RO.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
                "  LEFT JOIN NORVA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = RO.CODIGO_VEICULO\n"
+               "  LEFT JOIN NORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)\n"
+               "  LEFT JOIN NORVA_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
                "  LEFT JOIN LATERAL (SELECT SUM(%1) PESO, SUM(%2) VALOR\n"
                "                       FROM NORVA_VEN.ITEM_PEDIDO IT\n"
                "                       LEFT JOIN NORVA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO\n"
@@ -49,9 +51,9 @@ QString manifestsStatement()
 
 } // namespace
 
-QList<PreviewManifest> importedManifests(db::Session& session, qint64 registerId)
+QList<ImportedManifest> importedManifests(db::Session& session, qint64 registerId)
 {
-    QList<PreviewManifest> manifests;
+    QList<ImportedManifest> manifests;
     if (registerId <= 0)
         return manifests;
     db::Query query(session, manifestsStatement());
@@ -60,11 +62,12 @@ QList<PreviewManifest> importedManifests(db::Session& session, qint64 registerId
     for (int row = 0; row < query.rowCount(); ++row) {
         const qint64 romaneio = query.value(row, 0).toInt();
         if (manifests.isEmpty() || manifests.last().romaneio != romaneio)
-            manifests.append(PreviewManifest{romaneio, query.value(row, 1).toString().trimmed(), {}, 0, 0});
+            manifests.append(ImportedManifest{romaneio, query.value(row, 1).toString().trimmed(), {}, 0, 0, {}});
         PreviewManifest& manifest = manifests.last();
         manifest.pedidos.append(query.value(row, 2).toInt());
         manifest.peso += query.value(row, 4).toDouble();
         manifest.valor += query.value(row, 5).toDouble();
+        manifest.paradas.append(ManifestStop{query.value(row, 6).toString().trimmed(), query.value(row, 7).toString().trimmed()});
     }
     return manifests;
 }
@@ -83,14 +86,9 @@ ImportPreview previewReturn(RoutingContext& context, const ImportRequest& reques
     try {
         ImportResult result = importReturn(quiet, request);
         preview.outcome = result.outcome;
-        if (result.run) {
-            if (result.outcome.kind() != ImportOutcome::Kind::Abandoned) {
-                const InconsistencyList& list = result.run->inconsistencias();
-                for (int row = 0; row < list.count(); ++row)
-                    preview.inconsistencies.append(list.at(row));
-            }
-            preview.manifests = importedManifests(context.session(), qint64(result.run->registerId()));
-        }
+        if (result.outcome.kind() != ImportOutcome::Kind::Abandoned)
+            preview.inconsistencies = result.inconsistencies;
+        preview.manifests = result.manifests;
     } catch (...) {
         never.rollback();
         throw;

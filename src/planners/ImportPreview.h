@@ -1,6 +1,7 @@
 #pragma once
 
 #include "planners/ImportOutcome.h"
+#include "planners/ImportedManifest.h"
 #include "planners/InconsistencyList.h"
 #include "planners/ReturnDigest.h"
 
@@ -15,16 +16,8 @@ class Session;
 class RoutingContext;
 struct ImportRequest;
 
-// One manifest the import would create: its vehicle plate, its orders in delivery order (ascending
-// ORDEM_CARREGAMENTO, as the routed details show it), their weight and their value, both by the item
-// measures of the order lists (the order's own VALOR may hold another total).
-struct PreviewManifest {
-    qint64 romaneio = 0;
-    QString placa;
-    QList<qint64> pedidos;
-    double peso = 0;
-    double valor = 0;
-};
+// One manifest the import would create.
+using PreviewManifest = ImportedManifest;
 
 // What an import of the answer would do, found by running the real import inside a transaction that
 // is always rolled back: the database is left as it was, sequences aside (the manifest and register
@@ -41,10 +34,6 @@ struct ImportPreview {
 // that is rolled back whatever happens; its boxes are collected, not shown, and its questions answered
 // Yes. A Visilog period without routes gives an outcome that did not run.
 ImportPreview previewReturn(RoutingContext& context, const ImportRequest& request);
-
-// The manifests now holding the orders of an imported return, in the preview's terms (what a preview is
-// compared with after the real import).
-QList<PreviewManifest> importedManifests(db::Session& session, qint64 registerId);
 
 // One "romaneio<TAB>placa<TAB>pedidos<TAB>peso<TAB>valor" line: the orders joined by commas in
 // delivery order, weight with three decimals and value with two, '.' as decimal point.

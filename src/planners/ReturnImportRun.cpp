@@ -5,6 +5,8 @@
 #include "db/Transaction.h"
 #include "planners/ReturnRegister.h"
 
+#include <QStringList>
+
 const QString ReturnImportRun::MensagemSucesso = QStringLiteral("Arquivo importado com sucesso!");
 const QString ReturnImportRun::MensagemInconsistencias = QStringLiteral(
     "Os pedidos listados não foram importados, existe(m) inconsistência(s) nos dados! Favor verique.");
@@ -33,6 +35,28 @@ void ReturnImportRun::insertRegister(const QString& nomeArquivo, const db::Value
 {
     m_register->readRunValues(fallbackModalidade);
     m_idRetorno = m_register->insertRegister(nomeArquivo);
+}
+
+QString ReturnImportRun::successText(const QList<ImportedManifest>& manifests)
+{
+    if (manifests.isEmpty())
+        return MensagemSucesso;
+    QStringList lines{MensagemSucesso, QString(), QStringLiteral("Romaneios criados:")};
+    for (const ImportedManifest& manifest : manifests) {
+        QStringList pedidos;
+        for (qint64 pedido : manifest.pedidos)
+            pedidos << QString::number(pedido);
+        lines << QStringLiteral("Romaneio %1, placa %2: pedidos %3")
+                     .arg(manifest.romaneio)
+                     .arg(manifest.placa.isEmpty() ? QStringLiteral("não informada") : manifest.placa,
+                          pedidos.join(QStringLiteral(", ")));
+    }
+    return lines.join(u'\n');
+}
+
+QString ReturnImportRun::mensagemSucesso()
+{
+    return m_namesManifests ? successText(importedManifests(m_session, qint64(m_idRetorno))) : MensagemSucesso;
 }
 
 namespace {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "planners/ImportedManifest.h"
 #include "planners/InconsistencyList.h"
 #include "planners/InconsistencyRecorder.h"
 #include "planners/OrderChecks.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -42,6 +44,11 @@ public:
     // Register row of the last run (0 before its row was inserted); the row is gone when the run was rolled back.
     double registerId() const { return m_idRetorno; }
 
+    // Whether the success box names the manifests the run created, after MensagemSucesso.
+    void setNamesManifests(bool names) { m_namesManifests = names; }
+    // MensagemSucesso followed by the manifests: number, plate and orders in delivery order.
+    static QString successText(const QList<ImportedManifest>& manifests);
+
 protected:
     ReturnImportRun(db::Session& session, platform::Dialogs& dialogs);
 
@@ -65,6 +72,8 @@ protected:
     OrderChecks& checks() { return *m_checks; }
     InconsistencyRecorder& recorder() { return *m_recorder; }
     double idRetorno() const { return m_idRetorno; }
+    // The success box of the run's register, naming its manifests when asked to.
+    QString mensagemSucesso();
 
 private:
     db::Session& m_session;
@@ -77,4 +86,5 @@ private:
     double m_idRetorno = 0;
     int m_failures = 0;
     bool m_storesInconsistencies = false;
+    bool m_namesManifests = false;
 };

@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "planners/Planner.h"
+#include "planners/ImportedManifest.h"
 #include "planners/ReturnDigest.h"
 #include "planners/ReturnImportRun.h"
 #include "planners/CompanyParameters.h"
@@ -53,12 +54,24 @@ bool confirmReimport(RoutingContext& context, const ImportRequest& request)
 
 bool ImportResult::showsInconsistencies() const
 {
-    if (!run)
-        return false;
     if (outcome.kind() == ImportOutcome::Kind::Inconsistent)
         return true;
-    return outcome.kind() == ImportOutcome::Kind::Imported && run->storesInconsistencies()
-        && run->inconsistencias().count() > 0;
+    return outcome.kind() == ImportOutcome::Kind::Imported && storesInconsistencies && !inconsistencies.isEmpty();
+}
+
+ImportResult resultOfRun(db::Session& session, const ReturnImportRun& run, double runResult, const QStringList& messages)
+{
+    ImportResult result;
+    result.outcome = ImportOutcome::fromRunResult(runResult);
+    result.registerId = result.outcome.registerId();
+    const InconsistencyList& list = run.inconsistencias();
+    for (int row = 0; row < list.count(); ++row)
+        result.inconsistencies.append(list.at(row));
+    result.storesInconsistencies = run.storesInconsistencies();
+    // A run that rolled back left no row: the statement finds nothing for it.
+    result.manifests = importedManifests(session, qint64(run.registerId()));
+    result.messages = messages;
+    return result;
 }
 
 ImportResult importReturn(RoutingContext& context, const ImportRequest& request)

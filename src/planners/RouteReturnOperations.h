@@ -2,13 +2,19 @@
 
 #include "core/Layouts.h"
 #include "planners/ImportOutcome.h"
+#include "planners/ImportedManifest.h"
+#include "planners/InconsistencyList.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
-#include <memory>
+#include <QStringList>
 
 class ReturnImportRun;
 class RoutingContext;
+namespace db {
+class Session;
+}
 
 // Messages of the processing entry and of the undo.
 namespace route_returns {
@@ -29,12 +35,20 @@ struct ImportRequest {
     QString path; // the return file
     QDate from;   // the period whose routes a route service is asked for
     QDate to;
+    // The success box names the manifests created (the window's box; the command line keeps its lines).
+    bool namesManifests = false;
 };
 
+// What an import did, as values: nothing of the run that did it stays behind.
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::notRun();
-    // The run that read the file or the reply, with its inconsistency list; null when none ran.
-    std::unique_ptr<ReturnImportRun> run;
+    qint64 registerId = 0; // the register row of an imported run; 0 otherwise
+    // The run's list as its import window shows it, in the order found (also the list gathered before
+    // an error abandoned the run).
+    QList<ReturnInconsistency> inconsistencies;
+    bool storesInconsistencies = false; // the records stay in the register table, whatever the outcome
+    QList<ImportedManifest> manifests;  // holding the run's orders; none when the run rolled back
+    QStringList messages;               // the boxes the run showed, "kind: text", in order
     // The Ravex return runs in the monitoring window: no run here, its log says what it did.
     bool viaMonitoring = false;
     bool monitoringCompleted = false;
@@ -50,8 +64,12 @@ struct ImportResult {
 // parameters row. The Ravex 2.0 routes come through the context's monitoring hand-off.
 ImportResult importReturn(RoutingContext& context, const ImportRequest& request);
 
+// The values of a run that ended with the run's number (register ID, 0 or -1) and the boxes it showed.
+ImportResult resultOfRun(db::Session& session, const ReturnImportRun& run, double runResult, const QStringList& messages);
+
 // Imports the routes of a Visilog reply (the service's JSON text) for the company.
-ImportResult importVisilogRoutes(RoutingContext& context, qint64 company, const QString& routesText);
+ImportResult importVisilogRoutes(RoutingContext& context, qint64 company, const QString& routesText,
+                                 bool namesManifests = false);
 
 struct UndoRequest {
     qint64 registerId = 0;

@@ -4,7 +4,6 @@
 #include "core/Error.h"
 #include "db/Query.h"
 #include "planners/ImportPreview.h"
-#include "planners/ReturnImportRun.h"
 #include "planners/RouteReturnOperations.h"
 #include "planners/RoutingContext.h"
 #include "ui/RoutingConsole.h"
@@ -48,6 +47,7 @@ std::optional<ImportRequest> RouteReturns::importRequest()
 {
     const RoutingLayout layout = m_console.layout();
     ImportRequest request{m_console.currentCompanyRowCode(), layout, {}, m_console.periodStart(), m_console.periodEnd()};
+    request.namesManifests = true;
     if (request.company == 0) {
         m_dialogs.information(route_returns::MensagemSelecioneEmpresa);
         if (m_focusCompany)
@@ -79,7 +79,7 @@ void RouteReturns::B_ProcessarRetornoClick()
         m_console.refresh();
         return;
     }
-    if (!result.run)
+    if (!result.outcome.ran())
         return;
     showImported(result);
     m_console.reopenReturnList();
@@ -87,13 +87,12 @@ void RouteReturns::B_ProcessarRetornoClick()
 
 void RouteReturns::showImported(const ImportResult& result)
 {
-    const double code = double(result.outcome.code());
     if (m_importFinished) {
-        m_importFinished(*result.run, code);
+        m_importFinished(result);
     } else if (result.showsInconsistencies() && hasWidgets()) {
         const PlannerCapabilities& planner = m_console.capabilities();
         if (!planner.importWindowName.isEmpty()) {
-            TF_ImportacaoRotas window(result.run->inconsistencias(), planner.importWindowName,
+            TF_ImportacaoRotas window(result.inconsistencies, planner.importWindowName,
                                       planner.importWindowCaption, m_dialogs, m_owner);
             showModal(window);
         }

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-class ReturnImportRun;
 struct ImportPreview;
 class RoutingConsole;
 class TF_RoteirizadosDetalhes;
@@ -21,9 +20,9 @@ class Dialogs;
 // its request from the window's state and calls the operation.
 class RouteReturns {
 public:
-    // Called after every import with its run and result. The default shows the import window modally
-    // when the result is 0, so that the user reads the inconsistencies.
-    using ImportFinished = std::function<void(ReturnImportRun& run, double result)>;
+    // Called after every import that ran, with its result. The default shows the planner's import window
+    // modally over the result's inconsistencies when they are to be seen.
+    using ImportFinished = std::function<void(const ImportResult& result)>;
     // Shows a window modally; the default runs its own event loop.
     using ShowModal = std::function<void(QDialog& window)>;
     // Opens a saved file with the program associated with its type; false when none could, and the
@@ -62,7 +61,7 @@ public:
 
 private:
     void showModal(QDialog& window);
-    // After an import: the hook, or the planner's window over the run's inconsistencies when they are to be seen.
+    // After an import: the hook, or the planner's window over the result's inconsistencies when they are to be seen.
     void showImported(const ImportResult& result);
     static bool openWithDesktop(const QString& path);
     // The request of "Processar Retorno" and its preview for the window's company, period and layout,

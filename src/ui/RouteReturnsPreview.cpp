@@ -33,7 +33,7 @@ void RouteReturns::PreVisualizarRetorno()
 
     // The user chose to import what was shown: the real import, with its own questions and messages.
     const ImportResult result = importReturn(context, *request);
-    if (!result.run)
+    if (!result.outcome.ran())
         return;
     showImported(result);
     m_console.reopenReturnList();

@@ -10,14 +10,6 @@ TF_ImportacaoPathFindRotas::TF_ImportacaoPathFindRotas(db::Session& session, pla
     build();
 }
 
-TF_ImportacaoPathFindRotas::TF_ImportacaoPathFindRotas(PathFindReturnImport& import, platform::Dialogs& dialogs,
-                                                       QWidget* parent)
-    : TF_ImportacaoRotas(dialogs, parent), m_import(&import)
-{
-    idTipoDespesaPedagio = db::Value(import.idTipoDespesaPedagio);
-    build();
-}
-
 TF_ImportacaoPathFindRotas::~TF_ImportacaoPathFindRotas() = default;
 
 void TF_ImportacaoPathFindRotas::build()

@@ -16,8 +16,6 @@ class TF_ImportacaoPathFindRotas : public TF_ImportacaoRotas {
 public:
     // A window with an import of its own.
     TF_ImportacaoPathFindRotas(db::Session& session, platform::Dialogs& dialogs, QWidget* parent = nullptr);
-    // A window showing the list of an import that already ran.
-    TF_ImportacaoPathFindRotas(PathFindReturnImport& import, platform::Dialogs& dialogs, QWidget* parent = nullptr);
     ~TF_ImportacaoPathFindRotas() override;
 
     // Toll expense type handed over by the caller before the run, 0 when none.

@@ -10,14 +10,6 @@ TF_ImportacaoRoadnetRotas::TF_ImportacaoRoadnetRotas(db::Session& session, platf
     build();
 }
 
-TF_ImportacaoRoadnetRotas::TF_ImportacaoRoadnetRotas(RoadnetReturnImport& import, platform::Dialogs& dialogs,
-                                                       QWidget* parent)
-    : TF_ImportacaoRotas(dialogs, parent), m_import(&import)
-{
-    idTipoDespesaPedagio = db::Value(import.idTipoDespesaPedagio);
-    build();
-}
-
 TF_ImportacaoRoadnetRotas::~TF_ImportacaoRoadnetRotas() = default;
 
 void TF_ImportacaoRoadnetRotas::build()

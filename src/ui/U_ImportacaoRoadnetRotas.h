@@ -16,8 +16,6 @@ class TF_ImportacaoRoadnetRotas : public TF_ImportacaoRotas {
 public:
     // A window with an import of its own.
     TF_ImportacaoRoadnetRotas(db::Session& session, platform::Dialogs& dialogs, QWidget* parent = nullptr);
-    // A window showing the list of an import that already ran.
-    TF_ImportacaoRoadnetRotas(RoadnetReturnImport& import, platform::Dialogs& dialogs, QWidget* parent = nullptr);
     ~TF_ImportacaoRoadnetRotas() override;
 
     // Toll expense type handed over by the caller as for PathFind; this import posts no toll.

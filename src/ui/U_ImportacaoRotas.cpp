@@ -19,12 +19,17 @@ TF_ImportacaoRotas::TF_ImportacaoRotas(platform::Dialogs& dialogs, QWidget* pare
 {
 }
 
-TF_ImportacaoRotas::TF_ImportacaoRotas(InconsistencyList& list, const QString& objectName, const QString& caption,
-                                       platform::Dialogs& dialogs, QWidget* parent)
+TF_ImportacaoRotas::TF_ImportacaoRotas(const QList<ReturnInconsistency>& inconsistencies, const QString& objectName,
+                                       const QString& caption, platform::Dialogs& dialogs, QWidget* parent)
     : TF_ImportacaoRotas(dialogs, parent)
 {
-    build(list, objectName, caption);
+    m_ownList = std::make_unique<InconsistencyList>();
+    for (const ReturnInconsistency& record : inconsistencies)
+        m_ownList->append(record);
+    build(*m_ownList, objectName, caption);
 }
+
+TF_ImportacaoRotas::~TF_ImportacaoRotas() = default;
 
 void TF_ImportacaoRotas::build(InconsistencyList& list, const QString& objectName, const QString& caption)
 {

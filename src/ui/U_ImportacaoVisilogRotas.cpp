@@ -12,13 +12,6 @@ TF_ImportacaoVisilogRotas::TF_ImportacaoVisilogRotas(db::Session& session, platf
     build();
 }
 
-TF_ImportacaoVisilogRotas::TF_ImportacaoVisilogRotas(VisilogReturnImport& import, platform::Dialogs& dialogs,
-                                                     QWidget* parent)
-    : TF_ImportacaoRotas(dialogs, parent), m_import(&import), m_codigoEmpresa(import.codigoEmpresa())
-{
-    build();
-}
-
 TF_ImportacaoVisilogRotas::~TF_ImportacaoVisilogRotas() = default;
 
 void TF_ImportacaoVisilogRotas::build()

@@ -17,8 +17,6 @@ public:
     // A window with an import of its own, for the company the routing window has selected.
     TF_ImportacaoVisilogRotas(db::Session& session, platform::Dialogs& dialogs, double codigo_empresa,
                               QWidget* parent = nullptr);
-    // A window showing the list of an import that already ran.
-    TF_ImportacaoVisilogRotas(VisilogReturnImport& import, platform::Dialogs& dialogs, QWidget* parent = nullptr);
     ~TF_ImportacaoVisilogRotas() override;
 
     double processaRetorno(const QString& arquivoJSon);

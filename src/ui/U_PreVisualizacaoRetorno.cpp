@@ -14,7 +14,25 @@ namespace {
 
 QString number(double value, int decimals) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value, 'f', decimals); }
 
+// The text of the error box that abandoned the run, without its kind.
+QString abandonReason(const ImportPreview& preview)
+{
+    const QString prefix = QStringLiteral("erro: ");
+    for (qsizetype i = preview.messages.size() - 1; i >= 0; --i)
+        if (preview.messages[i].startsWith(prefix))
+            return preview.messages[i].mid(prefix.size());
+    return {};
+}
+
+// Manifest numbers drawn inside the rolled-back transaction are lost: the import draws others.
+QString provisional(qint64 romaneio) { return QStringLiteral("%1 (provisório)").arg(romaneio); }
+
 } // namespace
+
+bool TF_PreVisualizacaoRetorno::importWouldWork(const ImportPreview& preview)
+{
+    return preview.outcome.kind() == ImportOutcome::Kind::Imported || !preview.manifests.isEmpty();
+}
 
 QString TF_PreVisualizacaoRetorno::summary(const ImportPreview& preview)
 {
@@ -32,6 +50,8 @@ QString TF_PreVisualizacaoRetorno::summary(const ImportPreview& preview)
         break;
     case ImportOutcome::Kind::Abandoned:
         text = QStringLiteral("A importação seria abandonada por um erro.");
+        if (const QString reason = abandonReason(preview); !reason.isEmpty())
+            text += QStringLiteral(" ") + reason;
         break;
     case ImportOutcome::Kind::NotRun:
         text = QStringLiteral("Nada a importar.");
@@ -59,18 +79,27 @@ TF_PreVisualizacaoRetorno::TF_PreVisualizacaoRetorno(const ImportPreview& previe
     treeRomaneios = new QTreeWidget(splitter);
     treeRomaneios->setObjectName(QStringLiteral("treeRomaneios"));
     treeRomaneios->setHeaderLabels({QStringLiteral("Romaneio / Ordem"), QStringLiteral("Placa / Pedido"),
-                                    QStringLiteral("Pedidos"), QStringLiteral("Peso"), QStringLiteral("Valor")});
+                                    QStringLiteral("Pedidos"), QStringLiteral("Peso"), QStringLiteral("Valor"),
+                                    QStringLiteral("Cliente"), QStringLiteral("Cidade")});
     for (const PreviewManifest& manifest : preview.manifests) {
-        auto* item = new QTreeWidgetItem(treeRomaneios, {QString::number(manifest.romaneio), manifest.placa,
+        auto* item = new QTreeWidgetItem(treeRomaneios, {provisional(manifest.romaneio), manifest.placa,
                                                          QString::number(manifest.pedidos.size()),
                                                          number(manifest.peso, 3), number(manifest.valor, 2)});
-        for (int position = 0; position < manifest.pedidos.size(); ++position)
-            new QTreeWidgetItem(item, {QString::number(position + 1), QString::number(manifest.pedidos[position])});
+        item->setToolTip(0, QStringLiteral("Número provisório: a importação dá outro número ao romaneio."));
+        for (int column = ColumnPedidos; column <= ColumnValor; ++column)
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+        for (int position = 0; position < manifest.pedidos.size(); ++position) {
+            const ManifestStop stop = manifest.paradas.value(position);
+            new QTreeWidgetItem(item, {QString::number(position + 1), QString::number(manifest.pedidos[position]),
+                                       QString(), QString(), QString(), stop.cliente, stop.cidade});
+        }
         item->setExpanded(true);
     }
-    for (int column = 2; column < 5; ++column)
-        treeRomaneios->headerItem()->setTextAlignment(column, Qt::AlignRight);
+    // Numbers sit at the right of their columns, under headers aligned as they are.
+    for (int column = ColumnPedidos; column <= ColumnValor; ++column)
+        treeRomaneios->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     treeRomaneios->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    treeRomaneios->header()->setStretchLastSection(true);
 
     tblInconsistencias = new QTableWidget(int(preview.inconsistencies.size()), 3, splitter);
     tblInconsistencias->setObjectName(QStringLiteral("tblInconsistencias"));
@@ -89,7 +118,7 @@ TF_PreVisualizacaoRetorno::TF_PreVisualizacaoRetorno(const ImportPreview& previe
 
     btnImportar = new QPushButton(QStringLiteral("&Importar"), this);
     btnImportar->setObjectName(QStringLiteral("btnImportar"));
-    btnImportar->setEnabled(preview.outcome.ran());
+    btnImportar->setEnabled(importWouldWork(preview));
     btnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
     btnFechar->setDefault(true);

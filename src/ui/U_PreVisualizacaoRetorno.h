@@ -11,8 +11,9 @@ class QTreeWidget;
 
 // "Pré-visualizar": what the import of a return would do, computed by the real import in a transaction
 // that was rolled back. The manifests with their vehicle, weight and value, their orders in delivery
-// order under each, and every inconsistency. "Importar" (accept) lets the caller run the import itself;
-// "Fechar" leaves everything as it is.
+// order under each with its customer and city, and every inconsistency. The manifest numbers are
+// provisional. "Importar" (accept) lets the caller run the import itself, offered only when the import
+// would leave manifests; "Fechar" leaves everything as it is.
 class TF_PreVisualizacaoRetorno : public QDialog {
     Q_OBJECT
 public:
@@ -24,6 +25,10 @@ public:
     QPushButton* btnImportar = nullptr;
     QPushButton* btnFechar = nullptr;
 
-    // The summary line shown above the lists.
+    enum Column { ColumnRomaneio, ColumnPlaca, ColumnPedidos, ColumnPeso, ColumnValor, ColumnCliente, ColumnCidade };
+
+    // The summary line shown above the lists; an abandoned run's names its error.
     static QString summary(const ImportPreview& preview);
+    // Whether "Importar" is offered: the import would end imported or keep manifests.
+    static bool importWouldWork(const ImportPreview& preview);
 };

@@ -5,6 +5,7 @@
 #include "core/Progress.h"
 #include "db/Query.h"
 #include "planners/ReturnDigest.h"
+#include "planners/ReturnImportRun.h"
 #include "planners/RoutedDetails.h"
 #include "ui/RoutePictureView.h"
 #include "ui/RouteReturns.h"
@@ -18,6 +19,8 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QImage>
+#include <QLabel>
+#include <QLocale>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -282,6 +285,93 @@ TEST_F(ImportExtrasWindowTest, PreviewWindowShowsTheManifestsAndImportsOnRequest
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.retorno_roteirizador WHERE nome_arquivo = 'basico_valido.txt'")), 1);
     EXPECT_EQ(m_console->qryRetorno().rowCount(), listed + 1);
+}
+
+// A file whose run would fail names why and offers no "Importar"; one that would import offers it.
+TEST_F(ImportExtrasWindowTest, PreviewWindowNamesTheFailureAndOffersImportarOnlyWhenTheImportWouldWork)
+{
+    struct Case {
+        const char* file;
+        ImportOutcome::Kind kind;
+        QString summaryStart;
+        bool importar;
+    };
+    const QString erro = ReturnImportRun::MensagemErro;
+    const Case cases[] = {
+        {"numero_invalido.txt", ImportOutcome::Kind::Abandoned,
+         QStringLiteral("A importação seria abandonada por um erro. ") + erro
+             + QStringLiteral("'91000X2' não é um número válido (linha 3, colunas 44 a 58). Nada foi gravado."),
+         false},
+        {"linha_curta.txt", ImportOutcome::Kind::Abandoned,
+         QStringLiteral("A importação seria abandonada por um erro. ") + erro
+             + QStringLiteral("'' não é um número válido (linha 2, colunas 44 a 58). Nada foi gravado."),
+         false},
+        {"verificacoes.txt", ImportOutcome::Kind::Inconsistent, QStringLiteral("A importação seria recusada: existem 5 inconsistência(s)."),
+         false},
+        {"basico_valido.txt", ImportOutcome::Kind::Imported, QStringLiteral("A importação criaria 2 romaneio(s)"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        int shown = 0;
+        m_returns->setShowModal([&](QDialog& window) {
+            auto* preview = qobject_cast<TF_PreVisualizacaoRetorno*>(&window);
+            ASSERT_NE(preview, nullptr);
+            ++shown;
+            EXPECT_TRUE(preview->lblResultado->text().startsWith(c.summaryStart)) << qPrintable(preview->lblResultado->text());
+            EXPECT_EQ(preview->btnImportar->isEnabled(), c.importar);
+        });
+        m_dialogs.chooseFile(fixturePath(QString::fromLatin1(c.file)));
+        m_returns->PreVisualizarRetorno();
+        EXPECT_EQ(shown, 1);
+        ASSERT_NE(m_returns->lastPreview(), nullptr);
+        EXPECT_EQ(m_returns->lastPreview()->outcome.kind(), c.kind);
+    }
+}
+
+// Each manifest's number is marked provisional; each stop shows its customer and city; the numeric
+// headers sit over their own right-aligned columns.
+TEST_F(ImportExtrasWindowTest, PreviewWindowMarksProvisionalNumbersAndShowsCustomerAndCityPerStop)
+{
+    int shown = 0;
+    m_returns->setShowModal([&](QDialog& window) {
+        auto* preview = qobject_cast<TF_PreVisualizacaoRetorno*>(&window);
+        ASSERT_NE(preview, nullptr);
+        ++shown;
+        QTreeWidget& tree = *preview->treeRomaneios;
+        const QTreeWidgetItem& header = *tree.headerItem();
+        ASSERT_EQ(header.columnCount(), 7);
+        const QStringList captions = {QStringLiteral("Romaneio / Ordem"), QStringLiteral("Placa / Pedido"), QStringLiteral("Pedidos"),
+                                      QStringLiteral("Peso"), QStringLiteral("Valor"), QStringLiteral("Cliente"), QStringLiteral("Cidade")};
+        for (int column = 0; column < captions.size(); ++column)
+            EXPECT_EQ(header.text(column), captions[column]);
+        const QList<PreviewManifest>& manifests = m_returns->lastPreview()->manifests;
+        ASSERT_EQ(tree.topLevelItemCount(), manifests.size());
+        ASSERT_EQ(manifests.size(), 2);
+        for (int row = 0; row < tree.topLevelItemCount(); ++row) {
+            const QTreeWidgetItem& item = *tree.topLevelItem(row);
+            EXPECT_EQ(item.text(TF_PreVisualizacaoRetorno::ColumnRomaneio), QStringLiteral("%1 (provisório)").arg(manifests[row].romaneio));
+            EXPECT_EQ(item.text(TF_PreVisualizacaoRetorno::ColumnValor), QLocale(QLocale::Portuguese, QLocale::Brazil).toString(manifests[row].valor, 'f', 2));
+            for (int column : {TF_PreVisualizacaoRetorno::ColumnPedidos, TF_PreVisualizacaoRetorno::ColumnPeso, TF_PreVisualizacaoRetorno::ColumnValor}) {
+                EXPECT_EQ(item.textAlignment(column) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+                EXPECT_EQ(header.textAlignment(column) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+            }
+            ASSERT_EQ(item.childCount(), manifests[row].pedidos.size());
+            for (int stop = 0; stop < item.childCount(); ++stop) {
+                const QTreeWidgetItem& order = *item.child(stop);
+                const qint64 pedido = manifests[row].pedidos[stop];
+                EXPECT_EQ(order.text(TF_PreVisualizacaoRetorno::ColumnPlaca), QString::number(pedido));
+                EXPECT_EQ(order.text(TF_PreVisualizacaoRetorno::ColumnCliente),
+                          scalarText(QStringLiteral("SELECT trim(c.razao_social) FROM norva_ven.pedido p JOIN norva_fin.cliente c"
+                                                    " ON c.codigo_cliente = COALESCE(p.codigo_cliente_remessa, p.codigo_cliente)"
+                                                    " WHERE p.sequencial_pedido = %1").arg(pedido)));
+                EXPECT_FALSE(order.text(TF_PreVisualizacaoRetorno::ColumnCliente).isEmpty());
+                EXPECT_FALSE(order.text(TF_PreVisualizacaoRetorno::ColumnCidade).isEmpty());
+            }
+        }
+    });
+    m_dialogs.chooseFile(fixturePath(QStringLiteral("basico_valido.txt")));
+    m_returns->PreVisualizarRetorno();
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(ImportExtrasWindowTest, ReimportAsksAndNoImportsNothing)

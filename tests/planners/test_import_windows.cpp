@@ -4,6 +4,7 @@
 #include "db/Query.h"
 #include "ui/DatasetGrid.h"
 #include "planners/pathfind/PathFindReturnImport.h"
+#include "planners/RouteReturnOperations.h"
 #include "planners/RoutedDetails.h"
 #include "ui/U_ImportacaoPathFindRotas.h"
 #include "ui/U_ImportacaoRoadnetRotas.h"
@@ -85,9 +86,15 @@ TEST_F(ImportWindowTest, VisilogWindowListsTheStoredRecordsOfItsRun)
     EXPECT_TRUE(QFileInfo(screenshot(window, QStringLiteral("importacao_visilog_rotas.png"))).size() > 0);
     window.close();
 
-    // The window the routing window opens over a run that already ended shows the same list.
-    TF_ImportacaoVisilogRotas shown(window.importacao(), dialogs);
-    EXPECT_EQ(shown.grid()->view().model()->rowCount(), 2);
+    // The window the routing window opens over the result of a run that already ended shows the same list.
+    const ImportResult result = resultOfRun(session(), window.importacao(), 0, {});
+    TF_ImportacaoRotas shown(result.inconsistencies, QStringLiteral("F_ImportacaoVisilogRotas"),
+                             QStringLiteral("Importação de Rotas Visilog"), dialogs);
+    QTableView& shownView = shown.grid()->view();
+    ASSERT_EQ(shownView.model()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(shownView.model()->index(row, column).data(), view.model()->index(row, column).data());
 }
 
 TEST_F(ImportWindowTest, InconsistencyListAndExport)

@@ -33,9 +33,10 @@ protected:
         const QDate today = QDate::currentDate();
         m_console->setPeriod(today.addDays(-30), today.addDays(1));
         m_returns = std::make_unique<RouteReturns>(*m_console, m_dialogs);
-        m_returns->setImportFinished([this](ReturnImportRun& import, double result) {
-            m_results << result;
-            m_listSizes << import.inconsistencias().count();
+        m_returns->setImportFinished([this](const ImportResult& result) {
+            m_finished.append(result);
+            m_results << double(result.outcome.code());
+            m_listSizes << int(result.inconsistencies.size());
         });
     }
 
@@ -73,6 +74,7 @@ protected:
     platform::Progress m_progress;
     std::unique_ptr<RoutingConsole> m_console;
     std::unique_ptr<RouteReturns> m_returns;
+    QList<ImportResult> m_finished;
     QList<double> m_results;
     QList<int> m_listSizes;
 };
@@ -139,6 +141,66 @@ TEST_F(RouteReturnsTest, RoadnetCompaniesImportTheChosenFileAsARoadnetReturn)
     ASSERT_EQ(m_results.size(), 1);
     EXPECT_EQ(m_results.first(), -1);
     EXPECT_TRUE(m_dialogs.last().contains(QStringLiteral("Linha 2: a linha tem 0 campo(s)"))) << qPrintable(m_dialogs.last());
+}
+
+// The result holds what the run did: its register, the manifests now holding its orders, its list and
+// the boxes it showed; nothing of it depends on the run that is gone.
+TEST_F(RouteReturnsTest, ResultCarriesTheRegisterManifestsListAndBoxesOfTheRun)
+{
+    struct Case {
+        const char* file;
+        ImportOutcome::Kind kind;
+        int manifests;
+        int inconsistencies;
+        QString lastMessage;
+    };
+    const Case cases[] = {
+        {"verificacoes.txt", ImportOutcome::Kind::Inconsistent, 0, 5, QStringLiteral("erro: ") + FileImportRun::MensagemInconsistencias},
+        {"basico_valido.txt", ImportOutcome::Kind::Imported, 2, 0, QStringLiteral("informação: Arquivo importado com sucesso!")},
+    };
+    company(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_finished.clear();
+        m_dialogs.chooseFile(fixturePath(QString::fromLatin1(c.file)));
+        m_returns->B_ProcessarRetornoClick();
+        ASSERT_EQ(m_finished.size(), 1);
+        const ImportResult& result = m_finished.first();
+        EXPECT_EQ(result.outcome.kind(), c.kind);
+        EXPECT_EQ(result.registerId, result.outcome.registerId());
+        EXPECT_EQ(result.manifests.size(), c.manifests);
+        EXPECT_EQ(result.inconsistencies.size(), c.inconsistencies);
+        ASSERT_FALSE(result.messages.isEmpty());
+        if (c.kind != ImportOutcome::Kind::Imported) {
+            EXPECT_EQ(result.messages.last(), c.lastMessage);
+            continue;
+        }
+        // The window's box: the run's text, then each manifest created with its plate and orders.
+        ASSERT_EQ(result.manifests.size(), 2);
+        const ImportedManifest& first = result.manifests.first();
+        const ImportedManifest& second = result.manifests.last();
+        QStringList secondOrders;
+        for (qint64 pedido : second.pedidos)
+            secondOrders << QString::number(pedido);
+        EXPECT_EQ(result.messages.last(),
+                  c.lastMessage
+                      + QStringLiteral("\n\nRomaneios criados:\nRomaneio %1, placa %2: pedidos 9100001, 9100002\nRomaneio %3, placa %4: pedidos %5")
+                            .arg(first.romaneio)
+                            .arg(first.placa)
+                            .arg(second.romaneio)
+                            .arg(second.placa, secondOrders.join(QStringLiteral(", "))));
+        EXPECT_EQ(m_dialogs.texts(Kind::Information).last(), result.messages.last().mid(QStringLiteral("informação: ").size()));
+        EXPECT_GT(result.registerId, 0);
+        EXPECT_TRUE(listedReturns().contains(double(result.registerId)));
+        ASSERT_EQ(result.manifests.size(), 2);
+        EXPECT_EQ(result.manifests.first().pedidos, (QList<qint64>{9100001, 9100002}));
+        EXPECT_FALSE(result.manifests.first().placa.isEmpty());
+        EXPECT_EQ(result.manifests.first().paradas.size(), 2);
+        const QList<ImportedManifest> stored = importedManifests(session(), result.registerId);
+        ASSERT_EQ(stored.size(), 2);
+        EXPECT_EQ(stored.first().romaneio, result.manifests.first().romaneio);
+        EXPECT_EQ(stored.last().pedidos, result.manifests.last().pedidos);
+    }
 }
 
 TEST_F(RouteReturnsTest, CancelledFileDialogDoesNothing)

@@ -294,9 +294,11 @@ TEST_F(VisilogImportTest, OperationChecksTheCompanyAndHandsBackTheRun)
     const ImportResult result = importVisilogRoutes(
         context, 2, reply({route(QStringLiteral("\"MNO3456\""), {order(QStringLiteral("9299999"), QStringLiteral("1"))})}));
     EXPECT_EQ(result.outcome.kind(), ImportOutcome::Kind::Inconsistent);
-    ASSERT_NE(dynamic_cast<VisilogReturnImport*>(result.run.get()), nullptr);
-    EXPECT_EQ(listLines(result.run->inconsistencias()),
-              QStringList{QStringLiteral("9299999|MNO3456|O pedido não é da empresa selecionada.")});
+    ASSERT_EQ(result.inconsistencies.size(), 1);
+    const ReturnInconsistency& record = result.inconsistencies.first();
+    EXPECT_EQ(QStringLiteral("%1|%2|%3").arg(qint64(record.pedido)).arg(record.placa, record.descricao),
+              QStringLiteral("9299999|MNO3456|O pedido não é da empresa selecionada."));
+    EXPECT_EQ(result.registerId, 0);
 }
 
 TEST_F(VisilogImportTest, ListOpensWheneverTheRunStoredRecords)

@@ -13,6 +13,8 @@
 #include "ui/RouteReturns.h"
 #include "ui/U_ImportacaoVisilogRotas.h"
 #include "ui/U_PreVisualizacaoRetorno.h"
+#include "planners/ReturnImportRun.h"
+#include "planners/ImportedManifest.h"
 #include "ui/RoutingConsole.h"
 
 #include <QDir>
@@ -48,7 +50,7 @@ protected:
         m_console->setPeriod(m_today.addDays(-1), m_today.addDays(1));
         m_console->setCompany(2);
         m_returns = std::make_unique<RouteReturns>(*m_console, m_dialogs);
-        m_returns->setImportFinished([this](ReturnImportRun&, double result) { m_results << result; });
+        m_returns->setImportFinished([this](const ImportResult& result) { m_results << double(result.outcome.code()); });
     }
 
     void TearDown() override
@@ -82,6 +84,11 @@ protected:
                                                " AND sequencial_romaneio IS NOT NULL").arg(order)));
     }
 
+    qint64 manifestOf(qint64 order)
+    {
+        return qint64(scalarNumber(QStringLiteral("SELECT sequencial_romaneio FROM norva_ven.pedido WHERE sequencial_pedido = %1").arg(order)));
+    }
+
     QTemporaryDir m_folder;
     QDate m_today;
     VisilogService m_service;
@@ -97,7 +104,15 @@ TEST_F(VisilogProcessingTest, RoutesOfThePeriodBecomeManifests)
     m_returns->B_ProcessarRetornoClick();
     ASSERT_EQ(m_results.size(), 1) << qPrintable(m_dialogs.last());
     EXPECT_GT(m_results.first(), 0) << qPrintable(m_dialogs.last());
-    EXPECT_EQ(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("Arquivo importado com sucesso!")});
+    // The window's box names the manifests after the run's text.
+    const QStringList informed = m_dialogs.texts(Kind::Information);
+    ASSERT_EQ(informed.size(), 1);
+    EXPECT_EQ(informed.first(), ReturnImportRun::successText(importedManifests(session(), qint64(m_results.first()))));
+    EXPECT_TRUE(informed.first().startsWith(QStringLiteral("Arquivo importado com sucesso!\n\nRomaneios criados:\nRomaneio ")))
+        << qPrintable(informed.first());
+    for (qint64 order : {90021, 90022})
+        EXPECT_TRUE(informed.first().contains(QStringLiteral("Romaneio %1, placa ").arg(manifestOf(order))))
+            << qPrintable(informed.first());
     EXPECT_EQ(attached(90021), 1);
     EXPECT_EQ(attached(90022), 1);
     EXPECT_EQ(scalarText(QStringLiteral("SELECT nome_arquivo FROM norva_ven.retorno_roteirizador WHERE id_retorno_roteirizador = %1")
@@ -217,7 +232,9 @@ TEST_F(VisilogProcessingTest, PlateOfNoVehicleImportsAndShowsItsRecord)
         listed += listLines(visilog->inconsistencias());
     });
     m_returns->B_ProcessarRetornoClick();
-    EXPECT_EQ(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("Arquivo importado com sucesso!")});
+    EXPECT_EQ(m_dialogs.texts(Kind::Information),
+              QStringList{QStringLiteral("Arquivo importado com sucesso!\n\nRomaneios criados:\nRomaneio %1, placa ZZZ9Z99: pedidos 90021")
+                              .arg(manifestOf(90021))});
     EXPECT_EQ(listed, QStringList{QStringLiteral("0|ZZZ9Z99|Veículo não cadastrado.")});
     EXPECT_EQ(attached(90021), 1);
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT count(*) FROM norva_ven.romaneio r JOIN norva_ven.pedido p"

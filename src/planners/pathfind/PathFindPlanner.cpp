@@ -41,7 +41,7 @@ ImportResult PathFindPlanner::importReturn(RoutingContext& context, const Import
     const double company = double(request.company);
     const bool monitoradoPathFind = context.parametro(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).toInt() == 1
         && context.parameters().monitoringLayout() == MonitoringLayout::PathFind;
-    return runReturnImport<PathFindReturnImport>(context, [&](PathFindReturnImport& import) {
+    return runReturnImport<PathFindReturnImport>(context, request, [&](PathFindReturnImport& import) {
         return monitoradoPathFind ? import.processaRetorno14_6(request.path, company)
                                   : import.processaRetorno(request.path, company);
     });

@@ -55,7 +55,7 @@ ImportResult RoadnetPlanner::importReturn(RoutingContext& context, const ImportR
 {
     const double company = double(request.company);
     return runReturnImport<RoadnetReturnImport>(
-        context, [&](RoadnetReturnImport& import) { return import.processaRetorno(request.path, company); });
+        context, request, [&](RoadnetReturnImport& import) { return import.processaRetorno(request.path, company); });
 }
 
 QString RoadnetPlanner::writeInitialProducts(const RemittanceContext& context, const QString& folder, double company,

@@ -10,6 +10,7 @@
 #include "planners/IntegrationRegisters.h"
 #include "planners/pathfind/PathFindPlanner.h"
 #include "planners/visilog/U_RoterizacaoVisilogWS.h"
+#include "planners/ReturnImports.h"
 #include "planners/visilog/VisilogReturnImport.h"
 
 #include <QHash>
@@ -106,7 +107,7 @@ ImportResult VisilogPlanner::importReturn(RoutingContext& context, const ImportR
         context.dialogs().warning(visilog_ws::MensagemSemRotas);
         return {};
     }
-    return importVisilogRoutes(context, request.company, rotas);
+    return importVisilogRoutes(context, request.company, rotas, request.namesManifests);
 }
 
 // No initial load of its own: a load asked of it anyway writes PathFind's files, as it always has.
@@ -127,13 +128,14 @@ QString VisilogPlanner::writeInitialVehicles(const RemittanceContext& context, c
     return pathfind::writeInitialVehicles(context, folder, veiculos);
 }
 
-ImportResult importVisilogRoutes(RoutingContext& context, qint64 company, const QString& routesText)
+ImportResult importVisilogRoutes(RoutingContext& context, qint64 company, const QString& routesText, bool namesManifests)
 {
     route_returns::requireCompany(context, company);
-    auto import = std::make_unique<VisilogReturnImport>(context.session(), context.dialogs());
-    import->ocultarNasMensagens(context.parametro(QStringLiteral("SENHA_WS_VISILOG")).toString());
-    ImportResult imported;
-    imported.outcome = ImportOutcome::fromRunResult(import->processaRetorno(routesText, double(company)));
-    imported.run = std::move(import);
-    return imported;
+    QStringList messages;
+    RecordingDialogs dialogs(context.dialogs(), messages);
+    VisilogReturnImport import(context.session(), dialogs);
+    import.setNamesManifests(namesManifests);
+    import.ocultarNasMensagens(context.parametro(QStringLiteral("SENHA_WS_VISILOG")).toString());
+    const double code = import.processaRetorno(routesText, double(company));
+    return resultOfRun(context.session(), import, code, messages);
 }

@@ -46,7 +46,7 @@ double VisilogReturnImport::processaRetorno(const QString& arquivoJSon, double c
         // What passed stays, whatever failed beside it.
         transaction->commit();
         if (failures() == 0) {
-            dialogs().information(MensagemSucesso);
+            dialogs().information(mensagemSucesso());
             // A plate of no vehicle is recorded without failing anything: the list still shows it.
             readStoredInconsistencies();
             return idRetorno();
