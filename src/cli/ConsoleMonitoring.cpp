@@ -1,7 +1,7 @@
 #include "cli/ConsoleMonitoring.h"
 
 #include "cli/CliCommand.h"
-#include "trip_monitoring/ravex/RavexRuns.h"
+#include "monitoring/ravex/RavexRuns.h"
 
 namespace cli {
 

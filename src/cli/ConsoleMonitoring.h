@@ -1,7 +1,7 @@
 #pragma once
 
 #include "planners/ravex/MonitoringHandOff.h"
-#include "trip_monitoring/MonitoringLog.h"
+#include "monitoring/MonitoringLog.h"
 
 #include <QTextStream>
 

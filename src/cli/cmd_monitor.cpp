@@ -3,7 +3,7 @@
 #include "core/ConsoleDialogs.h"
 #include "core/Error.h"
 #include "db/Query.h"
-#include "trip_monitoring/TripOperations.h"
+#include "monitoring/TripOperations.h"
 
 namespace {
 

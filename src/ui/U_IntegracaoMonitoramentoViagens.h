@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trip_monitoring/TripOperations.h"
+#include "monitoring/TripOperations.h"
 #include "ui/C_Form5.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trip_monitoring/MonitoringLog.h"
+#include "monitoring/MonitoringLog.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,0 @@
-#pragma once
-
-// Kept for includers from outside the monitoring layer.
-#include "trip_monitoring/ravex/RavexInvoicedTrip.h"
