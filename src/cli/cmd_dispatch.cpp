@@ -118,11 +118,15 @@ int runDispatch(cli::Context& context)
 
     DispatchRequest request;
     request.company = company;
-    request.layout = parameters.layout();
+    request.from = from;
+    request.to = to;
     request.tab = pendentes ? DispatchTab::Pendentes : DispatchTab::Enviados;
-    request.orders = &list;
+    // The orders the registration check left ticked, in list order.
+    const int selecionado = list.requireColumn(QStringLiteral("SELECIONADO"));
+    const int pedido = list.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
     for (int row = 0; row < list.rowCount(); ++row)
-        request.rowsInViewOrder.append(row);
+        if (list.value(row, selecionado).toInt() == 1)
+            request.ordersInViewOrder.append(list.value(row, pedido).toInt());
 
     platform::Progress progress;
     RoutingContext operation(context.session, context.dialogs, progress, parameters);
