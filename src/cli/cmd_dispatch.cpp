@@ -5,7 +5,6 @@
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "db/Query.h"
-#include "db/U_Datamodule_Library.h"
 #include "planners/CompanyParameters.h"
 #include "planners/OrderDispatch.h"
 #include "planners/RoutingContext.h"
@@ -89,7 +88,6 @@ int runDispatch(cli::Context& context)
         CompanyParameters parameters(context.session);
         parameters.load(company);
         if (plannerFor(parameters.layout()).capabilities().sendsToMonitoring) {
-            DataModule_Library()->SetEmpresa(double(company));
             return sendToRavex(context, company, parameters);
         }
     }
@@ -102,8 +100,6 @@ int runDispatch(cli::Context& context)
     const OrderTab tab = cli::tabOf(context, false);
     const bool pendentes = tab == OrderTab::Pendentes;
 
-    // The session works for the chosen company, as the window does once it is shown for it.
-    DataModule_Library()->SetEmpresa(double(company));
     CompanyParameters parameters(context.session);
     parameters.load(company);
 
@@ -114,7 +110,7 @@ int runDispatch(cli::Context& context)
     openOrderList(list, listRequest);
     select(context, list, named, pendentes ? QStringLiteral("Pendentes") : QStringLiteral("Enviados"));
     if (pendentes)
-        checkCustomersOnConsole(context.session, list, context.out);
+        checkCustomersOnConsole(context.session, company, list, context.out);
 
     DispatchRequest request;
     request.company = company;

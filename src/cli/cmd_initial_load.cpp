@@ -4,7 +4,6 @@
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "db/Query.h"
-#include "db/U_Datamodule_Library.h"
 #include "planners/CompanyParameters.h"
 #include "planners/InitialLoad.h"
 #include "planners/RoutingContext.h"
@@ -117,7 +116,6 @@ int runInitialLoad(cli::Context& context)
         to = context.date(QStringLiteral("to"));
     }
 
-    DataModule_Library()->SetEmpresa(double(company));
     CompanyParameters parameters(context.session);
     parameters.load(company);
     // Only what the "Carga Inicial" page of the company's layout offers.
