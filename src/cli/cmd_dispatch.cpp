@@ -27,23 +27,38 @@ QList<qint64> namedOrders(const cli::Context& context)
     return orders;
 }
 
-// Ticks SELECIONADO of every row of the list (the named orders' list holds those alone); a named order
+// The orders of the list, in list order (the named orders' list holds those alone); a named order
 // missing from the list stops the command before anything is sent.
-void select(cli::Context& context, db::Query& list, const QList<qint64>& named, const QString& tab)
+QList<qint64> listedOrders(cli::Context& context, const db::Query& list, const QList<qint64>& named, const QString& tab)
 {
-    const int selecionado = list.requireColumn(QStringLiteral("SELECIONADO"));
     const int pedido = list.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
-    QSet<qint64> found;
-    for (int row = 0; row < list.rowCount(); ++row) {
-        list.setValue(row, selecionado, 1);
-        found.insert(list.value(row, pedido).toInt());
-    }
+    QList<qint64> listed;
+    for (int row = 0; row < list.rowCount(); ++row)
+        listed.append(list.value(row, pedido).toInt());
+    const QSet<qint64> found(listed.begin(), listed.end());
     for (qint64 order : named) {
         if (!found.contains(order)) {
             context.dialogs.error(QStringLiteral("O pedido %1 não está na lista \"%2\".").arg(order).arg(tab));
             throw norva::Abort();
         }
     }
+    return listed;
+}
+
+// The registration check of the listed pending orders; it takes the orders it blocks out of the list's
+// selection, and the orders left are returned in list order.
+QList<qint64> checkedOrders(cli::Context& context, qint64 company, db::Query& list)
+{
+    const int selecionado = list.requireColumn(QStringLiteral("SELECIONADO"));
+    const int pedido = list.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
+    for (int row = 0; row < list.rowCount(); ++row)
+        list.setValue(row, selecionado, 1);
+    checkCustomersOnConsole(context.session, company, list, context.out);
+    QList<qint64> left;
+    for (int row = 0; row < list.rowCount(); ++row)
+        if (list.value(row, selecionado).toInt() == 1)
+            left.append(list.value(row, pedido).toInt());
+    return left;
 }
 
 // Ravex 2.0: each order in turn goes to the monitoring console as the window sends its current order;
@@ -63,9 +78,8 @@ int sendToRavex(cli::Context& context, qint64 company, CompanyParameters& parame
             listRequest.orders = named;
         db::Query list(context.session, orderListStatement(OrderTab::Pendentes));
         openOrderList(list, listRequest);
-        select(context, list, named, QStringLiteral("Pendentes"));
-        for (int row = 0; row < list.rowCount(); ++row)
-            orders.append(list.value(row, QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble());
+        for (const qint64 order : listedOrders(context, list, named, QStringLiteral("Pendentes")))
+            orders.append(double(order));
     } else {
         for (const qint64 order : namedOrders(context))
             orders.append(double(order));
@@ -87,9 +101,8 @@ int runDispatch(cli::Context& context)
     {
         CompanyParameters parameters(context.session);
         parameters.load(company);
-        if (plannerFor(parameters.layout()).capabilities().sendsToMonitoring) {
+        if (plannerFor(parameters.layout()).capabilities().sendsToMonitoring)
             return sendToRavex(context, company, parameters);
-        }
     }
     const QDate from = context.date(QStringLiteral("from"));
     const QDate to = context.date(QStringLiteral("to"));
@@ -108,21 +121,15 @@ int runDispatch(cli::Context& context)
         listRequest.orders = named;
     db::Query list(context.session, orderListStatement(tab));
     openOrderList(list, listRequest);
-    select(context, list, named, pendentes ? QStringLiteral("Pendentes") : QStringLiteral("Enviados"));
-    if (pendentes)
-        checkCustomersOnConsole(context.session, company, list, context.out);
+    const QList<qint64> listed =
+        listedOrders(context, list, named, pendentes ? QStringLiteral("Pendentes") : QStringLiteral("Enviados"));
 
     DispatchRequest request;
     request.company = company;
     request.from = from;
     request.to = to;
     request.tab = pendentes ? DispatchTab::Pendentes : DispatchTab::Enviados;
-    // The orders the registration check left ticked, in list order.
-    const int selecionado = list.requireColumn(QStringLiteral("SELECIONADO"));
-    const int pedido = list.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
-    for (int row = 0; row < list.rowCount(); ++row)
-        if (list.value(row, selecionado).toInt() == 1)
-            request.ordersInViewOrder.append(list.value(row, pedido).toInt());
+    request.ordersInViewOrder = pendentes ? checkedOrders(context, company, list) : listed;
 
     platform::Progress progress;
     RoutingContext operation(context.session, context.dialogs, progress, parameters);

@@ -13,7 +13,6 @@ class DispatchRun;
 struct DispatchSelection;
 struct RemittanceContext;
 namespace db {
-class Dataset;
 class Query;
 }
 
