@@ -4,12 +4,12 @@
 #include "customer_checks/SefazOrderCheck.h"
 #include "customer_checks/U_SEFAZ.h"
 
-void checkCustomersOnConsole(db::Session& session, db::Dataset& pedidos, QTextStream& out)
+void checkCustomersOnConsole(db::Session& session, qint64 company, db::Dataset& pedidos, QTextStream& out)
 {
     if (!SefazOrderCheck::needsCheck(pedidos))
         return;
     platform::Progress silent;
-    TF_SEFAZ sefaz(session);
+    TF_SEFAZ sefaz(session, company);
     SefazOrderCheck check(session, sefaz, silent);
     check.consultarDadosSefaz(pedidos);
     const db::Dataset& rows = check.memPedidos();

@@ -9,4 +9,5 @@ class Session;
 
 // The registration check of the selected pending orders, the same walk as the window's, one printed
 // line per order examined; blocked orders leave the selection.
-void checkCustomersOnConsole(db::Session& session, db::Dataset& pedidos, QTextStream& out);
+// company: whose parameters the queries use.
+void checkCustomersOnConsole(db::Session& session, qint64 company, db::Dataset& pedidos, QTextStream& out);

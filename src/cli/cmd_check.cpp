@@ -1,6 +1,5 @@
 #include "cli/CliCommand.h"
 #include "db/Query.h"
-#include "db/U_Datamodule_Library.h"
 #include "planners/CompanyParameters.h"
 #include "planners/OrderLists.h"
 #include "planners/PreDispatchCheck.h"
@@ -30,7 +29,6 @@ int runCheck(cli::Context& context)
         throw cli::UsageError{QStringLiteral("informe --all ou --orders")};
     const QList<qint64> named = all ? QList<qint64>() : namedOrders(context);
 
-    DataModule_Library()->SetEmpresa(double(company));
     CompanyParameters parameters(context.session);
     parameters.load(company);
 

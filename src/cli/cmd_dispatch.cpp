@@ -5,7 +5,6 @@
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "db/Query.h"
-#include "db/U_Datamodule_Library.h"
 #include "planners/CompanyParameters.h"
 #include "planners/OrderDispatch.h"
 #include "planners/RoutingContext.h"
@@ -28,23 +27,38 @@ QList<qint64> namedOrders(const cli::Context& context)
     return orders;
 }
 
-// Ticks SELECIONADO of every row of the list (the named orders' list holds those alone); a named order
+// The orders of the list, in list order (the named orders' list holds those alone); a named order
 // missing from the list stops the command before anything is sent.
-void select(cli::Context& context, db::Query& list, const QList<qint64>& named, const QString& tab)
+QList<qint64> listedOrders(cli::Context& context, const db::Query& list, const QList<qint64>& named, const QString& tab)
 {
-    const int selecionado = list.requireColumn(QStringLiteral("SELECIONADO"));
     const int pedido = list.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
-    QSet<qint64> found;
-    for (int row = 0; row < list.rowCount(); ++row) {
-        list.setValue(row, selecionado, 1);
-        found.insert(list.value(row, pedido).toInt());
-    }
+    QList<qint64> listed;
+    for (int row = 0; row < list.rowCount(); ++row)
+        listed.append(list.value(row, pedido).toInt());
+    const QSet<qint64> found(listed.begin(), listed.end());
     for (qint64 order : named) {
         if (!found.contains(order)) {
             context.dialogs.error(QStringLiteral("O pedido %1 não está na lista \"%2\".").arg(order).arg(tab));
             throw norva::Abort();
         }
     }
+    return listed;
+}
+
+// The registration check of the listed pending orders; it takes the orders it blocks out of the list's
+// selection, and the orders left are returned in list order.
+QList<qint64> checkedOrders(cli::Context& context, qint64 company, db::Query& list)
+{
+    const int selecionado = list.requireColumn(QStringLiteral("SELECIONADO"));
+    const int pedido = list.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
+    for (int row = 0; row < list.rowCount(); ++row)
+        list.setValue(row, selecionado, 1);
+    checkCustomersOnConsole(context.session, company, list, context.out);
+    QList<qint64> left;
+    for (int row = 0; row < list.rowCount(); ++row)
+        if (list.value(row, selecionado).toInt() == 1)
+            left.append(list.value(row, pedido).toInt());
+    return left;
 }
 
 // Ravex 2.0: each order in turn goes to the monitoring console as the window sends its current order;
@@ -64,9 +78,8 @@ int sendToRavex(cli::Context& context, qint64 company, CompanyParameters& parame
             listRequest.orders = named;
         db::Query list(context.session, orderListStatement(OrderTab::Pendentes));
         openOrderList(list, listRequest);
-        select(context, list, named, QStringLiteral("Pendentes"));
-        for (int row = 0; row < list.rowCount(); ++row)
-            orders.append(list.value(row, QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble());
+        for (const qint64 order : listedOrders(context, list, named, QStringLiteral("Pendentes")))
+            orders.append(double(order));
     } else {
         for (const qint64 order : namedOrders(context))
             orders.append(double(order));
@@ -88,10 +101,8 @@ int runDispatch(cli::Context& context)
     {
         CompanyParameters parameters(context.session);
         parameters.load(company);
-        if (plannerFor(parameters.layout()).capabilities().sendsToMonitoring) {
-            DataModule_Library()->SetEmpresa(double(company));
+        if (plannerFor(parameters.layout()).capabilities().sendsToMonitoring)
             return sendToRavex(context, company, parameters);
-        }
     }
     const QDate from = context.date(QStringLiteral("from"));
     const QDate to = context.date(QStringLiteral("to"));
@@ -102,8 +113,6 @@ int runDispatch(cli::Context& context)
     const OrderTab tab = cli::tabOf(context, false);
     const bool pendentes = tab == OrderTab::Pendentes;
 
-    // The session works for the chosen company, as the window does once it is shown for it.
-    DataModule_Library()->SetEmpresa(double(company));
     CompanyParameters parameters(context.session);
     parameters.load(company);
 
@@ -112,17 +121,15 @@ int runDispatch(cli::Context& context)
         listRequest.orders = named;
     db::Query list(context.session, orderListStatement(tab));
     openOrderList(list, listRequest);
-    select(context, list, named, pendentes ? QStringLiteral("Pendentes") : QStringLiteral("Enviados"));
-    if (pendentes)
-        checkCustomersOnConsole(context.session, list, context.out);
+    const QList<qint64> listed =
+        listedOrders(context, list, named, pendentes ? QStringLiteral("Pendentes") : QStringLiteral("Enviados"));
 
     DispatchRequest request;
     request.company = company;
-    request.layout = parameters.layout();
+    request.from = from;
+    request.to = to;
     request.tab = pendentes ? DispatchTab::Pendentes : DispatchTab::Enviados;
-    request.orders = &list;
-    for (int row = 0; row < list.rowCount(); ++row)
-        request.rowsInViewOrder.append(row);
+    request.ordersInViewOrder = pendentes ? checkedOrders(context, company, list) : listed;
 
     platform::Progress progress;
     RoutingContext operation(context.session, context.dialogs, progress, parameters);

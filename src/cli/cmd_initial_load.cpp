@@ -4,17 +4,15 @@
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "db/Query.h"
-#include "db/U_Datamodule_Library.h"
 #include "planners/CompanyParameters.h"
 #include "planners/InitialLoad.h"
 #include "planners/RoutingContext.h"
 #include "planners/Planner.h"
 
 #include <QPair>
+#include <algorithm>
 
 namespace {
-
-using FamilyGroup = QPair<qint64, qint64>;
 
 const QString kProductsUsage = QStringLiteral("--products deve listar pares FAMÍLIA:GRUPO separados por vírgula");
 const QString kVehiclesUsage = QStringLiteral("--vehicles deve listar placas separadas por vírgula");
@@ -54,9 +52,10 @@ QStringList namedPlates(const QString& text)
     throw norva::Abort();
 }
 
-// Ticks the product groups of the pairs; a pair the list does not hold stops the command.
-void selectGroups(cli::Context& context, db::Query& grupos, const QList<FamilyGroup>& pairs)
+// The groups of the pairs, in list order; a pair the list does not hold stops the command.
+QList<FamilyGroup> listedGroups(cli::Context& context, db::Query& grupos, const QList<FamilyGroup>& pairs)
 {
+    QList<int> rows;
     for (const FamilyGroup& pair : pairs) {
         int found = -1;
         for (int row = 0; row < grupos.rowCount() && found < 0; ++row)
@@ -66,27 +65,37 @@ void selectGroups(cli::Context& context, db::Query& grupos, const QList<FamilyGr
         if (found < 0)
             refuse(context, QStringLiteral("O grupo %1 da família %2 não está na lista de grupos ativos.")
                                 .arg(pair.second).arg(pair.first));
-        grupos.setValue(found, QStringLiteral("SELECIONADO"), 1);
+        rows.append(found);
     }
+    std::sort(rows.begin(), rows.end());
+    QList<FamilyGroup> listed;
+    for (int row : rows)
+        listed.append({grupos.value(row, QStringLiteral("CODIGO_FAMILIA")).toInt(),
+                       grupos.value(row, QStringLiteral("CODIGO_GRUPO")).toInt()});
+    return listed;
 }
 
-// Ticks the vehicles of the plates (every vehicle with --all); an unknown plate stops the command.
-void selectVehicles(cli::Context& context, db::Query& veiculos, const QStringList& plates, bool all)
+// The codes of the vehicles of the plates (every vehicle with --all), in list order; an unknown plate
+// stops the command.
+QList<qint64> listedVehicles(cli::Context& context, db::Query& veiculos, const QStringList& plates, bool all)
 {
-    for (int row = 0; row < veiculos.rowCount(); ++row)
-        if (all)
-            veiculos.setValue(row, QStringLiteral("SELECIONADO"), 1);
+    QList<bool> chosen(veiculos.rowCount(), all);
     for (const QString& plate : plates) {
         bool found = false;
         for (int row = 0; row < veiculos.rowCount(); ++row) {
             if (veiculos.value(row, QStringLiteral("NUMERO_PLACA")).toString().trimmed().compare(plate, Qt::CaseInsensitive) == 0) {
-                veiculos.setValue(row, QStringLiteral("SELECIONADO"), 1);
+                chosen[row] = true;
                 found = true;
             }
         }
         if (!found)
             refuse(context, QStringLiteral("A placa %1 não está na lista de veículos ativos.").arg(plate));
     }
+    QList<qint64> codes;
+    for (int row = 0; row < veiculos.rowCount(); ++row)
+        if (chosen[row])
+            codes.append(veiculos.value(row, QStringLiteral("CODIGO")).toInt());
+    return codes;
 }
 
 void printFiles(cli::Context& context, const InitialLoadResult& result)
@@ -117,7 +126,6 @@ int runInitialLoad(cli::Context& context)
         to = context.date(QStringLiteral("to"));
     }
 
-    DataModule_Library()->SetEmpresa(double(company));
     CompanyParameters parameters(context.session);
     parameters.load(company);
     // Only what the "Carga Inicial" page of the company's layout offers.
@@ -129,15 +137,17 @@ int runInitialLoad(cli::Context& context)
                             .arg(company));
 
     // Every named pair and plate is checked before anything is written.
-    db::Query grupos(context.session, InitialLoadStatements::qryProdutos());
-    db::Query veiculos(context.session, InitialLoadStatements::qryVeiculos());
+    QList<FamilyGroup> groups;
+    QList<qint64> vehicleCodes;
     if (products) {
+        db::Query grupos(context.session, InitialLoadStatements::qryProdutos());
         grupos.open();
-        selectGroups(context, grupos, pairs);
+        groups = listedGroups(context, grupos, pairs);
     }
     if (vehicles) {
+        db::Query veiculos(context.session, InitialLoadStatements::qryVeiculos());
         veiculos.open();
-        selectVehicles(context, veiculos, plates, allVehicles);
+        vehicleCodes = listedVehicles(context, veiculos, plates, allVehicles);
     }
 
     platform::Progress progress;
@@ -146,9 +156,9 @@ int runInitialLoad(cli::Context& context)
     operation.withMonitoringHandOff(&handOff);
     bool completed = true;
     if (products)
-        printFiles(context, exportInitialProducts(operation, {company, &grupos}));
+        printFiles(context, exportInitialProducts(operation, {company, groups}));
     if (vehicles) {
-        const InitialLoadResult sent = exportInitialVehicles(operation, {company, &veiculos});
+        const InitialLoadResult sent = exportInitialVehicles(operation, {company, vehicleCodes});
         printFiles(context, sent);
         completed = !sent.vehiclesSent || sent.vehiclesCompleted;
     }

@@ -1,19 +1,15 @@
 #include "cli/CliCommand.h"
 #include "customer_checks/U_SEFAZ.h"
-#include "db/U_Datamodule_Library.h"
 
 namespace {
 
 int sefaz(cli::Context& context)
 {
-    const double company = context.listedCompany();
+    const qint64 company = context.listedCompany();
     const QString cnpj = context.required(QStringLiteral("cnpj"));
     const QString uf = context.required(QStringLiteral("uf"));
 
-    // The query reads the parameters of the session's current company.
-    DataModule_Library()->SetEmpresa(company);
-
-    TF_SEFAZ query(context.session);
+    TF_SEFAZ query(context.session, company);
     const int result = query.ConsultaCNPJ(cnpj, uf);
     const TXMLCadastro& answer = query.XMLCadastro;
     context.out << "resultado: " << result << Qt::endl;

@@ -51,7 +51,7 @@ QString cleanedReport(QString answer)
 
 } // namespace
 
-TF_SEFAZ::TF_SEFAZ(db::Session& session) : m_session(session) {}
+TF_SEFAZ::TF_SEFAZ(db::Session& session, qint64 company) : m_session(session), m_company(company) {}
 
 QString TF_SEFAZ::GetValueTag(const QString& tag, const QString& xml) { return SefazAnswer::valueTag(tag, xml); }
 
@@ -116,7 +116,8 @@ std::optional<TF_SEFAZ::Parameters> TF_SEFAZ::readParameters()
         "select e.cgc cnpj, p.edoc_host, p.edoc_porta, p.edoc_grupo, p.edoc_usuario, p.edoc_senha\n"
         "  from norva_fis.empresa e, norva_nfe.parametros p\n"
         " where e.codigo_empresa = p.codigo_empresa\n"
-        "   and p.codigo_empresa = pkg_norva.get_empresa()"));
+        "   and p.codigo_empresa = :codigo_empresa"));
+    query.bind(QStringLiteral("codigo_empresa"), m_company);
     query.open();
     if (query.isEmpty())
         return std::nullopt;

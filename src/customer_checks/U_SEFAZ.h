@@ -21,7 +21,10 @@ public:
     // Several registrations announced but none in the answer.
     static constexpr int Indefinido = 2;
 
-    explicit TF_SEFAZ(db::Session& session);
+    // company: whose document-manager parameters the queries use.
+    TF_SEFAZ(db::Session& session, qint64 company);
+
+    qint64 company() const { return m_company; }
 
     TXMLCadastro XMLCadastro;
 
@@ -60,5 +63,6 @@ private:
     void noAnswer(const QString& reason);
 
     db::Session& m_session;
+    qint64 m_company;
     DocumentManagerClient m_client;
 };

@@ -128,37 +128,53 @@ RemittanceContext remittanceContext(RoutingContext& context)
 
 } // namespace
 
-int CarregarGruposSelecionados(db::Session& session, const db::Dataset& grupos)
+QList<FamilyGroup> selectedGroups(const db::Dataset& grupos)
+{
+    QList<FamilyGroup> pairs;
+    const QList<int> rows = selectedRows(grupos);
+    if (rows.isEmpty())
+        return pairs;
+    const int familia = grupos.requireColumn(QStringLiteral("CODIGO_FAMILIA"));
+    const int grupo = grupos.requireColumn(QStringLiteral("CODIGO_GRUPO"));
+    for (int row : rows)
+        pairs.append({grupos.value(row, familia).toInt(), grupos.value(row, grupo).toInt()});
+    return pairs;
+}
+
+QList<qint64> selectedVehicles(const db::Dataset& veiculos)
+{
+    QList<qint64> codes;
+    const QList<int> rows = selectedRows(veiculos);
+    if (rows.isEmpty())
+        return codes;
+    const int codigo = veiculos.requireColumn(QStringLiteral("CODIGO"));
+    for (int row : rows)
+        codes.append(veiculos.value(row, codigo).toInt());
+    return codes;
+}
+
+int CarregarGruposSelecionados(db::Session& session, const QList<FamilyGroup>& grupos)
 {
     ApagaClausulaIn(session, 3);
     ApagaClausulaIn(session, 4);
-    const QList<int> rows = selectedRows(grupos);
-    if (rows.isEmpty())
+    if (grupos.isEmpty())
         return 0;
-    const int familia = grupos.requireColumn(QStringLiteral("CODIGO_FAMILIA"));
-    const int grupo = grupos.requireColumn(QStringLiteral("CODIGO_GRUPO"));
     db::Query par(session, QStringLiteral("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO, CARACTER) VALUES (3, :FAMILIA, :GRUPO)"));
-    for (int row : rows) {
-        const qint64 codigoFamilia = grupos.value(row, familia).toInt();
-        const qint64 codigoGrupo = grupos.value(row, grupo).toInt();
-        par.bind(QStringLiteral("FAMILIA"), codigoFamilia);
-        par.bind(QStringLiteral("GRUPO"), QString::number(codigoGrupo));
+    for (const FamilyGroup& pair : grupos) {
+        par.bind(QStringLiteral("FAMILIA"), pair.first);
+        par.bind(QStringLiteral("GRUPO"), QString::number(pair.second));
         par.execute();
-        InsereClausulaIn(session, 4, double(codigoGrupo));
+        InsereClausulaIn(session, 4, double(pair.second));
     }
-    return int(rows.size());
+    return int(grupos.size());
 }
 
-int CarregarVeiculosSelecionados(db::Session& session, const db::Dataset& veiculos)
+int CarregarVeiculosSelecionados(db::Session& session, const QList<qint64>& veiculos)
 {
     ApagaClausulaIn(session, 2);
-    const QList<int> rows = selectedRows(veiculos);
-    if (rows.isEmpty())
-        return 0;
-    const int codigo = veiculos.requireColumn(QStringLiteral("CODIGO"));
-    for (int row : rows)
-        InsereClausulaIn(session, 2, double(veiculos.value(row, codigo).toInt()));
-    return int(rows.size());
+    for (qint64 codigo : veiculos)
+        InsereClausulaIn(session, 2, double(codigo));
+    return int(veiculos.size());
 }
 
 void LocalizarClientesCarga(db::Query& clientes, qint64 company, const QDate& from, const QDate& to)
@@ -181,7 +197,7 @@ InitialLoadResult exportInitialProducts(RoutingContext& context, const ProductLo
     result.confirmed = true;
     const ExportPanel panel(context.progress());
     const KeyListsInUse lists(context.session(), {3, 4});
-    if (!request.groups || CarregarGruposSelecionados(context.session(), *request.groups) < 1)
+    if (CarregarGruposSelecionados(context.session(), request.groups) < 1)
         parar(context, kSelecioneUmRegistro);
 
     const QString folder = context.parameters().exportFolder();
@@ -200,11 +216,11 @@ InitialLoadResult exportInitialVehicles(RoutingContext& context, const VehicleLo
     result.confirmed = true;
     const ExportPanel panel(context.progress());
     const KeyListsInUse lists(context.session(), {2});
-    if (!request.vehicles || CarregarVeiculosSelecionados(context.session(), *request.vehicles) < 1)
+    if (CarregarVeiculosSelecionados(context.session(), request.vehicles) < 1)
         parar(context, kSelecioneUmVeiculo);
 
     const Planner& planner = plannerFor(context.layout());
-    if (const std::optional<bool> completed = planner.sendInitialVehicles(context, request.company, *request.vehicles)) {
+    if (const std::optional<bool> completed = planner.sendInitialVehicles(context, request.company, request.vehicles)) {
         result.vehiclesCompleted = *completed;
         result.vehiclesSent = true;
         return result;

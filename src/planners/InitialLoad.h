@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -27,12 +29,19 @@ QString Q_CargaIinicialCliente();
 
 } // namespace InitialLoadStatements
 
-// Key list 3 gets one (family, group) pair per selected row of the product-group list, the family in
-// NUMERO and the group in CARACTER; key list 4 gets the groups. Both are cleared first. Returns how many
-// rows were selected, 0 when the list is closed or empty.
-int CarregarGruposSelecionados(db::Session& session, const db::Dataset& grupos);
-// Key list 2 gets the CODIGO of every selected vehicle row, after being cleared; returns how many.
-int CarregarVeiculosSelecionados(db::Session& session, const db::Dataset& veiculos);
+// A product group by its family and its own code.
+using FamilyGroup = QPair<qint64, qint64>;
+
+// The (family, group) pairs of the ticked rows of a product-group list, in list order; none when closed.
+QList<FamilyGroup> selectedGroups(const db::Dataset& grupos);
+// The CODIGO of the ticked rows of a vehicle list, in list order; none when closed.
+QList<qint64> selectedVehicles(const db::Dataset& veiculos);
+
+// Key list 3 gets one (family, group) pair per group given, the family in NUMERO and the group in
+// CARACTER; key list 4 gets the groups. Both are cleared first. Returns how many were given.
+int CarregarGruposSelecionados(db::Session& session, const QList<FamilyGroup>& grupos);
+// Key list 2 gets the vehicle codes given, after being cleared; returns how many.
+int CarregarVeiculosSelecionados(db::Session& session, const QList<qint64>& veiculos);
 
 // Opens the initial-load customer list of the company for the period (whole days).
 void LocalizarClientesCarga(db::Query& clientes, qint64 company, const QDate& from, const QDate& to);
@@ -47,12 +56,12 @@ struct InitialLoadResult {
 
 struct ProductLoadRequest {
     qint64 company = 0;
-    const db::Dataset* groups = nullptr; // product-group list with SELECIONADO ticked
+    QList<FamilyGroup> groups;
 };
 
 struct VehicleLoadRequest {
     qint64 company = 0;
-    db::Dataset* vehicles = nullptr; // vehicle list with SELECIONADO ticked
+    QList<qint64> vehicles; // CODIGO of the vehicle list, in list order
 };
 
 struct CustomerLoadRequest {

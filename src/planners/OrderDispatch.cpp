@@ -7,6 +7,7 @@
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "planners/OrderChecks.h"
+#include "planners/OrderLists.h"
 #include "planners/IntegrationRegisters.h"
 #include "planners/RemittanceFiles.h"
 #include "planners/RemittanceStatements.h"
@@ -49,17 +50,17 @@ void recusarPedidosDeOutraEmpresa(RoutingContext& context, qint64 company, const
     throw norva::Abort();
 }
 
-QList<qint64> tickedOrders(const db::Dataset& dataset)
+// Each distinct order once, in the request's order.
+QList<qint64> distinctOrders(const QList<qint64>& orders)
 {
-    QList<qint64> orders;
-    if (!dataset.isOpen())
-        return orders;
-    const int selecionado = dataset.requireColumn(QStringLiteral("SELECIONADO"));
-    const int pedido = dataset.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
-    for (int row = 0; row < dataset.rowCount(); ++row)
-        if (dataset.value(row, selecionado).toInt() == 1)
-            orders.append(dataset.value(row, pedido).toInt());
-    return orders;
+    QList<qint64> distinct;
+    QSet<qint64> seen;
+    for (qint64 order : orders)
+        if (!seen.contains(order)) {
+            seen.insert(order);
+            distinct.append(order);
+        }
+    return distinct;
 }
 
 } // namespace
@@ -68,7 +69,7 @@ DispatchResult DispatchRun::run(const DispatchSelection& selection, std::optiona
 {
     m_transaction = &transaction;
     try {
-        plannerFor(m_request.layout).writeDispatch(*this, selection);
+        plannerFor(m_context.parameters().layout()).writeDispatch(*this, selection);
     } catch (...) {
         // A dispatch's files go to the planner together or not at all.
         if (!m_registering)
@@ -192,50 +193,43 @@ private:
 // The confirmed dispatch; its transaction, and with it the lock of its orders, ends before it returns.
 DispatchResult dispatchSelection(RoutingContext& context, const DispatchRequest& request)
 {
-    DispatchSelection selection{request.tab, *request.orders, {}, {}};
-    const QList<qint64> ticked = tickedOrders(selection.dataset);
+    const QList<qint64> ticked = distinctOrders(request.ordersInViewOrder);
     recusarPedidosDeOutraEmpresa(context, request.company, ticked);
     // A first dispatch holds its orders until they are registered: a dispatch of the same orders at the
     // same time waits, then sends only those still pending.
     std::optional<db::Transaction> transaction;
+    QSet<qint64> alreadySent;
     if (request.tab == DispatchTab::Pendentes) {
         transaction.emplace(context.session());
         try {
-            selection.alreadySent = TravarPedidosJaEnviados(context.session(), ticked);
+            alreadySent = TravarPedidosJaEnviados(context.session(), ticked);
         } catch (const PedidosEmUso& busy) {
             context.dialogs().error(busy.message());
             throw norva::Abort();
         }
-        if (!ticked.isEmpty() && selection.alreadySent.size() == QSet<qint64>(ticked.begin(), ticked.end()).size()) {
+        if (!ticked.isEmpty() && alreadySent.size() == ticked.size()) {
             context.dialogs().error(kJaEnviados);
             throw norva::Abort();
         }
     }
-    if (selection.dataset.isOpen()) {
-        const int selecionado = selection.dataset.requireColumn(QStringLiteral("SELECIONADO"));
-        const int pedido = selection.dataset.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
-        for (int row : request.rowsInViewOrder)
-            if (selection.dataset.value(row, selecionado).toInt() == 1
-                && !selection.alreadySent.contains(selection.dataset.value(row, pedido).toInt()))
-                selection.rows.append(row);
+    // The rows of the orders, read under the tab's list rules once they are held.
+    const OrderTab listTab = request.tab == DispatchTab::Pendentes ? OrderTab::Pendentes : OrderTab::Enviados;
+    db::Query orders(context.session(), orderListStatement(listTab, true));
+    if (!ticked.isEmpty())
+        openOrderList(orders, {request.company, request.from, request.to, listTab, ticked});
+    DispatchSelection selection{request.tab, orders, {}, alreadySent};
+    if (orders.isOpen()) {
+        const int pedido = orders.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
+        QHash<qint64, int> rowOf;
+        for (int row = 0; row < orders.rowCount(); ++row)
+            rowOf.insert(orders.value(row, pedido).toInt(), row);
+        for (qint64 order : ticked) {
+            const auto row = rowOf.constFind(order);
+            if (row != rowOf.cend() && !alreadySent.contains(order))
+                selection.rows.append(*row);
+        }
     }
     return DispatchRun(context, request).run(selection, transaction);
-}
-
-// The ticked rows of the view: the orders the register will record.
-int tickedInView(const DispatchRequest& request)
-{
-    const db::Dataset* orders = request.orders;
-    if (!orders || !orders->isOpen())
-        return 0;
-    const int selecionado = orders->columnIndex(QStringLiteral("SELECIONADO"));
-    if (selecionado < 0)
-        return 0;
-    int count = 0;
-    for (int row : request.rowsInViewOrder)
-        if (row >= 0 && row < orders->rowCount() && orders->value(row, selecionado).toInt() == 1)
-            ++count;
-    return count;
 }
 
 } // namespace
@@ -274,9 +268,9 @@ DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& re
             ? QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?")
             : QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?");
         if (request.describeOutcome)
-            question += dispatchQuestionText(tickedInView(request));
+            question += dispatchQuestionText(int(distinctOrders(request.ordersInViewOrder).size()));
         // The confirmation box is titled as the window of the planner is.
-        if (context.dialogs().question(question, plannerFor(request.layout).capabilities().windowCaption)) {
+        if (context.dialogs().question(question, plannerFor(context.parameters().layout()).capabilities().windowCaption)) {
             RoutingContext held(context.session(), messages, progress, context.parameters());
             result = dispatchSelection(held, request);
             result.confirmed = true;

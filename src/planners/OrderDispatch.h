@@ -2,13 +2,11 @@
 
 #include "core/Layouts.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-namespace db {
-class Dataset;
-}
 class RoutingContext;
 
 // Which list the orders come from: a first dispatch or a re-send.
@@ -16,12 +14,13 @@ enum class DispatchTab { Pendentes, Enviados };
 
 struct DispatchRequest {
     qint64 company = 0;
-    RoutingLayout layout = RoutingLayout::Nenhum;
+    // The period of the tab's list the orders were chosen from; the dispatch reads their rows again
+    // under that list's rules, so an order the list no longer holds is not sent.
+    QDate from;
+    QDate to;
+    // The orders to send, in the order the user sees them (files follow that order).
+    QList<qint64> ordersInViewOrder;
     DispatchTab tab = DispatchTab::Pendentes;
-    // The tab's list with SELECIONADO ticked on the orders to send, and its rows in the order the user
-    // sees them (files follow that order).
-    const db::Dataset* orders = nullptr;
-    QList<int> rowsInViewOrder;
     // For a person at the window: the confirmation says how many orders go, the closing message how
     // many went, where and in which files, and how many the registration check had just blocked.
     bool describeOutcome = false;
@@ -40,6 +39,6 @@ QString dispatchOutcomeText(const DispatchResult& result, int blockedBySefaz);
 // What follows the confirmation of a described dispatch.
 QString dispatchQuestionText(int orders);
 
-// Sends the selected orders to the planner of the layout and records them as sent. A step that meets
+// Sends the request's orders to the planner of the context's company layout and records them as sent. A step that meets
 // a user-level problem shows its message and stops with norva::Abort before anything is registered.
 DispatchResult dispatchOrders(RoutingContext& context, const DispatchRequest& request);

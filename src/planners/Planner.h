@@ -13,7 +13,6 @@ class DispatchRun;
 struct DispatchSelection;
 struct RemittanceContext;
 namespace db {
-class Dataset;
 class Query;
 }
 
@@ -79,10 +78,10 @@ public:
                                           db::Query& clientes) const = 0;
     virtual QString writeInitialVehicles(const RemittanceContext& context, const QString& folder,
                                          db::Query& veiculos) const = 0;
-    // A planner that takes its vehicles from a service rather than a file sends the selected rows of the
-    // list and says whether every one went; nullopt: the planner takes the vehicle file.
+    // A planner that takes its vehicles from a service rather than a file sends the vehicles given (their
+    // codes) and says whether every one went; nullopt: the planner takes the vehicle file.
     virtual std::optional<bool> sendInitialVehicles(RoutingContext& context, qint64 company,
-                                                    const db::Dataset& vehicles) const;
+                                                    const QList<qint64>& vehicles) const;
 
     DispatchResult dispatch(RoutingContext& context, const DispatchRequest& request) const
     {

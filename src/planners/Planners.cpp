@@ -16,7 +16,7 @@ ImportResult Planner::importReturn(RoutingContext& context, const ImportRequest&
     throw norva::Abort();
 }
 
-std::optional<bool> Planner::sendInitialVehicles(RoutingContext&, qint64, const db::Dataset&) const
+std::optional<bool> Planner::sendInitialVehicles(RoutingContext&, qint64, const QList<qint64>&) const
 {
     return std::nullopt;
 }

@@ -40,14 +40,14 @@ QDate InitialLoadConsole::exportTo() const { return m_listedTo.value_or(m_consol
 InitialLoadResult InitialLoadConsole::gerarProdutos(platform::Dialogs& dialogs)
 {
     RoutingContext context = m_console.context(dialogs);
-    return exportInitialProducts(context, {m_console.currentCompanyRowCode(), &m_produtos});
+    return exportInitialProducts(context, {m_console.currentCompanyRowCode(), selectedGroups(m_produtos)});
 }
 
 InitialLoadResult InitialLoadConsole::gerarVeiculos(platform::Dialogs& dialogs)
 {
     RoutingContext context = m_console.context(dialogs);
     const InitialLoadResult result =
-        exportInitialVehicles(context, {m_console.currentCompanyRowCode(), &m_veiculos});
+        exportInitialVehicles(context, {m_console.currentCompanyRowCode(), selectedVehicles(m_veiculos)});
     // Sent vehicles are listed again, nothing ticked.
     if (result.vehiclesSent)
         m_veiculos.reopen();

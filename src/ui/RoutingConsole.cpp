@@ -6,6 +6,8 @@
 #include "planners/ravex/MonitoringHandOff.h"
 #include "planners/RoutingContext.h"
 
+#include <tuple>
+
 namespace {
 
 std::optional<OrderTab> tabOf(RoutingConsole::Page page)
@@ -19,6 +21,21 @@ std::optional<OrderTab> tabOf(RoutingConsole::Page page)
 }
 
 } // namespace
+
+QList<qint64> RoutingConsole::tickedOrders(const db::Dataset& list, const QList<int>& rowsInViewOrder)
+{
+    QList<qint64> orders;
+    if (!list.isOpen())
+        return orders;
+    const int selecionado = list.columnIndex(QStringLiteral("SELECIONADO"));
+    const int pedido = list.columnIndex(QStringLiteral("SEQUENCIAL_PEDIDO"));
+    if (selecionado < 0 || pedido < 0)
+        return orders;
+    for (int row : rowsInViewOrder)
+        if (row >= 0 && row < list.rowCount() && list.value(row, selecionado).toInt() == 1)
+            orders.append(list.value(row, pedido).toInt());
+    return orders;
+}
 
 RoutingConsole::RoutingConsole(db::Session& session, platform::Progress& progress)
     : m_session(session),
@@ -100,8 +117,10 @@ void RoutingConsole::refresh()
             m_initialLoadRefresh();
         return;
     }
-    if (const std::optional<OrderTab> tab = tabOf(m_activePage))
+    if (const std::optional<OrderTab> tab = tabOf(m_activePage)) {
         openOrderList(*orderDataset(m_activePage), {m_selectedCompany, m_periodStart, m_periodEnd, *tab, std::nullopt});
+        m_listedPeriod.insert(m_activePage, {m_periodStart, m_periodEnd});
+    }
     reopenReturnList();
     m_progress.hidePanel();
     platform::processPendingEvents();
@@ -110,12 +129,12 @@ void RoutingConsole::refresh()
 DispatchResult RoutingConsole::dispatch(platform::Dialogs& dialogs, DispatchTab tab, const QList<int>& rowsInViewOrder,
                                         std::optional<int> blockedBySefaz)
 {
+    const Page page = tab == DispatchTab::Pendentes ? Page::Pendentes : Page::Enviados;
     DispatchRequest request;
     request.company = currentCompanyRowCode();
-    request.layout = layout();
+    std::tie(request.from, request.to) = m_listedPeriod.value(page);
+    request.ordersInViewOrder = tickedOrders(*orderDataset(page), rowsInViewOrder);
     request.tab = tab;
-    request.orders = tab == DispatchTab::Pendentes ? &m_pedidos : &m_pedidosEnviados;
-    request.rowsInViewOrder = rowsInViewOrder;
     request.describeOutcome = blockedBySefaz.has_value();
     request.blockedBySefaz = blockedBySefaz.value_or(0);
     RoutingContext context = this->context(dialogs);

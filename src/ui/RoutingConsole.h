@@ -7,10 +7,13 @@
 #include "planners/Planner.h"
 
 #include <QDate>
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class MonitoringHandOff;
 class RoutingContext;
@@ -58,6 +61,8 @@ public:
     // blockedBySefaz given, the messages describe the dispatch (DispatchRequest::describeOutcome).
     DispatchResult dispatch(platform::Dialogs& dialogs, DispatchTab tab, const QList<int>& rowsInViewOrder,
                             std::optional<int> blockedBySefaz = std::nullopt);
+    // The orders of the list's ticked rows among the rows given, in their order.
+    static QList<qint64> tickedOrders(const db::Dataset& list, const QList<int>& rowsInViewOrder);
 
     // The context of an operation run from the window: its session, progress and parameters, the
     // dialogs given and the window's hand-off to the monitoring window.
@@ -110,6 +115,8 @@ private:
     QDate m_initialLoadStart;
     QDate m_initialLoadEnd;
     Page m_activePage = Page::Pendentes;
+    // The period each order list was last opened for: the dispatch reads its orders under that list.
+    QMap<Page, std::pair<QDate, QDate>> m_listedPeriod;
     std::function<void()> m_initialLoadRefresh;
     std::unique_ptr<MonitoringHandOff> m_handOff;
 };

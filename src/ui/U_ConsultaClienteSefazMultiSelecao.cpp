@@ -44,7 +44,8 @@ private:
     QProgressBar& m_bar;
 };
 
-TF_ConsultaClienteSefazMultiSelecao::TF_ConsultaClienteSefazMultiSelecao(db::Session& session, QWidget* parent)
+TF_ConsultaClienteSefazMultiSelecao::TF_ConsultaClienteSefazMultiSelecao(db::Session& session, qint64 company,
+                                                                         QWidget* parent)
     : TF_Single_Form5(parent), m_session(session)
 {
     setObjectName(QStringLiteral("F_ConsultaClienteSefazMultiSelecao"));
@@ -62,7 +63,7 @@ TF_ConsultaClienteSefazMultiSelecao::TF_ConsultaClienteSefazMultiSelecao(db::Ses
     barraProgressoConsulta->setValue(0);
 
     m_progress = std::make_unique<ProgressDisplay>(*lblConsultandoPedido, *barraProgressoConsulta);
-    m_sefaz = std::make_unique<TF_SEFAZ>(m_session);
+    m_sefaz = std::make_unique<TF_SEFAZ>(m_session, company);
     m_check = std::make_unique<SefazOrderCheck>(m_session, *m_sefaz, *m_progress);
     memPedidos = &m_check->memPedidos();
 

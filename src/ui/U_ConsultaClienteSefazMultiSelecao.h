@@ -25,7 +25,8 @@ class Progress;
 class TF_ConsultaClienteSefazMultiSelecao : public TF_Single_Form5 {
     Q_OBJECT
 public:
-    explicit TF_ConsultaClienteSefazMultiSelecao(db::Session& session, QWidget* parent = nullptr);
+    // company: whose parameters the registration queries use.
+    TF_ConsultaClienteSefazMultiSelecao(db::Session& session, qint64 company, QWidget* parent = nullptr);
     ~TF_ConsultaClienteSefazMultiSelecao() override;
 
     QLabel* lblConsultandoPedido = nullptr;

@@ -415,7 +415,7 @@ void TF_IntegracaoPedidosRoteirizacao::GerarRemessaPendentes()
 {
     // The check unticks the orders it blocks; they are listed under "Inconsistentes" from then on.
     const int ticked = tickedCount(Q_Pedidos());
-    checkCustomersInWindow(m_console->session(), Q_Pedidos());
+    checkCustomersInWindow(m_console->session(), m_console->currentCompanyRowCode(), Q_Pedidos());
     dispatch(DispatchTab::Pendentes, std::max(0, ticked - tickedCount(Q_Pedidos())));
 }
 

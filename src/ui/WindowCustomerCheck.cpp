@@ -4,8 +4,8 @@
 
 #include <QApplication>
 
-void checkCustomersInWindow(db::Session& session, db::Dataset& pedidos)
+void checkCustomersInWindow(db::Session& session, qint64 company, db::Dataset& pedidos)
 {
-    TF_ConsultaClienteSefazMultiSelecao window(session, QApplication::activeWindow());
+    TF_ConsultaClienteSefazMultiSelecao window(session, company, QApplication::activeWindow());
     window.gerenciaConsultaClienteSefaz(pedidos);
 }

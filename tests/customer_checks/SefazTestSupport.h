@@ -34,8 +34,10 @@ protected:
         query.execute();
     }
 
+    // The session's company and the company the check is given.
     void useCompany(int company)
     {
+        m_company = company;
         db::Query query(session(), QStringLiteral("SELECT pkg_norva.set_empresa(:EMPRESA)"));
         query.bind(QStringLiteral("EMPRESA"), company);
         query.execute();
@@ -45,6 +47,7 @@ protected:
 
     services::DocumentManagerService m_service;
     int m_port = 0;
+    qint64 m_company = 0;
 };
 
 // A registration answer of one active taxpayer, written the way the manager writes it.

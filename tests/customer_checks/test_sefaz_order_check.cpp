@@ -48,7 +48,7 @@ protected:
     {
         SefazDatabaseTest::SetUp();
         m_console = std::make_unique<RoutingConsole>(session(), m_progress);
-        m_sefaz = std::make_unique<TF_SEFAZ>(session());
+        m_sefaz = std::make_unique<TF_SEFAZ>(session(), m_company);
         m_sefaz->setReadTimeout(150);
         m_service.setSlowDelay(std::chrono::milliseconds(3000));
     }
@@ -316,7 +316,7 @@ TEST_F(SefazOrderCheckTest, CommandLineCheckPrintsALinePerOrderOfThePendingList)
 
     QString printed;
     QTextStream out(&printed);
-    checkCustomersOnConsole(session(), m_console->Q_Pedidos(), out);
+    checkCustomersOnConsole(session(), m_company, m_console->Q_Pedidos(), out);
     const QStringList lines = printed.split(u'\n', Qt::SkipEmptyParts);
     const QStringList expected = {
         QStringLiteral("sefaz: 10005\t     116-"), QStringLiteral("sefaz: 10035\t     111-"),

@@ -17,7 +17,7 @@ class SefazQueryTest : public sefaztest::SefazDatabaseTest {
 protected:
     int consulta(const QString& document, const QString& uf)
     {
-        TF_SEFAZ sefaz(session());
+        TF_SEFAZ sefaz(session(), m_company);
         sefaz.setReadTimeout(m_readTimeout);
         const int result = sefaz.ConsultaCNPJ(document, uf);
         m_answer = sefaz.XMLCadastro;
@@ -334,6 +334,19 @@ TEST_F(SefazQueryTest, FailuresEndAsNoDecisionWithTheReason)
     EXPECT_EQ(m_service.requestCount(), 0);
 }
 
+TEST_F(SefazQueryTest, TheQueryReadsTheParametersOfTheCompanyItIsGivenNotTheSessions)
+{
+    exec(QStringLiteral("SELECT pkg_norva.set_empresa(999)"));
+    EXPECT_EQ(consulta(QStringLiteral("12.345.678/0001-95"), QStringLiteral("SP")), TF_SEFAZ::Ativo);
+    EXPECT_EQ(m_service.requestCount(), 1);
+
+    exec(QStringLiteral("SELECT pkg_norva.set_empresa(7)"));
+    m_company = 999;
+    EXPECT_EQ(consulta(QStringLiteral("12.345.678/0001-95"), QStringLiteral("RJ")), TF_SEFAZ::SemDecisao);
+    EXPECT_EQ(m_answer.MotivoRetorno, QStringLiteral("Parametros NFE não configurado para a empresa"));
+    EXPECT_EQ(m_service.requestCount(), 1);
+}
+
 TEST_F(SefazQueryTest, DrippingOrOversizedAnswersAreRefused)
 {
     const QString huge = QStringLiteral("<retConsCad>") + QString(int(DocumentManagerClient::MaximumAnswerBytes), u'x')
@@ -385,7 +398,7 @@ TEST_F(SefazQueryTest, SlowOrAbsentManagerEndsAsNoDecision)
 
 TEST_F(SefazQueryTest, ReadTimeoutIsTwelveSecondsByDefault)
 {
-    EXPECT_EQ(TF_SEFAZ(session()).readTimeout(), 12000);
+    EXPECT_EQ(TF_SEFAZ(session(), m_company).readTimeout(), 12000);
 }
 
 } // namespace

@@ -57,10 +57,32 @@ TEST_F(SefazWindowTest, NothingOpensWhenNoSelectedOrderNeedsTheCheck)
     pedidos(QStringLiteral("10005, 10215"), 0);
     int shown = 0;
     TF_ConsultaClienteSefazMultiSelecao::setModalRunner([&](TF_ConsultaClienteSefazMultiSelecao&) { ++shown; });
-    checkCustomersInWindow(session(), m_console->Q_Pedidos());
+    checkCustomersInWindow(session(), m_company, m_console->Q_Pedidos());
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(m_service.requestCount(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM norva_fin.ocorrencia_cliente")), 0);
+}
+
+TEST_F(SefazWindowTest, WindowQueriesWithTheParametersOfTheCompanyItIsGiven)
+{
+    // The session stays on a company without document-manager parameters, as the host may leave it.
+    exec(QStringLiteral("SELECT pkg_norva.set_empresa(999)"));
+    pedidos(QStringLiteral("10215"), 1);
+    QString situation;
+    TF_ConsultaClienteSefazMultiSelecao::setModalRunner([&](TF_ConsultaClienteSefazMultiSelecao& window) {
+        window.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!window.checkFinished() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(window.checkFinished());
+        ASSERT_EQ(window.cxGridConsulta->view().model()->rowCount(), 1);
+        situation = window.cxGridConsulta->view().model()->index(0, 2).data().toString();
+        window.close();
+    });
+    checkCustomersInWindow(session(), m_company, m_console->Q_Pedidos());
+    EXPECT_EQ(situation, QStringLiteral("HABILITADO"));
+    EXPECT_EQ(m_service.requestCount(), 1);
 }
 
 TEST_F(SefazWindowTest, WindowRunsTheCheckAsItOpensAndColoursItsLines)
@@ -120,7 +142,7 @@ TEST_F(SefazWindowTest, WindowRunsTheCheckAsItOpensAndColoursItsLines)
         EXPECT_EQ(grid.cellTextColour(0, 2), view.palette().color(QPalette::Active, QPalette::HighlightedText));
         window.close();
     });
-    checkCustomersInWindow(session(), m_console->Q_Pedidos());
+    checkCustomersInWindow(session(), m_company, m_console->Q_Pedidos());
     EXPECT_EQ(shown, 1);
 
     db::Query& list = m_console->Q_Pedidos();

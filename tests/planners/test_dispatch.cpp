@@ -6,6 +6,8 @@
 #include "planners/U_ArquivoRoteirizador.h"
 #include "test_dispatch_support.h"
 
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -404,11 +406,10 @@ TEST_F(DispatchTest, OrdersOfAnotherCompanyAreNeverSent)
         RoutingContext context(session(), m_dialogs, m_progress, parameters);
         DispatchRequest request;
         request.company = c.company;
-        request.layout = parameters.layout();
+        request.from = m_console->periodStart();
+        request.to = m_console->periodEnd();
         request.tab = c.page == Page::Enviados ? DispatchTab::Enviados : DispatchTab::Pendentes;
-        request.orders = &list(c.page);
-        for (int row = 0; row < list(c.page).rowCount(); ++row)
-            request.rowsInViewOrder << row;
+        request.ordersInViewOrder = {c.order};
         m_dialogs.clear();
 
         EXPECT_THROW(dispatchOrders(context, request), norva::Abort);
@@ -419,6 +420,58 @@ TEST_F(DispatchTest, OrdersOfAnotherCompanyAreNeverSent)
         EXPECT_EQ(registeredFile(c.order), fileBefore);
         EXPECT_FALSE(session().inTransaction());
     }
+}
+
+TEST_F(DispatchTest, ARequestOfKeysWritesWhatTheTickedViewWrites)
+{
+    // The window's view shows 90016 below 90009; a request naming them in that order gives the same files.
+    openDemoConsole(3);
+    select({90016, 90009});
+    m_viewRows = ([this](Page page) {
+        QList<int> rows;
+        for (int row = list(page).rowCount() - 1; row >= 0; --row)
+            rows << row;
+        return rows;
+    });
+    QList<qint64> viewOrder;
+    for (int row : m_viewRows(Page::Pendentes))
+        if (list().value(row, QStringLiteral("SELECIONADO")).toInt() == 1)
+            viewOrder << list().value(row, QStringLiteral("SEQUENCIAL_PEDIDO")).toInt();
+    ASSERT_EQ(viewOrder.size(), 2);
+    ASSERT_TRUE(gerar());
+    QMap<QString, QByteArray> fromWindow;
+    for (const QString& path : m_result.files) {
+        fromWindow.insert(QFileInfo(path).fileName().section(u'-', 0, 0), readFile(path));
+        QFile::remove(path);
+    }
+    ASSERT_EQ(fromWindow.size(), 3);
+    exec(QStringLiteral("DELETE FROM norva_ven.pedido_integracao WHERE sequencial_pedido IN (90016, 90009)"));
+
+    CompanyParameters parameters(session());
+    parameters.load(3);
+    RoutingContext context(session(), m_dialogs, m_progress, parameters);
+    DispatchRequest request;
+    request.company = 3;
+    request.from = m_console->periodStart();
+    request.to = m_console->periodEnd();
+    request.tab = DispatchTab::Pendentes;
+    request.ordersInViewOrder = viewOrder;
+    const DispatchResult result = dispatchOrders(context, request);
+    QMap<QString, QByteArray> fromKeys;
+    for (const QString& path : result.files)
+        fromKeys.insert(QFileInfo(path).fileName().section(u'-', 0, 0), readFile(path));
+    EXPECT_EQ(fromKeys, fromWindow);
+    EXPECT_EQ(registered({90016, 90009}), 2);
+}
+
+TEST_F(DispatchTest, APeriodEditedAfterTheListSendsTheListedOrders)
+{
+    openDemoConsole(3);
+    select({90016});
+    const QDate today = QDate::currentDate();
+    m_console->setPeriod(today.addYears(-20), today.addYears(-19));
+    ASSERT_TRUE(gerar()) << m_dialogs.last().toStdString();
+    EXPECT_EQ(registered({90016}), 1);
 }
 
 TEST_F(DispatchTest, OtherPagesDispatchNothing)

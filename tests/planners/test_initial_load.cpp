@@ -94,12 +94,12 @@ protected:
 
 TEST_F(InitialLoadTest, GroupsGoToTheKeyListsAsPairs)
 {
-    EXPECT_EQ(CarregarGruposSelecionados(session(), groups({{1, 2}, {3, 5}})), 2);
+    EXPECT_EQ(CarregarGruposSelecionados(session(), selectedGroups(groups({{1, 2}, {3, 5}}))), 2);
     EXPECT_EQ(codesOf("SELECT numero || ':' || caracter FROM norva.clausula_in WHERE chave = 3"), QStringList({"1:2", "3:5"}));
     EXPECT_EQ(codesOf("SELECT numero::text FROM norva.clausula_in WHERE chave = 4"), QStringList({"2", "5"}));
 
     db::Query closed(session(), InitialLoadStatements::qryProdutos());
-    EXPECT_EQ(CarregarGruposSelecionados(session(), closed), 0);
+    EXPECT_EQ(CarregarGruposSelecionados(session(), selectedGroups(closed)), 0);
     EXPECT_EQ(codesOf("SELECT chave::text FROM norva.clausula_in WHERE chave IN (3, 4)"), QStringList());
 }
 
@@ -123,7 +123,7 @@ TEST_F(InitialLoadTest, ProductsOfTheChosenPairsOnlyForEachPlanner)
         SCOPED_TRACE(c.company);
         m_dialogs.clear();
         const InitialLoadResult result =
-            exportInitialProducts(contextFor(c.company), {qint64(c.company), &groups({{1, 2}, {3, 5}})});
+            exportInitialProducts(contextFor(c.company), {qint64(c.company), selectedGroups(groups({{1, 2}, {3, 5}}))});
         ASSERT_EQ(result.files.size(), 1) << m_dialogs.last().toStdString();
         EXPECT_TRUE(result.confirmed);
         QStringList written;
@@ -165,8 +165,8 @@ TEST_F(InitialLoadTest, NothingSelectedOrNoWritesNothing)
         m_dialogs.answer(c.answer);
         RoutingContext& context = contextFor(3);
         const auto run = [&] {
-            return c.vehicles ? exportInitialVehicles(context, {3, &vehicles({})})
-                              : exportInitialProducts(context, {3, &groups({})});
+            return c.vehicles ? exportInitialVehicles(context, {3, selectedVehicles(vehicles({}))})
+                              : exportInitialProducts(context, {3, selectedGroups(groups({}))});
         };
         if (c.answer) {
             EXPECT_THROW(run(), norva::Abort);
@@ -179,9 +179,24 @@ TEST_F(InitialLoadTest, NothingSelectedOrNoWritesNothing)
     }
 }
 
+TEST_F(InitialLoadTest, VehicleCodesGivenWithoutAListWriteWhatTheTickedListWrites)
+{
+    const QList<qint64> ticked = selectedVehicles(vehicles({"ABC-1234", "JKL1M23"}));
+    ASSERT_EQ(ticked.size(), 2);
+    const InitialLoadResult fromList = exportInitialVehicles(contextFor(3), {3, ticked});
+    ASSERT_EQ(fromList.files.size(), 1) << m_dialogs.last().toStdString();
+    const QByteArray listed = readFile(fromList.files.first());
+    QFile::remove(fromList.files.first());
+    m_list.reset();
+
+    const InitialLoadResult fromCodes = exportInitialVehicles(contextFor(3), {3, ticked});
+    ASSERT_EQ(fromCodes.files.size(), 1) << m_dialogs.last().toStdString();
+    EXPECT_EQ(readFile(fromCodes.files.first()), listed);
+}
+
 TEST_F(InitialLoadTest, VehiclesGoToTheFileOrWaitForRavex)
 {
-    const InitialLoadResult written = exportInitialVehicles(contextFor(3), {3, &vehicles({"ABC-1234", "JKL1M23"})});
+    const InitialLoadResult written = exportInitialVehicles(contextFor(3), {3, selectedVehicles(vehicles({"ABC-1234", "JKL1M23"}))});
     ASSERT_EQ(written.files.size(), 1) << m_dialogs.last().toStdString();
     QStringList plates;
     for (const QByteArray& line : lines(QFileInfo(written.files.first()).fileName()))
@@ -192,7 +207,7 @@ TEST_F(InitialLoadTest, VehiclesGoToTheFileOrWaitForRavex)
     m_dialogs.clear();
     testsupport::RecordingHandOff handOff;
     const InitialLoadResult sent = exportInitialVehicles(contextFor(4).withMonitoringHandOff(&handOff),
-                                                         {4, &vehicles({"DEF 5678", "ABC-1234"})});
+                                                         {4, selectedVehicles(vehicles({"DEF 5678", "ABC-1234"}))});
     EXPECT_TRUE(sent.vehiclesSent);
     EXPECT_TRUE(sent.vehiclesCompleted);
     EXPECT_EQ(handOff.calls, QStringList{QStringLiteral("enviaCarga 4: 1,2")});

@@ -8,6 +8,7 @@
 #include "core/ScriptedDialogs.h"
 #include "ui/CommandBars.h"
 #include "ui/RouteReturns.h"
+#include "customer_checks/U_SEFAZ.h"
 #include "ui/U_ConsultaClienteSefazMultiSelecao.h"
 #include "ui/U_RoteirizadosDetalhes.h"
 #include "ui/U_VisualizarArquivoRetorno.h"
@@ -326,6 +327,26 @@ TEST_F(RoutingWindowTest, DispatchNamesWhatWentWhereAndWhatTheCheckBlocked)
     named.sort();
     EXPECT_EQ(named, files);
     EXPECT_EQ(lines.value(8), QStringLiteral("Pedidos movidos para \"Inconsistentes\" pela consulta à SEFAZ: 1"));
+}
+
+// The registration check of "Gerar" queries with the parameters of the company chosen in the window, not
+// those of the company the host left the session on.
+TEST_F(RoutingWindowTest, TheCheckOfGerarUsesTheChosenCompany)
+{
+    TF_IntegracaoPedidosRoteirizacao& window = show(1);
+    chooseCompany(3);
+    window.B_Localizar->click();
+    db::Query& pending = window.Q_Pedidos();
+    ASSERT_GT(pending.rowCount(), 0);
+    pending.setValue(0, QStringLiteral("SELECIONADO"), 1);
+    pending.setValue(0, QStringLiteral("CONSULTA_SEFAZ"), 1);
+    qint64 checkedFor = 0;
+    TF_ConsultaClienteSefazMultiSelecao::setModalRunner(
+        [&](TF_ConsultaClienteSefazMultiSelecao& check) { checkedFor = check.sefaz().company(); });
+    m_dialogs.answer(false);
+    window.B_Gerar->click();
+    TF_ConsultaClienteSefazMultiSelecao::setModalRunner({});
+    EXPECT_EQ(checkedFor, 3);
 }
 
 // Beside the footer's totals of what is shown, the totals of the ticked orders the view shows.

@@ -38,9 +38,9 @@ ImportResult RavexPlanner::importReturn(RoutingContext& context, const ImportReq
 }
 
 std::optional<bool> RavexPlanner::sendInitialVehicles(RoutingContext& context, qint64 company,
-                                                      const db::Dataset& vehicles) const
+                                                      const QList<qint64>& vehicles) const
 {
-    return EnviarCargaRavex(context, company, vehicles);
+    return context.monitoringHandOff().enviaCarga(company, vehicles);
 }
 
 // No initial load of its own: a load asked of it anyway writes PathFind's files, as it always has.

@@ -16,5 +16,5 @@ public:
                                   db::Query& clientes) const override;
     QString writeInitialVehicles(const RemittanceContext& context, const QString& folder, db::Query& veiculos) const override;
     std::optional<bool> sendInitialVehicles(RoutingContext& context, qint64 company,
-                                            const db::Dataset& vehicles) const override;
+                                            const QList<qint64>& vehicles) const override;
 };
