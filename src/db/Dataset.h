@@ -26,7 +26,6 @@ public:
     int rowCount() const { return m_rowCount; }
     int columnCount() const { return int(m_columns.size()); }
     bool isEmpty() const { return m_rowCount == 0; }
-    QString columnName(int column) const { return m_columns.at(column).name; }
     QStringList columnNames() const;
     Value::Kind columnKind(int column) const { return m_columns.at(column).kind; }
     int columnIndex(const QString& name) const;   // -1 when absent

@@ -39,7 +39,6 @@ public:
 
     Query& bind(const QString& name, const Value& value);
     Value boundValue(const QString& name) const;
-    void clearBinds() { m_binds.clear(); }
 
     void open();
     void reopen() { close(); open(); }

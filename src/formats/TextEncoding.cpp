@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 
+#include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -101,50 +102,6 @@ QString fromWindows1252(const QByteArray& bytes)
     if (!decoder.isValid())
         throw norva::Error(QStringLiteral("A codificação windows-1252 não está disponível neste sistema."));
     return decoder.decode(bytes);
-}
-
-AnsiFileWriter::AnsiFileWriter(const QString& path, Flush flush, Existing existing)
-    : m_file(path), m_flush(flush)
-{
-    QIODevice::OpenMode mode = QIODevice::WriteOnly;
-    mode |= existing == Existing::Refuse ? QIODevice::NewOnly : QIODevice::Truncate;
-    if (!m_file.open(mode))
-        throw norva::Error(QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                               .arg(path, m_file.errorString()));
-}
-
-AnsiFileWriter::~AnsiFileWriter()
-{
-    if (m_file.isOpen())
-        m_file.close();
-}
-
-void AnsiFileWriter::write(const QString& text)
-{
-    if (!m_file.isOpen())
-        fail(QStringLiteral("o arquivo já foi fechado"));
-    const QByteArray bytes = toWindows1252(text);
-    if (m_file.write(bytes) != bytes.size())
-        fail(m_file.errorString());
-    if (m_flush == Flush::EveryWrite && !m_file.flush())
-        fail(m_file.errorString());
-}
-
-void AnsiFileWriter::close()
-{
-    if (!m_file.isOpen())
-        return;
-    const bool flushed = m_file.flush();
-    const QString reason = m_file.errorString();
-    m_file.close();
-    if (!flushed || m_file.error() != QFileDevice::NoError)
-        fail(flushed ? m_file.errorString() : reason);
-}
-
-void AnsiFileWriter::fail(const QString& reason)
-{
-    throw norva::Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                           .arg(m_file.fileName(), reason));
 }
 
 } // namespace platform

@@ -64,12 +64,6 @@ public:
     Body& u8(quint8 value) { m_bytes.append(char(value)); return *this; }
     Body& u16(quint16 value) { return append(qToLittleEndian(value)); }
     Body& u32(quint32 value) { return append(qToLittleEndian(value)); }
-    Body& f64(double value)
-    {
-        quint64 bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        return append(qToLittleEndian(bits));
-    }
     Body& utf16(QStringView text)
     {
         appendUtf16(m_bytes, text);

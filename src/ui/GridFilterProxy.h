@@ -15,7 +15,6 @@ public:
 
     // Rows whose display text of any visible column contains the text, ignoring case and accents.
     void setFilterText(const QString& text);
-    QString filterText() const { return m_filterText; }
     // Applies the filter again after the visible columns changed.
     void searchedColumnsChanged() { invalidateFilter(); }
 
