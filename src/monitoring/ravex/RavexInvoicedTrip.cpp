@@ -6,6 +6,7 @@
 #include "monitoring/MonitoringSession.h"
 #include "monitoring/ravex/RavexRegistration.h"
 #include "monitoring/TripOperations.h"
+#include "monitoring/TripValidation.h"
 
 #include <nlohmann/json.hpp>
 
@@ -336,7 +337,8 @@ bool InvoicedTripRun::envia()
     if (!trip) {
         m_monitoring.refuse(QStringLiteral("Validação Romaneio Ravex"), m_romaneio,
                             QStringLiteral("Atenção, romaneio %1 não pode ser enviado como viagem faturada: é transbordo, está "
-                                           "cancelado, possui nota devolvida ou não possui nota fiscal autorizada").arg(m_romaneio));
+                                           "cancelado, possui nota devolvida ou não possui nota fiscal autorizada").arg(m_romaneio)
+                                + withReason(m_queries.refusalReason()));
         return false;
     }
     if (!m_authenticate())

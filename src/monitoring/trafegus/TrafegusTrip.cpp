@@ -3,6 +3,7 @@
 #include "monitoring/CallLog.h"
 #include "monitoring/MonitoringSession.h"
 #include "monitoring/TripOperations.h"
+#include "monitoring/TripValidation.h"
 
 #include <functional>
 
@@ -115,7 +116,8 @@ bool TrafegusTrip::ready(bool forTrip)
     if (!m_header) {
         m_monitoring.refuse(recurso, m_romaneio,
                             QStringLiteral("Atenção, romaneio %1 não pode ser enviado como viagem: está cancelado, é transbordo, "
-                                           "não possui nota fiscal de saída ou possui nota devolvida").arg(m_romaneio));
+                                           "não possui nota fiscal de saída ou possui nota devolvida").arg(m_romaneio)
+                                + withReason(m_queries.refusalReason()));
         return false;
     }
     bool complete = true;
