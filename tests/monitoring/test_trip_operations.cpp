@@ -263,11 +263,11 @@ TEST_F(TripOperationTest, WalkFromNotSentToReleasedAndBack)
     ASSERT_TRUE(run(TripAction::Envia).completed);
     EXPECT_EQ(status(), 2);
     EXPECT_EQ(log.lines, (QStringList{
-                             QStringLiteral("preto: Integração Monitoramento de Viagens.."),
+                             QStringLiteral("preto: Integração Monitoramento de Viagens..."),
                              QStringLiteral("preto: Enviando Carregamento dos Pedidos"),
                              QStringLiteral("verde: Carregamento de Pedidos confirmado"),
                              QStringLiteral("preto: Enviando Liberação de Viagem"),
-                             QStringLiteral("destaque: Liberação de Viagem enviada, utilize o botão Resolve para verificar se a "
+                             QStringLiteral("verde: Liberação de Viagem enviada, utilize o botão Resolve para verificar se a "
                                             "Viagem foi Liberada pelo sistema de monitoramento"),
                          }));
     const std::string confirmation = R"([{"idRoute":"RT-7105","pois":["POI-7105-1","POI-7105-2","POI-7105-3"]}])";

@@ -318,7 +318,7 @@ bool InvoicedTripRun::enviarItens(const QString& tripId, const Invoice& invoice,
         call.onSuccess = [this, id = item.idItemNota](const CallReply& reply) {
             m_queries.storeItem(id, reply.id(QStringLiteral("data")));
         };
-        call.successText = QStringLiteral("Itens da Nota Fiscal enviado com sucesso...");
+        call.successText = QStringLiteral("Itens da Nota Fiscal enviados com sucesso...");
         call.situation = QStringLiteral("Envio Itens da Nota Fiscal Concluído");
         call.key = itemKey;
         call.failurePrefix = QStringLiteral("Atenção! Falha no Envio de Itens da Nota Fiscal - ");
@@ -352,7 +352,7 @@ bool InvoicedTripRun::envia()
         if (!enviarViagem(*trip))
             return false;
     } else {
-        m_monitoring.exibirLog(QStringLiteral("Viagem já está integrado com Ravex"), LogColour::Highlight);
+        m_monitoring.exibirLog(QStringLiteral("Viagem já está integrada com Ravex"), LogColour::Highlight);
     }
     if (m_monitoring.refused())
         return false;
@@ -366,8 +366,8 @@ bool InvoicedTripRun::envia()
         m_monitoring.exibirLog(QStringLiteral("Enviando Entrega"), LogColour::Black);
         if (!delivery.idEntregaMonitoramento.isEmpty()) {
             m_monitoring.exibirLog(delivery.sequencialPedido == 0
-                                       ? QStringLiteral("Entrega já está integrado com Ravex")
-                                       : QStringLiteral("Entrega do pedido: ") + order + QStringLiteral(" já está integrado com Ravex"),
+                                       ? QStringLiteral("Entrega já está integrada com Ravex")
+                                       : QStringLiteral("Entrega do pedido: ") + order + QStringLiteral(" já está integrada com Ravex"),
                                    LogColour::Highlight);
             continue;
         }
@@ -384,7 +384,7 @@ bool InvoicedTripRun::envia()
     for (const Invoice& invoice : m_queries.Q_NotasFiscais()) {
         const QString document = QStringLiteral("Nota Fiscal Documento: ") + invoice.numero + QStringLiteral(" Série: ") + invoice.serie;
         if (!invoice.idMonitoramentoNota.isEmpty()) {
-            m_monitoring.exibirLog(document + QStringLiteral(" já está integrado com Ravex"), LogColour::Highlight);
+            m_monitoring.exibirLog(document + QStringLiteral(" já está integrada com Ravex"), LogColour::Highlight);
             m_monitoring.exibirLog(QStringLiteral("Verificando Itens Pendentes de Nota Fiscal Integrada"), LogColour::Black);
             if (!enviarItens(tripId, invoice, invoice.idMonitoramentoNota))
                 return false;
@@ -403,7 +403,7 @@ bool InvoicedTripRun::envia()
         if (!enviarItens(tripId, invoice, invoiceId))
             return false;
     }
-    m_monitoring.exibirLog(QStringLiteral("Notas Fiscal Concluída"), LogColour::Green);
+    m_monitoring.exibirLog(QStringLiteral("Notas Fiscais Concluídas"), LogColour::Green);
     return true;
 }
 
