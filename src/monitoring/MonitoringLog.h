@@ -4,8 +4,8 @@
 
 namespace trip_monitoring {
 
-// Colours of the monitoring log: progress, refusals and failures, successes, and notices that a
-// record is already integrated or was not found.
+// Colours of the monitoring log, one rule for every line: progress black, refusals and failures red,
+// found and success green, not found and already integrated the highlight colour.
 enum class LogColour { Black, Red, Green, Highlight };
 
 // Where an operation reports each step: the monitoring window's coloured log, the command line's

@@ -203,7 +203,7 @@ bool MonitoringSession::runOperation(const QString& actionButton, const std::fun
         // Its red line is written and its text kept in the failure.
     } catch (const std::exception& error) {
         m_failure.reply = m_secrets.blanked(norva::messageOf(error));
-        exibirLog(excerpt(m_failure.reply), LogColour::Black);
+        exibirLog(excerpt(m_failure.reply), LogColour::Red);
     }
     writeCallLog({m_loadedResource, OperationKind::Inclusao, m_failure.situation, m_failure.reply, m_failure.request,
                   keyText(m_manifest), m_failure.status, m_apiId, true,

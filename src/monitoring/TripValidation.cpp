@@ -38,4 +38,9 @@ TripValidation ValidaParametrizacao(MonitoringSession& monitoring, TripQueries& 
     return check.result;
 }
 
+QString withReason(const QString& reason)
+{
+    return reason.isEmpty() ? QString() : QStringLiteral(" Motivo: ") + reason;
+}
+
 } // namespace trip_monitoring

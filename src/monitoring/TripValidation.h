@@ -38,6 +38,10 @@ struct ValidationCheck {
 // Whether the operation named by the session's actionLabel() may go on for the layout letter: each
 // refusal is a red line, 999 and refused() (MonitoringSession::refuse). A refusal does not skip the later
 // checks, except those that only make sense when an earlier one passed, so several lines can appear.
+// What follows a refusal that lists its possible causes: " Motivo: " and the one that applies; empty
+// when none is known.
+QString withReason(const QString& reason);
+
 TripValidation ValidaParametrizacao(MonitoringSession& monitoring, TripQueries& queries,
                                     const MonitoringParameters& parameters, const QString& layoutLetter);
 

@@ -1,15 +1,19 @@
 #include "ui/U_IntegracaoMonitoramentoViagens.h"
 
+#include "core/Dialogs.h"
+#include "core/Error.h"
 #include "core/Progress.h"
 #include "ui/CommandRunner.h"
 #include "ui/OperationGuard.h"
 #include "ui/QtDialogs.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -45,8 +49,8 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
 TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(db::Session& session, QWidget* parent,
                                                                      platform::Dialogs* dialogs)
     : TF_Single_Form5(parent), m_ownDialogs(dialogs ? nullptr : std::make_unique<platform::QtDialogs>(this)),
-      m_log(std::make_unique<WindowLog>(*this)),
-      m_console(std::make_unique<trip_monitoring::MonitoringConsole>(session, *m_log, dialogs ? dialogs : m_ownDialogs.get()))
+      m_dialogs(dialogs ? *dialogs : *m_ownDialogs), m_log(std::make_unique<WindowLog>(*this)),
+      m_console(std::make_unique<trip_monitoring::MonitoringConsole>(session, *m_log, &m_dialogs))
 {
     setObjectName(QStringLiteral("F_IntegracaoMonitoramentoViagens"));
     setWindowTitle(QStringLiteral("Integração Monitoramento de Viagens"));
@@ -78,6 +82,14 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(db::Session
     RichEditLog->setReadOnly(true);
     RichEditLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     progress->addWidget(RichEditLog);
+    auto* saving = new QHBoxLayout;
+    saving->addStretch(1);
+    // Outside the operations panel: the batch mode hides that panel, and its log is worth keeping too.
+    B_SalvarLog = new QPushButton(QStringLiteral("Salvar log…"), GroupBox1);
+    B_SalvarLog->setObjectName(QStringLiteral("B_SalvarLog"));
+    connect(B_SalvarLog, &QPushButton::clicked, this, [this] { norva::runCommand([this] { SalvarLog(); }); });
+    saving->addWidget(B_SalvarLog);
+    progress->addLayout(saving);
 
     pnlOperacoes = new QGroupBox(QStringLiteral("Operações"), contentArea());
     pnlOperacoes->setObjectName(QStringLiteral("pnlOperacoes"));
@@ -161,7 +173,7 @@ void TF_IntegracaoMonitoramentoViagens::B_CancelarRotasClick() { run(TripAction:
 void TF_IntegracaoMonitoramentoViagens::run(TripAction action)
 {
     // Each log line lets the window repaint: a second press meanwhile must not start a parallel chain.
-    const OperationGuard guard(m_operationRunning, {pnlOperacoes, B_Sair});
+    const OperationGuard guard(m_operationRunning, {pnlOperacoes, B_SalvarLog, B_Sair});
     if (!guard.acquired())
         return;
     m_console->positionOn(vSequencialPedido, vCodigoEquipamento);
@@ -182,11 +194,39 @@ void TF_IntegracaoMonitoramentoViagens::exibirLog(const QString& text, LogColour
     QTextCharFormat format;
     format.setForeground(colourOfLine);
     format.setFontWeight(colour == LogColour::Black ? QFont::Normal : QFont::Bold);
+    const QString line = m_clock().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ') + text;
+    m_logLines.append(line);
     QTextCursor cursor(RichEditLog->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text + QLatin1Char('\n'), format);
+    cursor.insertText(line + QLatin1Char('\n'), format);
     RichEditLog->verticalScrollBar()->setValue(RichEditLog->verticalScrollBar()->maximum());
     platform::processPendingEvents();
+}
+
+QString TF_IntegracaoMonitoramentoViagens::logText() const
+{
+    QString text;
+    for (const QString& line : m_logLines)
+        text += line + QLatin1Char('\n');
+    return text;
+}
+
+void TF_IntegracaoMonitoramentoViagens::SalvarLog()
+{
+    const QString proposed = vSequencialRomaneio > 0
+                                 ? QStringLiteral("Monitoramento Romaneio %1.txt").arg(trip_monitoring::keyText(vSequencialRomaneio))
+                                 : QStringLiteral("Monitoramento de Viagens.txt");
+    const QString path = m_dialogs.saveFileNamed(QStringLiteral("Salvar log"),
+                                                 QStringLiteral("Arquivos de Texto (*.txt)|*.TXT|Todos os arquivos (*.*)|*.*"),
+                                                 QStringLiteral("txt"), proposed);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path) && !m_dialogs.question(QStringLiteral("Arquivo já existe. Deseja substituí-lo?")))
+        return;
+    const QByteArray bytes = logText().toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw norva::Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
 }
 
 void TF_IntegracaoMonitoramentoViagens::closeEvent(QCloseEvent* event)

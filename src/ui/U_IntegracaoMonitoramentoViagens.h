@@ -3,6 +3,10 @@
 #include "monitoring/TripOperations.h"
 #include "ui/C_Form5.h"
 
+#include <QStringList>
+#include <QTime>
+
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -55,8 +59,15 @@ public:
     bool operationRunning() const { return m_operationRunning; }
     trip_monitoring::MonitoringConsole& console() { return *m_console; }
 
-    // A line of the log: bold except black, the highlight colour of the palette for notices.
+    // A line of the log, its time (hh:mm:ss) first: bold except black, the highlight colour of the
+    // palette for notices.
     void exibirLog(const QString& text, trip_monitoring::LogColour colour);
+    // The log as "Salvar log…" writes it: one line per log line, its time first.
+    QString logText() const;
+    // "Salvar log…": asks the file name and writes the log as UTF-8 text.
+    void SalvarLog();
+    // The time a new line carries; the workstation's clock unless replaced.
+    void setClock(std::function<QTime()> clock) { m_clock = std::move(clock); }
 
     QWidget* Panel1 = nullptr;
     QLabel* lblRomaneio = nullptr;
@@ -72,6 +83,7 @@ public:
     QPushButton* B_ProcessaRetorno = nullptr;
     QPushButton* B_CancelarRotas = nullptr;
     QPushButton* B_EnviaPedidos = nullptr;
+    QPushButton* B_SalvarLog = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,6 +96,9 @@ private:
     void showManifest();
 
     std::unique_ptr<platform::Dialogs> m_ownDialogs;
+    platform::Dialogs& m_dialogs;
+    QStringList m_logLines;
+    std::function<QTime()> m_clock = [] { return QTime::currentTime(); };
     std::unique_ptr<WindowLog> m_log;
     std::unique_ptr<trip_monitoring::MonitoringConsole> m_console;
     trip_monitoring::TripResult m_lastResult;

@@ -421,7 +421,7 @@ TEST_F(RavexTokenLoopTest, AServiceRestartCostsOneNewToken)
                                                                  QStringLiteral("--romaneio"), QStringLiteral("141"), QStringLiteral("envia")},
                                                                 true);
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.lines.contains(QStringLiteral("verde: Notas Fiscal Concluída"))) << run.output.toStdString();
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("verde: Notas Fiscais Concluídas"))) << run.output.toStdString();
     int tokens = 0;
     for (const auto& entry : m_service.host().journal().entries())
         tokens += entry.path == services::RavexService::TokenPath ? 1 : 0;

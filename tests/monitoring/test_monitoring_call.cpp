@@ -268,7 +268,7 @@ TEST_F(MonitoringCallTest, MissingCallLogSequenceStopsTheCallBeforeItsRequest)
     } catch (const norva::Error& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Sequence norva_mat.sq_integracao_log não existe!"));
     }
-    EXPECT_EQ(log.lines.last(), QStringLiteral("preto: Sequence norva_mat.sq_integracao_log não existe!"));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("vermelho: Sequence norva_mat.sq_integracao_log não existe!"));
     EXPECT_EQ(server.received().size(), asked);
     EXPECT_FALSE(written);
     EXPECT_EQ(logRows(), 0);
@@ -328,7 +328,7 @@ TEST_F(MonitoringCallTest, OtherFailuresAreShownInBlackAndLogged)
         monitoring.lookUpResource(QStringLiteral("confirmarCarregamento"));
         throw norva::Error(QStringLiteral("Falha ao ler o romaneio"));
     });
-    EXPECT_EQ(log.lines.last(), QStringLiteral("preto: Falha ao ler o romaneio"));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("vermelho: Falha ao ler o romaneio"));
     EXPECT_TRUE(logText().contains(QStringLiteral("|INCLUSÃO|101|ERRO DESCONHECIDO||Falha ao ler o romaneio|"))) << logText().toStdString();
     EXPECT_EQ(scalarNumber(QStringLiteral("SELECT id_integracao_recurso FROM norva_mat.integracao_log")), 102);
 }

@@ -11,6 +11,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
@@ -20,7 +22,20 @@
 namespace {
 
 using testsupport::MonitoringTest;
+using trip_monitoring::LogColour;
 using trip_monitoring::TripAction;
+
+// A window's log lines without their times, each of which must be there.
+QStringList withoutTimes(const QString& log)
+{
+    static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d "));
+    QStringList lines;
+    for (const QString& line : log.split(u'\n', Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(time.match(line).hasMatch()) << line.toStdString();
+        lines.append(QString(line).remove(time));
+    }
+    return lines;
+}
 
 class MonitoringWindowTest : public MonitoringTest {
 protected:
@@ -36,6 +51,7 @@ TEST_F(MonitoringWindowTest, LoadManifestModeShowsTheManifestAndColouredLog)
 {
     TF_IntegracaoMonitoramentoViagens window(session());
     window.setManifest(7, 105);
+    window.setClock([] { return QTime(8, 5, 9); });
     window.show();
     QApplication::processEvents();
 
@@ -53,7 +69,7 @@ TEST_F(MonitoringWindowTest, LoadManifestModeShowsTheManifestAndColouredLog)
     EXPECT_FALSE(window.lastResult().completed);
     window.exibirLog(QStringLiteral("Linha de progresso"), trip_monitoring::LogColour::Black);
     const QTextBlock refused = window.RichEditLog->document()->firstBlock();
-    EXPECT_EQ(refused.text(), QStringLiteral("Atenção viagem não liberada!"));
+    EXPECT_EQ(refused.text(), QStringLiteral("08:05:09 Atenção viagem não liberada!"));
     const QTextCharFormat red = refused.begin().fragment().charFormat();
     EXPECT_EQ(red.foreground().color(), QColor(Qt::red));
     EXPECT_EQ(red.fontWeight(), QFont::Bold);
@@ -64,6 +80,90 @@ TEST_F(MonitoringWindowTest, LoadManifestModeShowsTheManifestAndColouredLog)
     const QString path = folder + QStringLiteral("/integracao_monitoramento_viagens.png");
     window.grab().save(path);
     EXPECT_GT(QFileInfo(path).size(), 0);
+}
+
+struct ColourCase {
+    LogColour colour;
+    QColor shown; // invalid: the palette's highlight colour
+    QFont::Weight weight;
+};
+
+TEST_F(MonitoringWindowTest, EveryLineCarriesItsTimeInItsColour)
+{
+    TF_IntegracaoMonitoramentoViagens window(session());
+    QTime now(7, 0, 0);
+    window.setClock([&now] { return now; });
+    const ColourCase cases[] = {
+        {LogColour::Black, QColor(Qt::black), QFont::Normal},
+        {LogColour::Red, QColor(Qt::red), QFont::Bold},
+        {LogColour::Green, QColor(0, 128, 0), QFont::Bold},
+        {LogColour::Highlight, QColor(), QFont::Bold},
+    };
+    QStringList expected;
+    for (const ColourCase& c : cases) {
+        const QString text = trip_monitoring::colourName(c.colour);
+        window.exibirLog(text, c.colour);
+        expected.append(now.toString(QStringLiteral("hh:mm:ss")) + u' ' + text);
+        const QTextBlock line = window.RichEditLog->document()->lastBlock().previous();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(line.text(), expected.last());
+        const QTextCharFormat format = line.begin().fragment().charFormat();
+        EXPECT_EQ(format.foreground().color(), c.shown.isValid() ? c.shown : window.palette().color(QPalette::Highlight));
+        EXPECT_EQ(format.fontWeight(), c.weight);
+        now = now.addSecs(3671);
+    }
+    EXPECT_EQ(window.logText(), expected.join(u'\n') + u'\n');
+}
+
+struct SaveCase {
+    const char* name;
+    bool fileExists;
+    bool chosen;    // a file name is given
+    bool overwrite; // the answer to the overwrite question
+    bool written;
+};
+
+TEST_F(MonitoringWindowTest, SalvarLogWritesTheLinesWithTheirTimesAsUtf8)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("log ç.txt"));
+    const QByteArray before("anterior\n");
+    const SaveCase cases[] = {
+        {"a new file", false, true, false, true},
+        {"cancelled", false, false, false, false},
+        {"an existing file kept", true, true, false, false},
+        {"an existing file replaced", true, true, true, true},
+    };
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.fileExists) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        platform::ScriptedDialogs dialogs;
+        if (c.chosen)
+            dialogs.chooseFile(path);
+        dialogs.answer(c.overwrite);
+        TF_IntegracaoMonitoramentoViagens window(session(), nullptr, &dialogs);
+        window.setManifest(7, 105);
+        window.setClock([] { return QTime(14, 3, 27); });
+        window.exibirLog(QStringLiteral("Atenção viagem não liberada!"), LogColour::Red);
+        window.exibirLog(QStringLiteral("Entrega do pedido: 90040 já está integrada com Ravex"), LogColour::Highlight);
+        window.B_SalvarLog->click();
+        EXPECT_EQ(window.B_SalvarLog->text(), QStringLiteral("Salvar log…"));
+        EXPECT_EQ(dialogs.texts(platform::ScriptedDialogs::Kind::SaveFile).size(), 1);
+        EXPECT_EQ(dialogs.texts(platform::ScriptedDialogs::Kind::Question).size(), c.fileExists && c.chosen ? 1 : 0);
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (c.written)
+            EXPECT_EQ(bytes, QByteArray("14:03:27 Aten\xC3\xA7\xC3\xA3o viagem n\xC3\xA3o liberada!\n"
+                                        "14:03:27 Entrega do pedido: 90040 j\xC3\xA1 est\xC3\xA1 integrada com Ravex\n"));
+        else
+            EXPECT_EQ(bytes, c.fileExists ? before : QByteArray());
+    }
 }
 
 TEST_F(MonitoringWindowTest, OnePressRunsOneChainWhileTheLogRepaints)
@@ -120,6 +220,7 @@ TEST_F(MonitoringWindowTest, BatchModeHidesThePanelsAndRunsTheHandlerItIsGiven)
     cacheToken(3, QStringLiteral("tk-ravex"), 1);
     server.answerPath("/api/transportadora/documento/45987654000110", 200, R"({"success":true,"id":"RVX-TRP-2"})");
     TF_IntegracaoMonitoramentoViagens window(session());
+    window.setClock([] { return QTime(23, 59, 1); });
     window.vCodigoEmpresa = 4;
     window.hidePanels();
     window.show();
@@ -131,7 +232,9 @@ TEST_F(MonitoringWindowTest, BatchModeHidesThePanelsAndRunsTheHandlerItIsGiven)
     EXPECT_FALSE(window.pnlOperacoes->isVisible());
     EXPECT_TRUE(window.lastResult().completed);
     EXPECT_EQ(window.RichEditLog->toPlainText().trimmed(),
-              QStringLiteral("Localizando Transportadora...\nAtualização Transportadora enviado com sucesso..."));
+              QStringLiteral("23:59:01 Localizando Transportadora...\n23:59:01 Atualização Transportadora enviada com sucesso..."));
+    // The log can be kept when the operations panel is hidden.
+    EXPECT_TRUE(window.B_SalvarLog->isVisible());
     EXPECT_EQ(server.received().size(), 1u);
 }
 
@@ -172,7 +275,7 @@ TEST_F(MonitoringWindowTest, BatchHandOffShowsTheLogOfItsRunModally)
     handOff.setShowModal([&](QDialog& window) {
         auto& monitoring = dynamic_cast<TF_IntegracaoMonitoramentoViagens&>(window);
         panelsHidden = !monitoring.Panel1->isVisibleTo(&monitoring) && !monitoring.pnlOperacoes->isVisibleTo(&monitoring);
-        shown = monitoring.RichEditLog->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+        shown = withoutTimes(monitoring.RichEditLog->toPlainText());
     });
     EXPECT_TRUE(handOff.processaRetorno(4));
     EXPECT_TRUE(panelsHidden);

@@ -90,7 +90,7 @@ TEST_F(RavexInvoicedTripLoopTest, TripDeliveriesInvoicesAndItemsThenCancelClears
     testsupport::ProgramRun run = monitor(QStringLiteral("envia"));
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
     EXPECT_EQ(chain(), kFullChain) << run.output.toStdString();
-    EXPECT_TRUE(run.lines.contains(QStringLiteral("verde: Notas Fiscal Concluída")));
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("verde: Notas Fiscais Concluídas")));
     EXPECT_FALSE(run.output.contains(QStringLiteral("ravex-demo")));
     EXPECT_FALSE(ids().contains(QLatin1Char('-'))) << ids().toStdString();
 
@@ -142,7 +142,7 @@ TEST_F(RavexInvoicedTripLoopTest, TripDeliveriesInvoicesAndItemsThenCancelClears
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
     for (const QString& call : chain())
         EXPECT_TRUE(call.startsWith(QStringLiteral("GET "))) << call.toStdString();
-    EXPECT_TRUE(run.lines.contains(QStringLiteral("destaque: Viagem já está integrado com Ravex")));
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("destaque: Viagem já está integrada com Ravex")));
 
     // Cancela: the reason id as a number, every id cleared.
     const QString tripId = scalarText(QStringLiteral("SELECT id_viagem_monitoramento FROM norva_ven.romaneio WHERE sequencial_romaneio = 141"));
@@ -166,7 +166,7 @@ TEST_F(RavexInvoicedTripLoopTest, ARefusedItemStopsTheInvoicesAndTheNextRunSends
     m_service.setKindFault("item-nota-fiscal", services::Fault::SuccessFalse);
     testsupport::ProgramRun run = monitor(QStringLiteral("envia"));
     EXPECT_EQ(run.status, 1) << run.output.toStdString();
-    EXPECT_FALSE(run.lines.contains(QStringLiteral("verde: Notas Fiscal Concluída")));
+    EXPECT_FALSE(run.lines.contains(QStringLiteral("verde: Notas Fiscais Concluídas")));
     EXPECT_EQ(run.lines.filter(QStringLiteral("vermelho: ")).size(), 1) << run.output.toStdString();
     // Trip, two deliveries, the first invoice and its first item (refused); nothing after it.
     EXPECT_EQ(chain(), kFullChain.mid(0, 8));

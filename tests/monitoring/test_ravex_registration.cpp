@@ -106,9 +106,9 @@ TEST_F(RavexRegistrationTest, FreshOrderSendsGroupPointProductsOrderAndItemsOnce
                              QStringLiteral("verde: Produto: 1102 enviado com sucesso!"),
                              QStringLiteral("preto: Enviando Pedido"),
                              QStringLiteral("preto: Enviando Item: 900301"),
-                             QStringLiteral("verde: Itens do Pedido: 900301 enviado com sucesso..."),
+                             QStringLiteral("verde: Itens do Pedido: 900301 enviados com sucesso..."),
                              QStringLiteral("preto: Enviando Item: 900302"),
-                             QStringLiteral("verde: Itens do Pedido: 900302 enviado com sucesso..."),
+                             QStringLiteral("verde: Itens do Pedido: 900302 enviados com sucesso..."),
                              QStringLiteral("verde: Pedido integrado com sucesso..."),
                          }));
     EXPECT_EQ(orderIds(), QStringLiteral("GRP-NOVO|PTO-NOVO|PRD-NOVO,PRD-NOVO|PED#7/1|ITM-NOVO,ITM-NOVO"));

@@ -111,7 +111,7 @@ TEST_F(RavexRouteReturnTest, TwoRoutesBecomeTwoManifestsWithTheirOwnOrders)
               4);
     EXPECT_EQ(log.lines, (QStringList{
                              QStringLiteral("preto: Localizando Rotas"),
-                             QStringLiteral("preto: Rotas Localizadas"),
+                             QStringLiteral("verde: Rotas Localizadas"),
                              QStringLiteral("preto: Iniciando Roteirização"),
                              QStringLiteral("preto: Localizando Ítens Rotas..."),
                              QStringLiteral("verde: Roteirização id: 5001 concluída..."),

@@ -83,7 +83,7 @@ TEST_F(TrafegusTripLoopTest, UnknownVehicleKnownDriverNoHelperGoesThroughInsertE
     EXPECT_EQ(m_service.inserted("veiculo").at(0), (json{{"placa", "DEF5678"}, {"tipo_veiculo", "7"}}));
     EXPECT_FALSE(scalarText(QStringLiteral("SELECT id_integracao_trafegus FROM norva_fro.equipamento WHERE codigo_equipamento = 2")).isEmpty());
     EXPECT_FALSE(scalarText(QStringLiteral("SELECT id_motorista_trafegus FROM norva_rh.funcionario WHERE codigo_funcionario = 2")).isEmpty());
-    EXPECT_TRUE(run.lines.contains(QStringLiteral("preto: Veículo não encontrado, iniciando inclusão do veículo"))) << run.output.toStdString();
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("destaque: Veículo não encontrado, iniciando inclusão do veículo"))) << run.output.toStdString();
     EXPECT_TRUE(run.lines.contains(QStringLiteral("verde: Motorista encontrado, iniciando atualização do motorista")));
     EXPECT_TRUE(run.lines.contains(QStringLiteral("verde: Viagem Efetivada com sucesso!")));
     EXPECT_FALSE(run.output.contains(QStringLiteral("trafegus-demo")));
@@ -136,7 +136,7 @@ TEST_F(TrafegusTripLoopTest, HelperAndUnknownDriverAreInsertedWithTheirNamesInta
                        }));
     EXPECT_EQ(m_service.inserted("motorista").at(0), (json{{"cpf_motorista", "11122233344"}, {"nome", "PAULO \"PAULÃO\" DA SILVA"}}));
     EXPECT_EQ(m_service.inserted("ajudante").at(0), (json{{"cpf_ajudante", "22233344455"}, {"nome", "MARCOS ANTÔNIO PEREIRA"}}));
-    EXPECT_TRUE(run.lines.contains(QStringLiteral("verde: Ajudante não encontrado, iniciando inclusão do ajudante")));
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("destaque: Ajudante não encontrado, iniciando inclusão do ajudante")));
 
     // The CT-e of 90010 travels with the São Paulo customer; the Curitiba one has none.
     const json trip = m_service.trips().at(0)["body"];

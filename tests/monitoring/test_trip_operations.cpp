@@ -77,6 +77,23 @@ struct RefusalCase {
     qint64 romaneio = 105;
 };
 
+// The refusals of a manifest that is no trip keep their list of causes and name the one that applies.
+QString notTrip(int romaneio, const char* reason)
+{
+    return QStringLiteral("vermelho: Atenção, romaneio %1 não pode ser enviado como viagem: está cancelado, é transbordo, "
+                          "não possui nota fiscal de saída ou possui nota devolvida Motivo: %2")
+        .arg(romaneio)
+        .arg(QString::fromUtf8(reason));
+}
+
+QString notInvoicedTrip(int romaneio, const char* reason)
+{
+    return QStringLiteral("vermelho: Atenção, romaneio %1 não pode ser enviado como viagem faturada: é transbordo, está "
+                          "cancelado, possui nota devolvida ou não possui nota fiscal autorizada Motivo: %2")
+        .arg(romaneio)
+        .arg(QString::fromUtf8(reason));
+}
+
 TEST_F(TripOperationTest, RefusalsAreRedLinesWithoutRequestsOrLogRows)
 {
     const QString noApi = QStringLiteral("vermelho: Atenção, API para comunicação com sistema de monitoramento não parametrizada. "
@@ -116,12 +133,18 @@ TEST_F(TripOperationTest, RefusalsAreRedLinesWithoutRequestsOrLogRows)
                          "Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento"),
           QStringLiteral("vermelho: Atenção, viagem não enviada, utilize o botão Envia")}, 101},
         {"T, a manifest without outgoing invoices is no trip", 3, "", TripAction::Envia,
-         {QStringLiteral("vermelho: Atenção, romaneio 103 não pode ser enviado como viagem: está cancelado, é transbordo, "
-                         "não possui nota fiscal de saída ou possui nota devolvida")}, 103},
+         {notTrip(103, "o romaneio não possui nota fiscal de saída.")}, 103},
         {"T, a cancelled manifest is no trip", 3, "UPDATE norva_ven.romaneio SET situacao = 'c' WHERE sequencial_romaneio = 102",
-         TripAction::Envia,
-         {QStringLiteral("vermelho: Atenção, romaneio 102 não pode ser enviado como viagem: está cancelado, é transbordo, "
-                         "não possui nota fiscal de saída ou possui nota devolvida")}, 102},
+         TripAction::Envia, {notTrip(102, "o romaneio está cancelado.")}, 102},
+        {"T, a transshipment is no trip", 3, "UPDATE norva_ven.romaneio SET transbordo_carga = 1 WHERE sequencial_romaneio = 102",
+         TripAction::Envia, {notTrip(102, "o romaneio é transbordo.")}, 102},
+        {"T, a returned invoice", 3,
+         "INSERT INTO norva_mat.nota_devolucao (sequencial_nota_devolucao, sequencial_nota_saida, data_devolucao, valor_total)"
+         " VALUES (2, 712, LOCALTIMESTAMP, 1)",
+         TripAction::Envia, {notTrip(102, "o romaneio possui nota devolvida.")}, 102},
+        {"T, cancelled and a transshipment: the first cause listed is named", 3,
+         "UPDATE norva_ven.romaneio SET situacao = 'C', transbordo_carga = 1 WHERE sequencial_romaneio = 102",
+         TripAction::Envia, {notTrip(102, "o romaneio está cancelado.")}, 102},
         {"T without application code", 3, "UPDATE norva_mat.integracao_api SET codigo_aplicacao = ' ' WHERE id_integracao_api = 2",
          TripAction::Envia,
          {QStringLiteral("vermelho: Atenção, código de aplicação Trafegus (X-App-Trafegus) não parametrizado no Console de "
@@ -129,12 +152,17 @@ TEST_F(TripOperationTest, RefusalsAreRedLinesWithoutRequestsOrLogRows)
         {"X ignores the trip state; a manifest never sent has nothing to cancel", 4, "", TripAction::Cancela,
          {QStringLiteral("vermelho: Atenção, romaneio 141 não possui viagem faturada integrada com Ravex")}, 141},
         {"X, an order with a returned invoice", 4, "", TripAction::Envia,
-         {QStringLiteral("vermelho: Atenção, romaneio 142 não pode ser enviado como viagem faturada: é transbordo, está "
-                         "cancelado, possui nota devolvida ou não possui nota fiscal autorizada")}, 142},
+         {notInvoicedTrip(142, "o romaneio possui nota devolvida.")}, 142},
         {"X, a transshipment", 4, "UPDATE norva_ven.romaneio SET transbordo_carga = 1 WHERE sequencial_romaneio = 141",
-         TripAction::Envia,
-         {QStringLiteral("vermelho: Atenção, romaneio 141 não pode ser enviado como viagem faturada: é transbordo, está "
-                         "cancelado, possui nota devolvida ou não possui nota fiscal autorizada")}, 141},
+         TripAction::Envia, {notInvoicedTrip(141, "o romaneio é transbordo.")}, 141},
+        {"X, a cancelled manifest", 4, "UPDATE norva_ven.romaneio SET situacao = 'c' WHERE sequencial_romaneio = 141",
+         TripAction::Envia, {notInvoicedTrip(141, "o romaneio está cancelado.")}, 141},
+        {"X, no authorised invoice", 4,
+         "UPDATE norva_nfe.nota_fiscal SET situacao = 'C' WHERE sequencial_nota_saida IN (740, 741)", TripAction::Envia,
+         {notInvoicedTrip(141, "o romaneio não possui nota fiscal autorizada.")}, 141},
+        {"X, a transshipment with a returned invoice: the first cause listed is named", 4,
+         "UPDATE norva_ven.romaneio SET transbordo_carga = 1 WHERE sequencial_romaneio = 142", TripAction::Envia,
+         {notInvoicedTrip(142, "o romaneio é transbordo.")}, 142},
         {"X without API", 4, "UPDATE norva_ven.parametros SET id_api_ravex = NULL WHERE codigo_empresa = 4", TripAction::Envia,
          {noApi}},
     };
@@ -235,11 +263,11 @@ TEST_F(TripOperationTest, WalkFromNotSentToReleasedAndBack)
     ASSERT_TRUE(run(TripAction::Envia).completed);
     EXPECT_EQ(status(), 2);
     EXPECT_EQ(log.lines, (QStringList{
-                             QStringLiteral("preto: Integração Monitoramento de Viagens.."),
+                             QStringLiteral("preto: Integração Monitoramento de Viagens..."),
                              QStringLiteral("preto: Enviando Carregamento dos Pedidos"),
                              QStringLiteral("verde: Carregamento de Pedidos confirmado"),
                              QStringLiteral("preto: Enviando Liberação de Viagem"),
-                             QStringLiteral("destaque: Liberação de Viagem enviada, utilize o botão Resolve para verificar se a "
+                             QStringLiteral("verde: Liberação de Viagem enviada, utilize o botão Resolve para verificar se a "
                                             "Viagem foi Liberada pelo sistema de monitoramento"),
                          }));
     const std::string confirmation = R"([{"idRoute":"RT-7105","pois":["POI-7105-1","POI-7105-2","POI-7105-3"]}])";

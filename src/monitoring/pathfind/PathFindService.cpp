@@ -15,7 +15,7 @@ QString routeIdOf(const QList<ManifestOrder>& orders)
 
 bool OperacaoEnvia(ServiceCall& call, const QString& routeId, const QString& key)
 {
-    call.monitoring.exibirLog(QStringLiteral("Integração Monitoramento de Viagens.."), LogColour::Black);
+    call.monitoring.exibirLog(QStringLiteral("Integração Monitoramento de Viagens..."), LogColour::Black);
     if (!call.monitoring.call(confirmarCarregamento(call.queries, call.validation.points, key)).completed)
         return false;
     return call.monitoring.call(liberarViagem(call.queries, QStringLiteral("consultarliberacaoViagem"), routeId, key)).completed;

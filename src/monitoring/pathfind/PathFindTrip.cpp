@@ -61,7 +61,6 @@ MonitoringCall liberarViagem(TripQueries& queries, const QString& resource, cons
     call.onSuccess = [&queries](const CallReply&) { queries.setStatus(2); };
     call.successText = QStringLiteral("Liberação de Viagem enviada, utilize o botão Resolve para verificar se a Viagem foi "
                                       "Liberada pelo sistema de monitoramento");
-    call.successColour = LogColour::Highlight;
     call.situation = QStringLiteral("Liberação de Viagem Concluído");
     call.failurePrefix = QStringLiteral("Atenção! Falha na Liberação da Viagem - ");
     call.pendingIdentifier = QStringLiteral("Liberação de Viagem Pendente");

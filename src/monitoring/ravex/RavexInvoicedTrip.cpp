@@ -6,6 +6,7 @@
 #include "monitoring/MonitoringSession.h"
 #include "monitoring/ravex/RavexRegistration.h"
 #include "monitoring/TripOperations.h"
+#include "monitoring/TripValidation.h"
 
 #include <nlohmann/json.hpp>
 
@@ -317,7 +318,7 @@ bool InvoicedTripRun::enviarItens(const QString& tripId, const Invoice& invoice,
         call.onSuccess = [this, id = item.idItemNota](const CallReply& reply) {
             m_queries.storeItem(id, reply.id(QStringLiteral("data")));
         };
-        call.successText = QStringLiteral("Itens da Nota Fiscal enviado com sucesso...");
+        call.successText = QStringLiteral("Itens da Nota Fiscal enviados com sucesso...");
         call.situation = QStringLiteral("Envio Itens da Nota Fiscal Concluído");
         call.key = itemKey;
         call.failurePrefix = QStringLiteral("Atenção! Falha no Envio de Itens da Nota Fiscal - ");
@@ -336,7 +337,8 @@ bool InvoicedTripRun::envia()
     if (!trip) {
         m_monitoring.refuse(QStringLiteral("Validação Romaneio Ravex"), m_romaneio,
                             QStringLiteral("Atenção, romaneio %1 não pode ser enviado como viagem faturada: é transbordo, está "
-                                           "cancelado, possui nota devolvida ou não possui nota fiscal autorizada").arg(m_romaneio));
+                                           "cancelado, possui nota devolvida ou não possui nota fiscal autorizada").arg(m_romaneio)
+                                + withReason(m_queries.refusalReason()));
         return false;
     }
     if (!m_authenticate())
@@ -350,7 +352,7 @@ bool InvoicedTripRun::envia()
         if (!enviarViagem(*trip))
             return false;
     } else {
-        m_monitoring.exibirLog(QStringLiteral("Viagem já está integrado com Ravex"), LogColour::Highlight);
+        m_monitoring.exibirLog(QStringLiteral("Viagem já está integrada com Ravex"), LogColour::Highlight);
     }
     if (m_monitoring.refused())
         return false;
@@ -364,8 +366,8 @@ bool InvoicedTripRun::envia()
         m_monitoring.exibirLog(QStringLiteral("Enviando Entrega"), LogColour::Black);
         if (!delivery.idEntregaMonitoramento.isEmpty()) {
             m_monitoring.exibirLog(delivery.sequencialPedido == 0
-                                       ? QStringLiteral("Entrega já está integrado com Ravex")
-                                       : QStringLiteral("Entrega do pedido: ") + order + QStringLiteral(" já está integrado com Ravex"),
+                                       ? QStringLiteral("Entrega já está integrada com Ravex")
+                                       : QStringLiteral("Entrega do pedido: ") + order + QStringLiteral(" já está integrada com Ravex"),
                                    LogColour::Highlight);
             continue;
         }
@@ -382,7 +384,7 @@ bool InvoicedTripRun::envia()
     for (const Invoice& invoice : m_queries.Q_NotasFiscais()) {
         const QString document = QStringLiteral("Nota Fiscal Documento: ") + invoice.numero + QStringLiteral(" Série: ") + invoice.serie;
         if (!invoice.idMonitoramentoNota.isEmpty()) {
-            m_monitoring.exibirLog(document + QStringLiteral(" já está integrado com Ravex"), LogColour::Highlight);
+            m_monitoring.exibirLog(document + QStringLiteral(" já está integrada com Ravex"), LogColour::Highlight);
             m_monitoring.exibirLog(QStringLiteral("Verificando Itens Pendentes de Nota Fiscal Integrada"), LogColour::Black);
             if (!enviarItens(tripId, invoice, invoice.idMonitoramentoNota))
                 return false;
@@ -401,7 +403,7 @@ bool InvoicedTripRun::envia()
         if (!enviarItens(tripId, invoice, invoiceId))
             return false;
     }
-    m_monitoring.exibirLog(QStringLiteral("Notas Fiscal Concluída"), LogColour::Green);
+    m_monitoring.exibirLog(QStringLiteral("Notas Fiscais Concluídas"), LogColour::Green);
     return true;
 }
 

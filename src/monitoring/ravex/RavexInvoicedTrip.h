@@ -79,6 +79,7 @@ public:
         : m_session(session), m_company(company), m_romaneio(romaneio) {}
 
     std::optional<InvoicedTrip> Q_ViagemFaturada();
+    QString refusalReason();
     QList<Delivery> Q_Entregas();
     QList<Invoice> Q_NotasFiscais();
     QList<InvoiceItem> Q_ItensNotasFiscais(qint64 idNotaFiscal);

@@ -19,6 +19,31 @@ void bindManifest(db::Query& query, qint64 company, qint64 romaneio)
 
 } // namespace
 
+// Which condition of Q_ViagemFaturada fails, in the order the refusal lists them; empty when every one
+// holds or the manifest is not found.
+QString InvoicedTripQueries::refusalReason()
+{
+    db::Query query(m_session, QStringLiteral(
+        "SELECT CASE WHEN COALESCE(r.transbordo_carga, 0) <> 0 THEN 'o romaneio é transbordo.'\n"
+        "            WHEN UPPER(COALESCE(r.situacao, ' ')) = 'C' THEN 'o romaneio está cancelado.'\n"
+        "            WHEN EXISTS (SELECT 1 FROM norva_ven.pedido p\n"
+        "                           JOIN norva_mat.nota_saida ns ON ns.sequencial_pedido = p.sequencial_pedido\n"
+        "                           JOIN norva_mat.nota_devolucao nd ON nd.sequencial_nota_saida = ns.sequencial_nota_saida\n"
+        "                          WHERE p.sequencial_romaneio = r.sequencial_romaneio)\n"
+        "                 THEN 'o romaneio possui nota devolvida.'\n"
+        "            WHEN NOT EXISTS (SELECT 1 FROM norva_mat.nota_saida ns\n"
+        "                               JOIN norva_nfe.nota_fiscal nf ON nf.sequencial_nota_saida = ns.sequencial_nota_saida\n"
+        "                              WHERE ns.sequencial_romaneio = r.sequencial_romaneio AND nf.situacao = 'A')\n"
+        "                 THEN 'o romaneio não possui nota fiscal autorizada.'\n"
+        "            ELSE '' END motivo\n"
+        "  FROM norva_ven.romaneio r\n"
+        " WHERE ") + kCompany + QStringLiteral("\n"
+        "   AND r.sequencial_romaneio = :sequencial_romaneio"));
+    bindManifest(query, m_company, m_romaneio);
+    query.open();
+    return query.isEmpty() ? QString() : query.value(0, QStringLiteral("motivo")).toString();
+}
+
 std::optional<InvoicedTrip> InvoicedTripQueries::Q_ViagemFaturada()
 {
     db::Query query(m_session, QStringLiteral(

@@ -162,7 +162,7 @@ MonitoringCall enviarItensPedido(const ItemToRegister& item, const QString& pedI
     call.writesId = storeId(QStringLiteral("UPDATE norva_ven.item_pedido SET id_integracao_ravex = :id\n"
                                                      " WHERE sequencial_item_pedido = :chave"),
                              item.sequencialItemPedido);
-    call.successText = QStringLiteral("Itens do Pedido: ") + number + QStringLiteral(" enviado com sucesso...");
+    call.successText = QStringLiteral("Itens do Pedido: ") + number + QStringLiteral(" enviados com sucesso...");
     call.situation = QStringLiteral("Confirmação de Envio de Itens do Pedido Concluído");
     call.key = number;
     call.pendingIdentifier = QStringLiteral("Envio de Itens do Pedido Pendente");
@@ -205,7 +205,7 @@ MonitoringCall localizarTransportadora(const VehicleToRegister& vehicle, bool& f
         notFound = reply;
         return false;
     };
-    call.successText = QStringLiteral("Atualização Transportadora enviado com sucesso...");
+    call.successText = QStringLiteral("Atualização Transportadora enviada com sucesso...");
     call.situationField = QStringLiteral("id");
     call.key = QString::number(vehicle.codigoProprietario);
     call.pendingIdentifier = QStringLiteral("Consulta de Transportadora Pendente");

@@ -360,7 +360,7 @@ bool OperacaoRoteirizadorRetorno(MonitoringSession& monitoring, qint64 company)
                 monitoring.exibirLog(QStringLiteral("Nenhuma Roteirização Disponível..."), LogColour::Highlight);
                 continue;
             }
-            monitoring.exibirLog(QStringLiteral("Rotas Localizadas"), LogColour::Black);
+            monitoring.exibirLog(QStringLiteral("Rotas Localizadas"), LogColour::Green);
             for (const RouteFromReply& route : found) {
                 // A route already on a load manifest was imported by an earlier run that stopped.
                 if (routeImported(session, company, route.id))

@@ -119,6 +119,29 @@ std::optional<TripHeader> TrafegusQueries::Q_InserirViagemTrafegus()
                       text("documento_transportador"), text("razao_social")};
 }
 
+// Which condition of the trip's qualification fails, in the order the refusal lists them; empty when
+// every one holds or the manifest is not found.
+QString TrafegusQueries::refusalReason()
+{
+    db::Query query(m_session, QStringLiteral(
+        "SELECT CASE WHEN UPPER(COALESCE(r.situacao, ' ')) = 'C' THEN 'o romaneio está cancelado.'\n"
+        "            WHEN COALESCE(r.transbordo_carga, 0) <> 0 THEN 'o romaneio é transbordo.'\n"
+        "            WHEN NOT EXISTS (SELECT 1 FROM norva_mat.nota_saida ns WHERE ns.sequencial_romaneio = r.sequencial_romaneio)\n"
+        "                 THEN 'o romaneio não possui nota fiscal de saída.'\n"
+        "            WHEN EXISTS (SELECT 1 FROM norva_mat.nota_saida ns\n"
+        "                           JOIN norva_mat.nota_devolucao nd ON nd.sequencial_nota_saida = ns.sequencial_nota_saida\n"
+        "                          WHERE ns.sequencial_romaneio = r.sequencial_romaneio)\n"
+        "                 THEN 'o romaneio possui nota devolvida.'\n"
+        "            ELSE '' END motivo\n"
+        "  FROM norva_ven.romaneio r\n"
+        " WHERE r.codigo_empresa = :codigo_empresa\n"
+        "   AND r.sequencial_romaneio = :sequencial_romaneio"));
+    query.bind(QStringLiteral("codigo_empresa"), m_company);
+    query.bind(QStringLiteral("sequencial_romaneio"), m_romaneio);
+    query.open();
+    return query.isEmpty() ? QString() : query.value(0, QStringLiteral("motivo")).toString();
+}
+
 std::optional<TripCrew> TrafegusQueries::crew()
 {
     // Q_Romaneio's vehicle and driver (Q_VeiculoTrafegus, Q_MotoristaTrafegus) and the first helper of

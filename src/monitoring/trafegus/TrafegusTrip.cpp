@@ -3,6 +3,7 @@
 #include "monitoring/CallLog.h"
 #include "monitoring/MonitoringSession.h"
 #include "monitoring/TripOperations.h"
+#include "monitoring/TripValidation.h"
 
 #include <functional>
 
@@ -63,7 +64,7 @@ struct Entity {
     json object;          // the insert's entity
     QString codeField;    // the insert's success field
     QString searchProgress, foundText, notFoundText, searchFailure;
-    LogColour foundColour = LogColour::Green, notFoundColour = LogColour::Black;
+    LogColour foundColour = LogColour::Green, notFoundColour = LogColour::Highlight;
     QString insertProgress, insertSuccess, insertFailure;
     bool searchLoggedAlways = true; // vehicle and driver log their search row whatever the answer
     std::function<void(const QString& code)> store; // none: the code is not kept
@@ -115,7 +116,8 @@ bool TrafegusTrip::ready(bool forTrip)
     if (!m_header) {
         m_monitoring.refuse(recurso, m_romaneio,
                             QStringLiteral("Atenção, romaneio %1 não pode ser enviado como viagem: está cancelado, é transbordo, "
-                                           "não possui nota fiscal de saída ou possui nota devolvida").arg(m_romaneio));
+                                           "não possui nota fiscal de saída ou possui nota devolvida").arg(m_romaneio)
+                                + withReason(m_queries.refusalReason()));
         return false;
     }
     bool complete = true;
@@ -241,9 +243,7 @@ bool TrafegusTrip::envia()
         helper.codeField = QStringLiteral("codigo_embarcador");
         helper.searchProgress = QStringLiteral("Buscando Ajudante");
         helper.foundText = QStringLiteral("Ajudante encontrado, iniciando atualização do ajudante");
-        helper.foundColour = LogColour::Black;
         helper.notFoundText = QStringLiteral("Ajudante não encontrado, iniciando inclusão do ajudante");
-        helper.notFoundColour = LogColour::Green;
         helper.searchFailure = QStringLiteral("Atenção! Falha na Busca do Ajudante - ");
         helper.insertProgress = QStringLiteral("Enviando ajudante");
         helper.insertSuccess = QStringLiteral("Ajudante enviado com sucesso!");
@@ -267,7 +267,6 @@ bool TrafegusTrip::envia()
     carrier.searchProgress = QStringLiteral("Buscando Transportador");
     carrier.foundText = QStringLiteral("Transportador encontrado");
     carrier.notFoundText = QStringLiteral("Transportador não encontrado, iniciando inclusão do transportador");
-    carrier.notFoundColour = LogColour::Green;
     carrier.searchFailure = QStringLiteral("Atenção! Falha na Busca do Transportador - ");
     carrier.insertProgress = QStringLiteral("Enviando Transportador");
     carrier.insertSuccess = QStringLiteral("Transportador enviado com sucesso!");
@@ -294,7 +293,7 @@ bool TrafegusTrip::inserirViagem()
         tripDocument(m_queries, *m_header, *m_crew, m_settings, QDateTime::currentDateTime()).dump(4));
     call.succeeded = success::fieldNotEmpty(QStringLiteral("cod_viagem"));
     call.onSuccess = [this](const CallReply& reply) { m_queries.tripInserted(reply.id(QStringLiteral("cod_viagem"))); };
-    call.successText = QStringLiteral("Viagem enviado com sucesso!");
+    call.successText = QStringLiteral("Viagem enviada com sucesso!");
     call.situation = QStringLiteral("Envio de Viagem Concluído");
     call.key = m_romaneio;
     call.failurePrefix = QStringLiteral("Atenção! Falha no Envio de Viagem - ");

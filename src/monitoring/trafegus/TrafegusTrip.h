@@ -82,6 +82,7 @@ public:
         : m_session(session), m_company(company), m_romaneio(romaneio) {}
 
     std::optional<TripHeader> Q_InserirViagemTrafegus();
+    QString refusalReason();
     std::optional<TripCrew> crew();
     TripPlace Q_OrigemEmpresaTrafegus();
     QList<TripPlace> Q_LocalEntregaTrafegus();
