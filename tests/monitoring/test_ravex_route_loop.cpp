@@ -39,6 +39,9 @@ TEST_F(RavexRouteLoopTest, RegisteredOrdersComeBackAsAManifest)
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
     EXPECT_EQ(calls(), before);
 
+    // The return's pointer keeps whole seconds: the first return starts in a later second than the last
+    // registration, or the next return's window would hold an order registered in that second again.
+    exec(QStringLiteral("SELECT pg_sleep(1.001 - EXTRACT(MILLISECONDS FROM CLOCK_TIMESTAMP())::numeric % 1000 / 1000)"));
     run = routing({"import", "--company", "4"});
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
     EXPECT_EQ(run.lines.filter(QRegularExpression(QStringLiteral("^verde: Roteirização id: \\d+ concluída\\.\\.\\.$"))).size(), 1)
