@@ -1,13 +1,9 @@
 #pragma once
 
-#include "planners/ravex/MonitoringHandOff.h"
+#include "planners/MonitoringLogView.h"
 #include "monitoring/MonitoringLog.h"
 
 #include <QTextStream>
-
-namespace db {
-class Session;
-}
 
 namespace cli {
 
@@ -21,20 +17,13 @@ private:
     QTextStream& m_out;
 };
 
-// The command line's hand-off to the monitoring console: the runs of one command share one console,
-// as they share one window on the screen, and their log goes to the output.
-class ConsoleMonitoringHandOff : public MonitoringHandOff {
+// The command line's view of the monitoring log: the runs of one request write straight to the output.
+class ConsoleMonitoringLogView : public MonitoringLogView {
 public:
-    ConsoleMonitoringHandOff(db::Session& session, QTextStream& out) : m_session(session), m_log(out) {}
-
-    bool enviaPedidos(qint64 company, const QList<double>& orders) override;
-    // The same by exact keys, as the command line reads them.
-    bool registerOrders(qint64 company, const QList<qint64>& orders);
-    bool enviaCarga(qint64 company, const QList<qint64>& vehicles) override;
-    bool processaRetorno(qint64 company) override;
+    explicit ConsoleMonitoringLogView(QTextStream& out) : m_log(out) {}
+    bool show(qint64 company, const Runs& runs) override;
 
 private:
-    db::Session& m_session;
     ConsoleMonitoringLog m_log;
 };
 

@@ -9,6 +9,7 @@
 #include "planners/OrderDispatch.h"
 #include "planners/RoutingContext.h"
 #include "planners/Planner.h"
+#include "planners/ravex/RavexPlanner.h"
 
 #include <QSet>
 
@@ -85,13 +86,13 @@ int sendToRavex(cli::Context& context, qint64 company, CompanyParameters& parame
             orders.append(double(order));
     }
     platform::Progress progress;
-    cli::ConsoleMonitoringHandOff handOff(context.session, context.out);
+    cli::ConsoleMonitoringLogView monitoringLog(context.out);
     RoutingContext operation(context.session, context.dialogs, progress, parameters);
-    operation.withMonitoringHandOff(&handOff);
+    operation.withMonitoringLog(&monitoringLog);
     bool completed = true;
     // One console per order, as the window opens one monitoring window per "Enviar".
     for (const double order : orders)
-        completed = operation.monitoringHandOff().enviaPedidos(company, {order}) && completed;
+        completed = ravex::sendOrders(operation, company, {qint64(order)}) && completed;
     return completed ? 0 : 1;
 }
 

@@ -42,9 +42,9 @@ int importReturnFile(cli::Context& context)
             || context.options.contains(QStringLiteral("to")))
             throw cli::UsageError{QStringLiteral("o retorno Ravex vem do serviço de rotas: informe só --company")};
         platform::Progress progress;
-        cli::ConsoleMonitoringHandOff handOff(context.session, context.out);
+        cli::ConsoleMonitoringLogView monitoringLog(context.out);
         RoutingContext operation(context.session, context.dialogs, progress, parameters);
-        operation.withMonitoringHandOff(&handOff);
+        operation.withMonitoringLog(&monitoringLog);
         return importReturn(operation, request).monitoringCompleted ? 0 : 1;
     }
     if (offered.returnSource == ReturnSource::Service) {

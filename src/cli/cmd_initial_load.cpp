@@ -151,9 +151,9 @@ int runInitialLoad(cli::Context& context)
     }
 
     platform::Progress progress;
-    cli::ConsoleMonitoringHandOff handOff(context.session, context.out);
+    cli::ConsoleMonitoringLogView monitoringLog(context.out);
     RoutingContext operation(context.session, context.dialogs, progress, parameters);
-    operation.withMonitoringHandOff(&handOff);
+    operation.withMonitoringLog(&monitoringLog);
     bool completed = true;
     if (products)
         printFiles(context, exportInitialProducts(operation, {company, groups}));

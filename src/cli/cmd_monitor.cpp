@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "db/Query.h"
 #include "monitoring/TripOperations.h"
+#include "monitoring/ravex/RavexRuns.h"
 
 namespace {
 
@@ -67,8 +68,9 @@ int registerAtRavex(cli::Context& context, qint64 company)
     const QList<qint64> keys = orders ? context.keys(QStringLiteral("orders")) : QList<qint64>();
     cli::requireListedCompany(context, company);
     const QList<qint64> vehicles = orders ? QList<qint64>() : vehiclesOf(context);
-    cli::ConsoleMonitoringHandOff handOff(context.session, context.out);
-    const bool completed = orders ? handOff.registerOrders(company, keys) : handOff.enviaCarga(company, vehicles);
+    cli::ConsoleMonitoringLog monitoringLog(context.out);
+    const bool completed = orders ? trip_monitoring::ravex::registerOrders(context.session, monitoringLog, company, keys)
+                                  : trip_monitoring::ravex::registerVehicles(context.session, monitoringLog, company, vehicles);
     return completed ? 0 : 1;
 }
 

@@ -61,7 +61,7 @@ struct ImportResult {
 // Imports a planner's answer for the company with the import of the layout: the return file of
 // PathFind and Roadnet, the routes of the period that the Visilog service gives (a period without
 // routes only warns). The toll expense type and the monitoring choice come from the context's
-// parameters row. The Ravex 2.0 routes come through the context's monitoring hand-off.
+// parameters row. The Ravex 2.0 routes come from the Ravex service, their log through the context's monitoring log.
 ImportResult importReturn(RoutingContext& context, const ImportRequest& request);
 
 // The values of a run that ended with the run's number (register ID, 0 or -1) and the boxes it showed.

@@ -13,7 +13,7 @@ class Dialogs;
 class Progress;
 }
 class CompanyParameters;
-class MonitoringHandOff;
+class MonitoringLogView;
 
 // What an operation of the routing export works with: the session, the dialogs for its questions and
 // messages, the progress sink and the parameters row of the company it works for.
@@ -34,11 +34,12 @@ public:
     db::Value parametro(const QString& column) const;
     RoutingLayout layout() const;
 
-    // Where the Ravex layout's work goes; raises norva::Error when the caller supplied none.
-    MonitoringHandOff& monitoringHandOff() const;
-    RoutingContext& withMonitoringHandOff(MonitoringHandOff* handOff)
+    // Where the log of the Ravex layout's monitoring runs goes; raises norva::Error when the caller
+    // supplied none.
+    MonitoringLogView& monitoringLog() const;
+    RoutingContext& withMonitoringLog(MonitoringLogView* view)
     {
-        m_handOff = handOff;
+        m_monitoringLog = view;
         return *this;
     }
 
@@ -47,5 +48,5 @@ private:
     platform::Dialogs& m_dialogs;
     platform::Progress& m_progress;
     const CompanyParameters& m_parameters;
-    MonitoringHandOff* m_handOff = nullptr;
+    MonitoringLogView* m_monitoringLog = nullptr;
 };

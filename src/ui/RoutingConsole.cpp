@@ -3,8 +3,9 @@
 #include "core/Progress.h"
 #include "core/Error.h"
 #include "db/SharedRoutines.h"
-#include "planners/ravex/MonitoringHandOff.h"
+#include "planners/MonitoringLogView.h"
 #include "planners/RoutingContext.h"
+#include "planners/ravex/RavexPlanner.h"
 
 #include <tuple>
 
@@ -170,7 +171,11 @@ void RoutingConsole::enviarPedidosRavex(platform::Dialogs& dialogs)
     m_progress.showPanel();
     RoutingContext operation = context(dialogs);
     try {
-        EnviarPedidosRavex(operation, currentCompanyRowCode(), m_pedidos);
+        // The list's current order; with none the monitoring says that the order was not found.
+        const qint64 order = m_pedidos.isOpen() && m_pedidos.currentRow() >= 0
+            ? qint64(m_pedidos.current(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble())
+            : 0;
+        ravex::sendOrders(operation, currentCompanyRowCode(), {order});
     } catch (...) {
         m_progress.hidePanel();
         throw;
@@ -182,10 +187,10 @@ void RoutingConsole::enviarPedidosRavex(platform::Dialogs& dialogs)
 RoutingContext RoutingConsole::context(platform::Dialogs& dialogs)
 {
     RoutingContext operation(m_session, dialogs, m_progress, m_parameters);
-    operation.withMonitoringHandOff(m_handOff.get());
+    operation.withMonitoringLog(m_monitoringLog.get());
     return operation;
 }
 
-void RoutingConsole::setMonitoringHandOff(std::unique_ptr<MonitoringHandOff> handOff) { m_handOff = std::move(handOff); }
+void RoutingConsole::setMonitoringLog(std::unique_ptr<MonitoringLogView> view) { m_monitoringLog = std::move(view); }
 
 RoutingConsole::~RoutingConsole() = default;

@@ -15,7 +15,7 @@
 #include <optional>
 #include <utility>
 
-class MonitoringHandOff;
+class MonitoringLogView;
 class RoutingContext;
 namespace platform {
 class Dialogs;
@@ -65,10 +65,10 @@ public:
     static QList<qint64> tickedOrders(const db::Dataset& list, const QList<int>& rowsInViewOrder);
 
     // The context of an operation run from the window: its session, progress and parameters, the
-    // dialogs given and the window's hand-off to the monitoring window.
+    // dialogs given and the window's view of the monitoring log.
     RoutingContext context(platform::Dialogs& dialogs);
-    void setMonitoringHandOff(std::unique_ptr<MonitoringHandOff> handOff);
-    MonitoringHandOff* monitoringHandOff() { return m_handOff.get(); }
+    void setMonitoringLog(std::unique_ptr<MonitoringLogView> view);
+    MonitoringLogView* monitoringLog() { return m_monitoringLog.get(); }
 
     db::Session& session() { return m_session; }
     platform::Progress& progress() { return m_progress; }
@@ -118,5 +118,5 @@ private:
     // The period each order list was last opened for: the dispatch reads its orders under that list.
     QMap<Page, std::pair<QDate, QDate>> m_listedPeriod;
     std::function<void()> m_initialLoadRefresh;
-    std::unique_ptr<MonitoringHandOff> m_handOff;
+    std::unique_ptr<MonitoringLogView> m_monitoringLog;
 };

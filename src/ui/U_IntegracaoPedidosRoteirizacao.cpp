@@ -9,7 +9,7 @@
 #include "planners/OrderDispatch.h"
 #include "ui/OperationGuard.h"
 #include "ui/InitialLoadConsole.h"
-#include "ui/MonitoringWindowHandOff.h"
+#include "ui/MonitoringWindowLog.h"
 #include "ui/RouteReturns.h"
 #include "ui/WindowCustomerCheck.h"
 #include "ui/CommandIcons.h"
@@ -54,7 +54,7 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Session& 
     }
     pnlProgressBar = new TProgressPanel(contentArea());
     m_console = std::make_unique<RoutingConsole>(session, *pnlProgressBar);
-    m_console->setMonitoringHandOff(std::make_unique<MonitoringWindowHandOff>(session, this));
+    m_console->setMonitoringLog(std::make_unique<MonitoringWindowLog>(session, this));
     m_initialLoad = std::make_unique<InitialLoadConsole>(*m_console);
     m_console->setInitialLoadRefresh([this] { m_initialLoad->LocalizarClientesCarga(); });
 

@@ -1,7 +1,8 @@
 #include "MonitoringTest.h"
 #include "core/ScriptedDialogs.h"
 #include "db/Query.h"
-#include "ui/MonitoringWindowHandOff.h"
+#include "monitoring/ravex/RavexRuns.h"
+#include "ui/MonitoringWindowLog.h"
 #include "ui/U_IntegracaoMonitoramentoViagens.h"
 #include "ui/U_RoteirizadosDetalhes.h"
 
@@ -263,28 +264,32 @@ TEST_F(MonitoringWindowTest, RoutedDetailsOpensTheMonitoringOfItsManifest)
 
 namespace {
 
-// The routing window's hand-off: one monitoring window in batch mode, panels hidden, its log shown
-// modally after the run, the run's result handed back.
-TEST_F(MonitoringWindowTest, BatchHandOffShowsTheLogOfItsRunModally)
+// The routing window's monitoring log: one monitoring window in batch mode, panels hidden, the lines
+// of the run shown modally after it, the run's result handed back.
+TEST_F(MonitoringWindowTest, BatchLogShowsTheLinesOfItsRunModally)
 {
     cacheToken(3, QStringLiteral("tk-ravex"), 1);
     server.answerPath("/api/rota", 200, R"({"success":true,"data":[]})");
-    MonitoringWindowHandOff handOff(session(), nullptr);
+    MonitoringWindowLog view(session(), nullptr);
     QStringList shown;
     bool panelsHidden = false;
-    handOff.setShowModal([&](QDialog& window) {
+    view.setShowModal([&](QDialog& window) {
         auto& monitoring = dynamic_cast<TF_IntegracaoMonitoramentoViagens&>(window);
         panelsHidden = !monitoring.Panel1->isVisibleTo(&monitoring) && !monitoring.pnlOperacoes->isVisibleTo(&monitoring);
         shown = withoutTimes(monitoring.RichEditLog->toPlainText());
     });
-    EXPECT_TRUE(handOff.processaRetorno(4));
+    EXPECT_TRUE(view.show(4, [&](trip_monitoring::MonitoringLog& lines) {
+        return trip_monitoring::ravex::returnRoutes(session(), lines, 4);
+    }));
     EXPECT_TRUE(panelsHidden);
     // No route query yet: yesterday's window and today's.
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Localizando Rotas"), QStringLiteral("Nenhuma Roteirização Disponível..."),
                                   QStringLiteral("Localizando Rotas"), QStringLiteral("Nenhuma Roteirização Disponível...")}));
 
     // A vehicle that cannot be sent ends the batch with its refusal shown.
-    EXPECT_FALSE(handOff.enviaCarga(4, {999}));
+    EXPECT_FALSE(view.show(4, [&](trip_monitoring::MonitoringLog& lines) {
+        return trip_monitoring::ravex::registerVehicles(session(), lines, 4, {999});
+    }));
     EXPECT_EQ(shown, QStringList{QStringLiteral("Atenção, veículo 999 não encontrado.")});
 }
 

@@ -1,5 +1,5 @@
 #include "db/DatabaseError.h"
-#include "support/RecordingHandOff.h"
+#include "support/RecordingLogView.h"
 #include "db/SharedRoutines.h"
 #include "planners/CompanyParameters.h"
 #include "planners/RoutingContext.h"
@@ -341,21 +341,26 @@ TEST_F(DispatchTest, NumberTooWideForItsFieldStopsTheDispatchNamingIt)
 TEST_F(DispatchTest, RavexHandsTheCurrentOrderToTheMonitoring)
 {
     openDemoConsole(4);
-    auto handOff = std::make_unique<testsupport::RecordingHandOff>();
-    testsupport::RecordingHandOff& recorded = *handOff;
+    auto view = std::make_unique<testsupport::RecordingLogView>();
+    testsupport::RecordingLogView& recorded = *view;
     db::Query& pending = list(Page::Pendentes);
     const int row = pending.locate(QStringLiteral("SEQUENCIAL_PEDIDO"), qint64(90008));
     ASSERT_GE(row, 0);
     pending.setCurrentRow(row);
-    m_console->setMonitoringHandOff(std::move(handOff));
+    m_console->setMonitoringLog(std::move(view));
     m_console->refreshes = 0;
     EXPECT_TRUE(gerar());
-    EXPECT_EQ(recorded.calls, QStringList{QStringLiteral("enviaPedidos 4: 90008")});
+    EXPECT_EQ(recorded.companies, QList<qint64>{4});
+    // The run itself went: one call per order, refused by the demo's unserved address.
+    ASSERT_EQ(recorded.lines.size(), 1);
+    EXPECT_EQ(recorded.lines.first().size(), 1);
+    for (const QString& line : recorded.lines.first())
+        EXPECT_TRUE(line.startsWith(testsupport::RavexUnreachable)) << line.toStdString();
     EXPECT_EQ(m_console->refreshes, 1);
     EXPECT_EQ(registered({90008}), 0);
     EXPECT_TRUE(files().isEmpty());
 
-    m_console->setMonitoringHandOff(nullptr);
+    m_console->setMonitoringLog(nullptr);
     EXPECT_THROW(gerar(), norva::Error);
 }
 

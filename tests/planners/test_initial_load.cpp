@@ -1,5 +1,5 @@
 #include "test_dispatch_support.h"
-#include "support/RecordingHandOff.h"
+#include "support/RecordingLogView.h"
 
 #include "planners/CompanyParameters.h"
 #include "planners/InitialLoad.h"
@@ -205,12 +205,17 @@ TEST_F(InitialLoadTest, VehiclesGoToTheFileOrWaitForRavex)
 
     // Ravex 2.0: the ticked vehicles, in list order, go to the monitoring window; no file.
     m_dialogs.clear();
-    testsupport::RecordingHandOff handOff;
-    const InitialLoadResult sent = exportInitialVehicles(contextFor(4).withMonitoringHandOff(&handOff),
+    testsupport::RecordingLogView view;
+    const InitialLoadResult sent = exportInitialVehicles(contextFor(4).withMonitoringLog(&view),
                                                          {4, selectedVehicles(vehicles({"DEF 5678", "ABC-1234"}))});
     EXPECT_TRUE(sent.vehiclesSent);
-    EXPECT_TRUE(sent.vehiclesCompleted);
-    EXPECT_EQ(handOff.calls, QStringList{QStringLiteral("enviaCarga 4: 1,2")});
+    EXPECT_FALSE(sent.vehiclesCompleted); // the refused calls say so
+    EXPECT_EQ(view.companies, QList<qint64>{4});
+    // The run itself went: one call per vehicle, refused by the demo's unserved address.
+    ASSERT_EQ(view.lines.size(), 1);
+    EXPECT_EQ(view.lines.first().size(), 2);
+    for (const QString& line : view.lines.first())
+        EXPECT_TRUE(line.startsWith(testsupport::RavexUnreachable)) << line.toStdString();
     EXPECT_EQ(files().size(), 1);
 }
 

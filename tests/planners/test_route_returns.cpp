@@ -9,7 +9,7 @@
 #include "ui/U_ImportacaoPathFindRotas.h"
 #include "ui/RouteReturns.h"
 #include "planners/RouteReturnOperations.h"
-#include "support/RecordingHandOff.h"
+#include "support/RecordingLogView.h"
 #include "ui/RoutingConsole.h"
 
 #include <QDialog>
@@ -114,12 +114,17 @@ TEST_F(RouteReturnsTest, ProcessingStopsBeforeAnyFile)
 TEST_F(RouteReturnsTest, RavexHandsTheReturnToTheMonitoring)
 {
     company(4);
-    auto handOff = std::make_unique<testsupport::RecordingHandOff>();
-    testsupport::RecordingHandOff& recorded = *handOff;
-    m_console->setMonitoringHandOff(std::move(handOff));
+    auto view = std::make_unique<testsupport::RecordingLogView>();
+    testsupport::RecordingLogView& recorded = *view;
+    m_console->setMonitoringLog(std::move(view));
     m_dialogs.answer(true);
     EXPECT_NO_THROW(m_returns->B_ProcessarRetornoClick());
-    EXPECT_EQ(recorded.calls, QStringList{QStringLiteral("processaRetorno 4")});
+    EXPECT_EQ(recorded.companies, QList<qint64>{4});
+    // The run itself went: its first route query, refused by the demo's unserved address, ends it.
+    ASSERT_EQ(recorded.lines.size(), 1);
+    EXPECT_EQ(recorded.lines.first().size(), 1);
+    for (const QString& line : recorded.lines.first())
+        EXPECT_TRUE(line.startsWith(testsupport::RavexUnreachable)) << line.toStdString();
     EXPECT_EQ(shownTexts(m_dialogs), QStringList{route_returns::PerguntaProcessar});
     EXPECT_TRUE(m_results.isEmpty());
 }

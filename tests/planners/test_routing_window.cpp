@@ -14,7 +14,7 @@
 #include "ui/U_VisualizarArquivoRetorno.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao.h"
 #include "ui/U_IntegracaoPedidosRoteirizacao_Progress.h"
-#include "support/RecordingHandOff.h"
+#include "support/RecordingLogView.h"
 #include "support/TestDatabase.h"
 #include "support/PdfText.h"
 #include "support/XlsReadBack.h"
@@ -263,13 +263,18 @@ TEST_F(RoutingWindowTest, ChangingCompanyEmptiesTheListsAndGerarFollowsTheChosen
 
     // Chosen after a PathFind company, a Ravex 2.0 company hands its order to the monitoring window.
     chooseCompany(4);
-    auto handOff = std::make_unique<testsupport::RecordingHandOff>();
-    testsupport::RecordingHandOff& recorded = *handOff;
-    window.console().setMonitoringHandOff(std::move(handOff));
+    auto view = std::make_unique<testsupport::RecordingLogView>();
+    testsupport::RecordingLogView& recorded = *view;
+    window.console().setMonitoringLog(std::move(view));
     window.B_Localizar->click();
     tick(90008);
     window.B_Gerar->click();
-    EXPECT_EQ(recorded.calls, QStringList{QStringLiteral("enviaPedidos 4: 90008")});
+    EXPECT_EQ(recorded.companies, QList<qint64>{4});
+    // The run itself went: one call per order, refused by the demo's unserved address.
+    ASSERT_EQ(recorded.lines.size(), 1);
+    EXPECT_EQ(recorded.lines.first().size(), 1);
+    for (const QString& line : recorded.lines.first())
+        EXPECT_TRUE(line.startsWith(testsupport::RavexUnreachable)) << line.toStdString();
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(registered(90008), 0);
 
@@ -278,7 +283,7 @@ TEST_F(RoutingWindowTest, ChangingCompanyEmptiesTheListsAndGerarFollowsTheChosen
     window.B_Localizar->click();
     tick(90016);
     window.B_Gerar->click();
-    EXPECT_EQ(recorded.calls.size(), 1);
+    EXPECT_EQ(recorded.companies.size(), 1);
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("REMESSA_PEDIDO*")}, QDir::Files).size(), 1);
     EXPECT_EQ(registered(90016), 1);
 }

@@ -2,7 +2,8 @@
 
 #include "planners/RoutingContext.h"
 #include "planners/pathfind/PathFindPlanner.h"
-#include "planners/ravex/MonitoringHandOff.h"
+#include "planners/MonitoringLogView.h"
+#include "monitoring/ravex/RavexRuns.h"
 
 const PlannerCapabilities& RavexPlanner::capabilities() const
 {
@@ -33,14 +34,19 @@ ImportResult RavexPlanner::importReturn(RoutingContext& context, const ImportReq
 {
     ImportResult imported;
     imported.viaMonitoring = true;
-    imported.monitoringCompleted = context.monitoringHandOff().processaRetorno(request.company);
+    const qint64 company = request.company;
+    imported.monitoringCompleted = context.monitoringLog().show(company, [&](trip_monitoring::MonitoringLog& log) {
+        return trip_monitoring::ravex::returnRoutes(context.session(), log, company);
+    });
     return imported;
 }
 
 std::optional<bool> RavexPlanner::sendInitialVehicles(RoutingContext& context, qint64 company,
                                                       const QList<qint64>& vehicles) const
 {
-    return context.monitoringHandOff().enviaCarga(company, vehicles);
+    return context.monitoringLog().show(company, [&](trip_monitoring::MonitoringLog& log) {
+        return trip_monitoring::ravex::registerVehicles(context.session(), log, company, vehicles);
+    });
 }
 
 // No initial load of its own: a load asked of it anyway writes PathFind's files, as it always has.
@@ -60,3 +66,14 @@ QString RavexPlanner::writeInitialVehicles(const RemittanceContext& context, con
 {
     return pathfind::writeInitialVehicles(context, folder, veiculos);
 }
+
+namespace ravex {
+
+bool sendOrders(RoutingContext& context, qint64 company, const QList<qint64>& orders)
+{
+    return context.monitoringLog().show(company, [&](trip_monitoring::MonitoringLog& log) {
+        return trip_monitoring::ravex::registerOrders(context.session(), log, company, orders);
+    });
+}
+
+} // namespace ravex

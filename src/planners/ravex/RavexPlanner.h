@@ -18,3 +18,12 @@ public:
     std::optional<bool> sendInitialVehicles(RoutingContext& context, qint64 company,
                                             const QList<qint64>& vehicles) const override;
 };
+
+namespace ravex {
+
+// "Enviar": the orders named, in the order given, each registered with the Ravex service by one run of
+// the company's monitoring, whose steps go to the context's monitoring log; true when every run
+// completed. An order key of 0 (no order) is reported as not found.
+bool sendOrders(RoutingContext& context, qint64 company, const QList<qint64>& orders);
+
+} // namespace ravex
