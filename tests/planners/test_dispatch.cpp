@@ -341,7 +341,7 @@ TEST_F(DispatchTest, NumberTooWideForItsFieldStopsTheDispatchNamingIt)
 TEST_F(DispatchTest, RavexHandsTheCurrentOrderToTheMonitoring)
 {
     openDemoConsole(4);
-    auto view = std::make_unique<testsupport::RecordingLogView>();
+    auto view = std::make_unique<testsupport::RecordingLogView>(session());
     testsupport::RecordingLogView& recorded = *view;
     db::Query& pending = list(Page::Pendentes);
     const int row = pending.locate(QStringLiteral("SEQUENCIAL_PEDIDO"), qint64(90008));

@@ -205,7 +205,7 @@ TEST_F(InitialLoadTest, VehiclesGoToTheFileOrWaitForRavex)
 
     // Ravex 2.0: the ticked vehicles, in list order, go to the monitoring window; no file.
     m_dialogs.clear();
-    testsupport::RecordingLogView view;
+    testsupport::RecordingLogView view(session());
     const InitialLoadResult sent = exportInitialVehicles(contextFor(4).withMonitoringLog(&view),
                                                          {4, selectedVehicles(vehicles({"DEF 5678", "ABC-1234"}))});
     EXPECT_TRUE(sent.vehiclesSent);

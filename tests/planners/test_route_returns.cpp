@@ -114,7 +114,7 @@ TEST_F(RouteReturnsTest, ProcessingStopsBeforeAnyFile)
 TEST_F(RouteReturnsTest, RavexHandsTheReturnToTheMonitoring)
 {
     company(4);
-    auto view = std::make_unique<testsupport::RecordingLogView>();
+    auto view = std::make_unique<testsupport::RecordingLogView>(session());
     testsupport::RecordingLogView& recorded = *view;
     m_console->setMonitoringLog(std::move(view));
     m_dialogs.answer(true);

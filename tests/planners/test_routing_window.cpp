@@ -263,7 +263,7 @@ TEST_F(RoutingWindowTest, ChangingCompanyEmptiesTheListsAndGerarFollowsTheChosen
 
     // Chosen after a PathFind company, a Ravex 2.0 company hands its order to the monitoring window.
     chooseCompany(4);
-    auto view = std::make_unique<testsupport::RecordingLogView>();
+    auto view = std::make_unique<testsupport::RecordingLogView>(session());
     testsupport::RecordingLogView& recorded = *view;
     window.console().setMonitoringLog(std::move(view));
     window.B_Localizar->click();
