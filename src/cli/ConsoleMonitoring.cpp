@@ -4,9 +4,9 @@
 
 namespace cli {
 
-void ConsoleMonitoringLog::line(const QString& text, trip_monitoring::LogColour colour)
+void ConsoleMonitoringLog::line(const QString& text, monitoring::LogColour colour)
 {
-    m_out << trip_monitoring::colourName(colour) << ": " << singleLine(text) << Qt::endl;
+    m_out << monitoring::colourName(colour) << ": " << singleLine(text) << Qt::endl;
 }
 
 bool ConsoleMonitoringLogView::show(qint64, const Runs& runs) { return runs(m_log); }

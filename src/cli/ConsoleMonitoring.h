@@ -8,10 +8,10 @@
 namespace cli {
 
 // The monitoring log as "COLOUR: text", one line each, as the line is written.
-class ConsoleMonitoringLog : public trip_monitoring::MonitoringLog {
+class ConsoleMonitoringLog : public monitoring::MonitoringLog {
 public:
     explicit ConsoleMonitoringLog(QTextStream& out) : m_out(out) {}
-    void line(const QString& text, trip_monitoring::LogColour colour) override;
+    void line(const QString& text, monitoring::LogColour colour) override;
 
 private:
     QTextStream& m_out;

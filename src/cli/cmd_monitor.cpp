@@ -8,7 +8,7 @@
 
 namespace {
 
-using trip_monitoring::TripAction;
+using monitoring::TripAction;
 
 TripAction actionOf(const cli::Context& context)
 {
@@ -69,8 +69,8 @@ int registerAtRavex(cli::Context& context, qint64 company)
     cli::requireListedCompany(context, company);
     const QList<qint64> vehicles = orders ? QList<qint64>() : vehiclesOf(context);
     cli::ConsoleMonitoringLog monitoringLog(context.out);
-    const bool completed = orders ? trip_monitoring::ravex::registerOrders(context.session, monitoringLog, company, keys)
-                                  : trip_monitoring::ravex::registerVehicles(context.session, monitoringLog, company, vehicles);
+    const bool completed = orders ? monitoring::ravex::registerOrders(context.session, monitoringLog, company, keys)
+                                  : monitoring::ravex::registerVehicles(context.session, monitoringLog, company, vehicles);
     return completed ? 0 : 1;
 }
 
@@ -86,8 +86,8 @@ int monitor(cli::Context& context)
     // What the command was told to do is asked again (the trip's cancel): without --yes it is refused.
     context.dialogs.refuseUnconfirmed(QStringLiteral("Use --yes para confirmar."));
     cli::ConsoleMonitoringLog log(context.out);
-    const trip_monitoring::TripResult result =
-        trip_monitoring::runTripOperation(context.session, log, {company, romaneio, {}, 0, 0, 0}, action, &context.dialogs);
+    const monitoring::TripResult result =
+        monitoring::runTripOperation(context.session, log, {company, romaneio, {}, 0, 0, 0}, action, &context.dialogs);
     return result.completed && !context.dialogs.refused() ? 0 : 1;
 }
 

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace trip_monitoring {
+namespace monitoring {
 
 QString operationWord(OperationKind kind)
 {
@@ -105,4 +105,4 @@ QString keyText(qint64 key)
     return QString::number(key);
 }
 
-} // namespace trip_monitoring
+} // namespace monitoring

@@ -9,7 +9,7 @@ class Session;
 class StatementBatch;
 }
 
-namespace trip_monitoring {
+namespace monitoring {
 
 // The operation word of a call-log row.
 enum class OperationKind { Inclusao = 0, Alteracao = 1, Consulta = 2, Exclusao = 3, Patch = 4 };
@@ -67,4 +67,4 @@ qint64 Sequence(db::Session& session, const QString& sequenceName);
 // A key (load manifest, order) as the log shows it: its exact digits.
 QString keyText(qint64 key);
 
-} // namespace trip_monitoring
+} // namespace monitoring

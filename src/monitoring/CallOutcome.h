@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace trip_monitoring {
+namespace monitoring {
 
 // What a call to a monitoring service, or a refusal of the module's own, came to: what the operation
 // reads of it and what the call log records of a failure.
@@ -16,4 +16,4 @@ struct CallOutcome {
     QString idStored;       // the id the reply returned and the record now holds; empty when none
 };
 
-} // namespace trip_monitoring
+} // namespace monitoring

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace trip_monitoring {
+namespace monitoring {
 
 namespace {
 
@@ -62,4 +62,4 @@ void addIdWrite(db::StatementBatch& batch, const QString& statement, const QStri
     update.bind(QStringLiteral("chave"), chave);
 }
 
-} // namespace trip_monitoring
+} // namespace monitoring

@@ -14,7 +14,7 @@ class Session;
 class StatementBatch;
 }
 
-namespace trip_monitoring {
+namespace monitoring {
 
 // Characters an id column holds.
 constexpr qsizetype kIntegrationIdCharacters = 50;
@@ -41,4 +41,4 @@ void gravaIdIntegracao(db::Session& session, const QString& statement, const QSt
 // The same write as a command of a batch.
 void addIdWrite(db::StatementBatch& batch, const QString& statement, const QString& id, const db::Value& chave);
 
-} // namespace trip_monitoring
+} // namespace monitoring

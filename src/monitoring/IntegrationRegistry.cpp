@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace trip_monitoring {
+namespace monitoring {
 
 namespace {
 
@@ -177,4 +177,4 @@ void IntegrationRegistry::addPointerMove(db::StatementBatch& batch, qint64 idRec
     batch.add(kMovePointer).bind(QStringLiteral("id_integracao_recurso"), idRecurso);
 }
 
-} // namespace trip_monitoring
+} // namespace monitoring

@@ -12,7 +12,7 @@ class Session;
 class StatementBatch;
 }
 
-namespace trip_monitoring {
+namespace monitoring {
 
 // One resource of the integration console joined to its API: a row of Q_ParametrosIntegracao.
 struct IntegrationResource {
@@ -71,4 +71,4 @@ private:
     db::Session& m_session;
 };
 
-} // namespace trip_monitoring
+} // namespace monitoring

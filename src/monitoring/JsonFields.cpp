@@ -1,6 +1,6 @@
 #include "monitoring/JsonFields.h"
 
-namespace trip_monitoring {
+namespace monitoring {
 
 namespace {
 
@@ -162,4 +162,4 @@ QString withoutValues(const QString& json, const QStringList& memberNames)
     return QString::fromStdString(document.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-} // namespace trip_monitoring
+} // namespace monitoring

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace trip_monitoring {
+namespace monitoring {
 
 // Text of the first field named value (trimmed name, any case) in a JSON object text, at any depth,
 // searching only the first element of an array; empty when the text is no JSON object, when nothing
@@ -34,4 +34,4 @@ std::optional<nlohmann::ordered_json> parseJsonObject(const QString& text);
 // credentials body as it may be logged. A text that is no JSON comes back as nothing at all.
 QString withoutValues(const QString& json, const QStringList& memberNames);
 
-} // namespace trip_monitoring
+} // namespace monitoring

@@ -9,7 +9,7 @@
 
 #include <QUrl>
 
-namespace trip_monitoring {
+namespace monitoring {
 
 namespace {
 
@@ -158,4 +158,4 @@ bool MonitoringSession::requestToken(const std::optional<IntegrationResource>& r
     return false;
 }
 
-} // namespace trip_monitoring
+} // namespace monitoring

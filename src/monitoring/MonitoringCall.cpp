@@ -5,7 +5,7 @@
 #include "monitoring/JsonFields.h"
 
 
-namespace trip_monitoring {
+namespace monitoring {
 
 QString CallReply::field(const QString& name) const
 {
@@ -134,4 +134,4 @@ QString callUrl(const QString& resourceUrl, const MonitoringCall& call)
     return url;
 }
 
-} // namespace trip_monitoring
+} // namespace monitoring

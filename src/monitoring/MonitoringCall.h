@@ -14,7 +14,7 @@
 #include <optional>
 #include <utility>
 
-namespace trip_monitoring {
+namespace monitoring {
 
 // A reply that is a JSON object, as the success rules and the id writers read it.
 struct CallReply {
@@ -104,4 +104,4 @@ std::function<bool(const CallReply&)> topLevelIs(const QString& name, const QStr
 // The resource's URL with the call's edits applied.
 QString callUrl(const QString& resourceUrl, const MonitoringCall& call);
 
-} // namespace trip_monitoring
+} // namespace monitoring

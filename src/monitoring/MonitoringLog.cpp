@@ -1,6 +1,6 @@
 #include "monitoring/MonitoringLog.h"
 
-namespace trip_monitoring {
+namespace monitoring {
 
 QString colourName(LogColour colour)
 {
@@ -24,4 +24,4 @@ QString excerpt(const QString& text, qsizetype characters)
     return text.left(cut) + QChar(0x2026);
 }
 
-} // namespace trip_monitoring
+} // namespace monitoring

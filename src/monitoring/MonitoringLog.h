@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace trip_monitoring {
+namespace monitoring {
 
 // Colours of the monitoring log, one rule for every line: progress black, refusals and failures red,
 // found and success green, not found and already integrated the highlight colour.
@@ -28,4 +28,4 @@ QString excerpt(const QString& text, qsizetype characters = kExcerptCharacters);
 // The colour's word on the command line: "preto", "vermelho", "verde", "destaque".
 QString colourName(LogColour colour);
 
-} // namespace trip_monitoring
+} // namespace monitoring

@@ -4,7 +4,7 @@
 #include "monitoring/ravex/RavexService.h"
 #include "monitoring/trafegus/TrafegusService.h"
 
-namespace trip_monitoring {
+namespace monitoring {
 
 namespace {
 
@@ -35,4 +35,4 @@ const MonitoringService& monitoringServiceFor(MonitoringLayout layout)
     return none;
 }
 
-} // namespace trip_monitoring
+} // namespace monitoring

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace trip_monitoring {
+namespace monitoring {
 
 class MonitoringSession;
 struct TripRequest;
@@ -59,4 +59,4 @@ public:
 // The one registry of the services; MonitoringLayout::Nenhum has one that only authenticates.
 const MonitoringService& monitoringServiceFor(MonitoringLayout layout);
 
-} // namespace trip_monitoring
+} // namespace monitoring

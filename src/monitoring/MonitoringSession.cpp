@@ -9,7 +9,7 @@
 
 #include <QUrl>
 
-namespace trip_monitoring {
+namespace monitoring {
 
 MonitoringSession::MonitoringSession(db::Session& session, MonitoringLog& log, MonitoringLayout layout)
     : m_session(session), m_log(log), m_layout(layout),
@@ -217,4 +217,4 @@ bool MonitoringSession::logCall(const QString& resourceName, OperationKind kind,
     return writeCallLog({resourceName, kind, situation, reply, request, keyText(m_manifest), status, m_apiId, false});
 }
 
-} // namespace trip_monitoring
+} // namespace monitoring

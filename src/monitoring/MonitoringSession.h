@@ -19,7 +19,7 @@ namespace db {
 class Session;
 }
 
-namespace trip_monitoring {
+namespace monitoring {
 
 // The state one monitoring window (or one command-line run) keeps across its calls: the API and the
 // load manifest of its calls, the HTTP client shared by every call, the credentials the authentication
@@ -130,4 +130,4 @@ private:
     QStringList m_heldPointers;
 };
 
-} // namespace trip_monitoring
+} // namespace monitoring

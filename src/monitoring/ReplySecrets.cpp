@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace trip_monitoring {
+namespace monitoring {
 
 namespace {
 
@@ -70,4 +70,4 @@ QString ReplySecrets::blanked(const QString& text) const
     return result;
 }
 
-} // namespace trip_monitoring
+} // namespace monitoring

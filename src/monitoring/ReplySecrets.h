@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace trip_monitoring {
+namespace monitoring {
 
 // The secrets the calls of one session carry (passwords, Basic credentials, tokens), in every form in
 // which they travel, so that a peer that sends one back (an echoed form, a 401 quoting its header)
@@ -25,4 +25,4 @@ private:
     QStringList m_forms; // longest first, so that no shorter form leaves part of a longer one
 };
 
-} // namespace trip_monitoring
+} // namespace monitoring

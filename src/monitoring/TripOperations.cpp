@@ -3,7 +3,7 @@
 #include "core/Dialogs.h"
 #include "monitoring/MonitoringService.h"
 
-namespace trip_monitoring {
+namespace monitoring {
 
 QString actionLabel(TripAction action)
 {
@@ -97,4 +97,4 @@ TripResult runTripOperation(db::Session& session, MonitoringLog& log, const Trip
     return console.run(action);
 }
 
-} // namespace trip_monitoring
+} // namespace monitoring

@@ -13,7 +13,7 @@ namespace platform {
 class Dialogs;
 }
 
-namespace trip_monitoring {
+namespace monitoring {
 
 // The operations of the monitoring window; the label of each is the session's actionLabel().
 enum class TripAction { Envia, Resolve, Cancela, EnviaPedido, EnviaCarga, ProcessaRetorno, CancelaRota };
@@ -82,4 +82,4 @@ private:
 TripResult runTripOperation(db::Session& session, MonitoringLog& log, const TripRequest& request, TripAction action,
                             platform::Dialogs* dialogs = nullptr);
 
-} // namespace trip_monitoring
+} // namespace monitoring

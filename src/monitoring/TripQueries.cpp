@@ -3,7 +3,7 @@
 #include "db/Query.h"
 #include "monitoring/MonitoringService.h"
 
-namespace trip_monitoring {
+namespace monitoring {
 
 namespace {
 
@@ -202,4 +202,4 @@ void TripQueries::setStatus(int status)
     update.execute();
 }
 
-} // namespace trip_monitoring
+} // namespace monitoring

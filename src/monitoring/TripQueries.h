@@ -11,7 +11,7 @@ namespace db {
 class Session;
 }
 
-namespace trip_monitoring {
+namespace monitoring {
 
 // Q_Parametros: the monitoring columns of the company's parameters row (all empty without a row).
 struct MonitoringParameters {
@@ -95,4 +95,4 @@ private:
     qint64 m_romaneio;
 };
 
-} // namespace trip_monitoring
+} // namespace monitoring

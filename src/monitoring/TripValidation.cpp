@@ -3,7 +3,7 @@
 #include "monitoring/MonitoringService.h"
 #include "monitoring/MonitoringSession.h"
 
-namespace trip_monitoring {
+namespace monitoring {
 
 void ValidationCheck::refuse(const QString& recurso, const QString& identificador, const QString& message)
 {
@@ -43,4 +43,4 @@ QString withReason(const QString& reason)
     return reason.isEmpty() ? QString() : QStringLiteral(" Motivo: ") + reason;
 }
 
-} // namespace trip_monitoring
+} // namespace monitoring

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace trip_monitoring {
+namespace monitoring {
 
 class MonitoringSession;
 
@@ -45,4 +45,4 @@ QString withReason(const QString& reason);
 TripValidation ValidaParametrizacao(MonitoringSession& monitoring, TripQueries& queries,
                                     const MonitoringParameters& parameters, const QString& layoutLetter);
 
-} // namespace trip_monitoring
+} // namespace monitoring

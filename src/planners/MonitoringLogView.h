@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace trip_monitoring {
+namespace monitoring {
 class MonitoringLog;
 }
 
@@ -15,7 +15,7 @@ class MonitoringLog;
 class MonitoringLogView {
 public:
     // The runs of one request, writing every step to `log`; true when every run completed.
-    using Runs = std::function<bool(trip_monitoring::MonitoringLog& log)>;
+    using Runs = std::function<bool(monitoring::MonitoringLog& log)>;
 
     virtual ~MonitoringLogView() = default;
     // Runs `runs` for the company with the view's log and hands back what they answered.

@@ -6,10 +6,10 @@
 namespace {
 
 // Each line in the window's own log style, as the line is written.
-class BatchWindowLog : public trip_monitoring::MonitoringLog {
+class BatchWindowLog : public monitoring::MonitoringLog {
 public:
     explicit BatchWindowLog(TF_IntegracaoMonitoramentoViagens& window) : m_window(window) {}
-    void line(const QString& text, trip_monitoring::LogColour colour) override { m_window.exibirLog(text, colour); }
+    void line(const QString& text, monitoring::LogColour colour) override { m_window.exibirLog(text, colour); }
 
 private:
     TF_IntegracaoMonitoramentoViagens& m_window;

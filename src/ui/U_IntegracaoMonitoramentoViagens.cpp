@@ -21,10 +21,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using trip_monitoring::LogColour;
-using trip_monitoring::TripAction;
+using monitoring::LogColour;
+using monitoring::TripAction;
 
-class TF_IntegracaoMonitoramentoViagens::WindowLog : public trip_monitoring::MonitoringLog {
+class TF_IntegracaoMonitoramentoViagens::WindowLog : public monitoring::MonitoringLog {
 public:
     explicit WindowLog(TF_IntegracaoMonitoramentoViagens& window) : m_window(window) {}
     void line(const QString& text, LogColour colour) override { m_window.exibirLog(text, colour); }
@@ -50,7 +50,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(db::Session
                                                                      platform::Dialogs* dialogs)
     : TF_Single_Form5(parent), m_ownDialogs(dialogs ? nullptr : std::make_unique<platform::QtDialogs>(this)),
       m_dialogs(dialogs ? *dialogs : *m_ownDialogs), m_log(std::make_unique<WindowLog>(*this)),
-      m_console(std::make_unique<trip_monitoring::MonitoringConsole>(session, *m_log, &m_dialogs))
+      m_console(std::make_unique<monitoring::MonitoringConsole>(session, *m_log, &m_dialogs))
 {
     setObjectName(QStringLiteral("F_IntegracaoMonitoramentoViagens"));
     setWindowTitle(QStringLiteral("Integração Monitoramento de Viagens"));
@@ -148,15 +148,15 @@ void TF_IntegracaoMonitoramentoViagens::FormShow()
 
 void TF_IntegracaoMonitoramentoViagens::showManifest()
 {
-    const QList<trip_monitoring::ManifestOrder>& orders = m_console->manifestOrders();
+    const QList<monitoring::ManifestOrder>& orders = m_console->manifestOrders();
     if (orders.isEmpty()) {
-        lblRomaneio->setText(vSequencialRomaneio > 0 ? trip_monitoring::keyText(vSequencialRomaneio) : QString());
+        lblRomaneio->setText(vSequencialRomaneio > 0 ? monitoring::keyText(vSequencialRomaneio) : QString());
         lblTransportador->clear();
         lblPlaca->clear();
         return;
     }
-    const trip_monitoring::ManifestOrder& first = orders.first();
-    lblRomaneio->setText(trip_monitoring::keyText(first.sequencialRomaneio));
+    const monitoring::ManifestOrder& first = orders.first();
+    lblRomaneio->setText(monitoring::keyText(first.sequencialRomaneio));
     lblTransportador->setText(first.codigoMotorista ? QStringLiteral("%1 - %2").arg(first.codigoMotorista).arg(first.nomeMotorista)
                                                     : first.nomeMotorista);
     lblPlaca->setText(first.placaVeiculo);
@@ -214,7 +214,7 @@ QString TF_IntegracaoMonitoramentoViagens::logText() const
 void TF_IntegracaoMonitoramentoViagens::SalvarLog()
 {
     const QString proposed = vSequencialRomaneio > 0
-                                 ? QStringLiteral("Monitoramento Romaneio %1.txt").arg(trip_monitoring::keyText(vSequencialRomaneio))
+                                 ? QStringLiteral("Monitoramento Romaneio %1.txt").arg(monitoring::keyText(vSequencialRomaneio))
                                  : QStringLiteral("Monitoramento de Viagens.txt");
     const QString path = m_dialogs.saveFileNamed(QStringLiteral("Salvar log"),
                                                  QStringLiteral("Arquivos de Texto (*.txt)|*.TXT|Todos os arquivos (*.*)|*.*"),

@@ -55,13 +55,13 @@ public:
     void B_CancelarRotasClick();
 
     // The result of the last operation the window ran.
-    trip_monitoring::TripResult lastResult() const { return m_lastResult; }
+    monitoring::TripResult lastResult() const { return m_lastResult; }
     bool operationRunning() const { return m_operationRunning; }
-    trip_monitoring::MonitoringConsole& console() { return *m_console; }
+    monitoring::MonitoringConsole& console() { return *m_console; }
 
     // A line of the log, its time (hh:mm:ss) first: bold except black, the highlight colour of the
     // palette for notices.
-    void exibirLog(const QString& text, trip_monitoring::LogColour colour);
+    void exibirLog(const QString& text, monitoring::LogColour colour);
     // The log as "Salvar log…" writes it: one line per log line, its time first.
     QString logText() const;
     // "Salvar log…": asks the file name and writes the log as UTF-8 text.
@@ -92,7 +92,7 @@ protected:
 private:
     class WindowLog;
 
-    void run(trip_monitoring::TripAction action);
+    void run(monitoring::TripAction action);
     void showManifest();
 
     std::unique_ptr<platform::Dialogs> m_ownDialogs;
@@ -100,7 +100,7 @@ private:
     QStringList m_logLines;
     std::function<QTime()> m_clock = [] { return QTime::currentTime(); };
     std::unique_ptr<WindowLog> m_log;
-    std::unique_ptr<trip_monitoring::MonitoringConsole> m_console;
-    trip_monitoring::TripResult m_lastResult;
+    std::unique_ptr<monitoring::MonitoringConsole> m_console;
+    monitoring::TripResult m_lastResult;
     bool m_operationRunning = false;
 };

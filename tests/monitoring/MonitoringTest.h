@@ -24,9 +24,9 @@ protected:
         point.execute();
     }
 
-    trip_monitoring::MonitoringSession& start(MonitoringLayout layout, qint64 idApi)
+    monitoring::MonitoringSession& start(MonitoringLayout layout, qint64 idApi)
     {
-        monitoring = std::make_unique<trip_monitoring::MonitoringSession>(session(), log, layout);
+        monitoring = std::make_unique<monitoring::MonitoringSession>(session(), log, layout);
         monitoring->setApiId(idApi);
         monitoring->setManifest(101);
         return *monitoring;
@@ -63,7 +63,7 @@ protected:
 
     MonitoringServer server;
     RecordingMonitoringLog log;
-    std::unique_ptr<trip_monitoring::MonitoringSession> monitoring;
+    std::unique_ptr<monitoring::MonitoringSession> monitoring;
 };
 
 } // namespace testsupport

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace trip_monitoring;
+using namespace monitoring;
 using testsupport::MonitoringTest;
 
 class AuthenticationTest : public MonitoringTest {};

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace trip_monitoring;
+using namespace monitoring;
 
 struct StatusCase {
     int status;

@@ -5,7 +5,7 @@
 
 namespace {
 
-using trip_monitoring::getCamposJsonString;
+using monitoring::getCamposJsonString;
 
 struct FieldCase {
     const char* name;
@@ -50,9 +50,9 @@ TEST(JsonFieldFinder, AbsurdNestingIsNotFollowed)
 TEST(JsonLogText, SecretsAreEmptiedAtAnyDepth)
 {
     const QStringList secrets = {QStringLiteral("token"), QStringLiteral("access_token")};
-    EXPECT_EQ(trip_monitoring::withoutValues(QStringLiteral(R"({"Access_Token":"s3cr3t","expires_in":7200,"data":[{"token":"x"}]})"), secrets),
+    EXPECT_EQ(monitoring::withoutValues(QStringLiteral(R"({"Access_Token":"s3cr3t","expires_in":7200,"data":[{"token":"x"}]})"), secrets),
               QStringLiteral(R"({"Access_Token":"","expires_in":7200,"data":[{"token":""}]})"));
-    EXPECT_EQ(trip_monitoring::withoutValues(QStringLiteral("token=s3cr3t"), secrets), QString());
+    EXPECT_EQ(monitoring::withoutValues(QStringLiteral("token=s3cr3t"), secrets), QString());
 }
 
 // Whatever a service sends back, the finder answers a text and never crashes or throws.
@@ -71,7 +71,7 @@ TEST(JsonFieldFinder, FuzzedRepliesGiveATextOrNothing)
         const QString text = QString::fromUtf8(reply);
         const QString value = getCamposJsonString(text, QString::fromLatin1(fields[round % 6]));
         found += value.isEmpty() ? 0 : 1;
-        (void)trip_monitoring::withoutValues(text, {QStringLiteral("access_token")});
+        (void)monitoring::withoutValues(text, {QStringLiteral("access_token")});
     }
     EXPECT_GT(found, 0);
 }
@@ -90,12 +90,12 @@ TEST(JsonFieldFinder, FieldsOfTheParsedReplyReadAsTheTextFinderReadsThem)
     int compared = 0;
     for (int round = 0; round < 8000; ++round) {
         const QString text = QString::fromUtf8(mutator.mutate(valid[round % 3]));
-        const std::optional<nlohmann::ordered_json> document = trip_monitoring::parseJsonObject(text);
+        const std::optional<nlohmann::ordered_json> document = monitoring::parseJsonObject(text);
         if (!document)
             continue;
         ++compared;
         for (const char* field : fields)
-            EXPECT_EQ(trip_monitoring::textoCampoJson(*document, QString::fromLatin1(field)), getCamposJsonString(text, QString::fromLatin1(field)))
+            EXPECT_EQ(monitoring::textoCampoJson(*document, QString::fromLatin1(field)), getCamposJsonString(text, QString::fromLatin1(field)))
                 << text.toStdString() << " / " << field;
     }
     EXPECT_GT(compared, 500);

@@ -47,13 +47,13 @@ TEST_F(KeyDigitsTest, KeysTravelAsTheirExactDigits)
         InsereClausulaIn(session(), 901, QVariant(asNumber));
         EXPECT_EQ(scalarText(QStringLiteral("SELECT CAST(CAST(numero AS BIGINT) AS TEXT) FROM norva.clausula_in WHERE chave = 901")), digits);
 
-        trip_monitoring::MonitoringCall call;
+        monitoring::MonitoringCall call;
         call.placeholders = {{QStringLiteral(":id"), db::Value(asNumber).toString()}};
         call.appendedKey = db::Value(asNumber).toString();
-        EXPECT_EQ(trip_monitoring::callUrl(QStringLiteral("http://127.0.0.1/api/:id/x?c="), call),
+        EXPECT_EQ(monitoring::callUrl(QStringLiteral("http://127.0.0.1/api/:id/x?c="), call),
                   QStringLiteral("http://127.0.0.1/api/%1/x?c=%1").arg(digits));
 
-        EXPECT_EQ(trip_monitoring::keyText(c.key), digits);
+        EXPECT_EQ(monitoring::keyText(c.key), digits);
     }
 }
 
@@ -73,7 +73,7 @@ TEST_F(KeyDigitsTest, AManifestNumberedFromTheSequenceStartIsFoundByTheMonitorin
         previous = c.key;
 
         testsupport::RecordingMonitoringLog log;
-        trip_monitoring::MonitoringConsole console(session(), log);
+        monitoring::MonitoringConsole console(session(), log);
         ASSERT_NO_THROW(console.open({7, c.key, {}, 0}));
         EXPECT_EQ(console.manifestOrders().size(), 3);
     }

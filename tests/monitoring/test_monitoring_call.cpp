@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace trip_monitoring;
+using namespace monitoring;
 using testsupport::MonitoringTest;
 
 TEST(MonitoringCallUrl, EveryOutsideValueStaysOneSegmentOrValue)

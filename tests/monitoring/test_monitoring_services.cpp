@@ -5,9 +5,9 @@
 
 namespace {
 
-using trip_monitoring::MonitoringService;
-using trip_monitoring::ServiceAuthentication;
-using trip_monitoring::TripAction;
+using monitoring::MonitoringService;
+using monitoring::ServiceAuthentication;
+using monitoring::TripAction;
 
 // What each layout's service offers and reads, one row per layout.
 struct ServiceCase {
@@ -30,21 +30,21 @@ const ServiceCase kServices[] = {
 
 TEST(MonitoringServices, EachLayoutHasItsServiceInTheOneRegistry)
 {
-    trip_monitoring::MonitoringParameters parameters;
+    monitoring::MonitoringParameters parameters;
     parameters.idApiCargaPathfind = 11;
     parameters.idApiCargaTrafegus = 12;
     parameters.idApiRavex = 13;
     for (const ServiceCase& c : kServices) {
         SCOPED_TRACE(c.name);
-        const MonitoringService& service = trip_monitoring::monitoringServiceFor(monitoringLayoutOf(QString::fromLatin1(c.letter)));
+        const MonitoringService& service = monitoring::monitoringServiceFor(monitoringLayoutOf(QString::fromLatin1(c.letter)));
         EXPECT_EQ(service.layout(), c.layout);
-        EXPECT_EQ(&service, &trip_monitoring::monitoringServiceFor(c.layout));
+        EXPECT_EQ(&service, &monitoring::monitoringServiceFor(c.layout));
         EXPECT_EQ(service.name(), QString::fromUtf8(c.name));
         for (const TripAction action : {TripAction::Envia, TripAction::Resolve, TripAction::Cancela})
-            EXPECT_TRUE(service.offers(action)) << trip_monitoring::actionLabel(action).toStdString();
+            EXPECT_TRUE(service.offers(action)) << monitoring::actionLabel(action).toStdString();
         for (const TripAction action :
              {TripAction::EnviaPedido, TripAction::EnviaCarga, TripAction::ProcessaRetorno, TripAction::CancelaRota})
-            EXPECT_EQ(service.offers(action), c.offersRavexRuns) << trip_monitoring::actionLabel(action).toStdString();
+            EXPECT_EQ(service.offers(action), c.offersRavexRuns) << monitoring::actionLabel(action).toStdString();
         EXPECT_EQ(service.readsManifestOnOpen(), c.readsManifestOnOpen);
         EXPECT_EQ(service.readsCrewOnOpen(), c.readsCrewOnOpen);
         EXPECT_EQ(service.sendsApplicationHeader(), c.sendsApplicationHeader);

@@ -23,8 +23,8 @@
 namespace {
 
 using testsupport::MonitoringTest;
-using trip_monitoring::LogColour;
-using trip_monitoring::TripAction;
+using monitoring::LogColour;
+using monitoring::TripAction;
 
 // A window's log lines without their times, each of which must be there.
 QStringList withoutTimes(const QString& log)
@@ -68,7 +68,7 @@ TEST_F(MonitoringWindowTest, LoadManifestModeShowsTheManifestAndColouredLog)
 
     window.B_Cancela->click();
     EXPECT_FALSE(window.lastResult().completed);
-    window.exibirLog(QStringLiteral("Linha de progresso"), trip_monitoring::LogColour::Black);
+    window.exibirLog(QStringLiteral("Linha de progresso"), monitoring::LogColour::Black);
     const QTextBlock refused = window.RichEditLog->document()->firstBlock();
     EXPECT_EQ(refused.text(), QStringLiteral("08:05:09 Atenção viagem não liberada!"));
     const QTextCharFormat red = refused.begin().fragment().charFormat();
@@ -102,7 +102,7 @@ TEST_F(MonitoringWindowTest, EveryLineCarriesItsTimeInItsColour)
     };
     QStringList expected;
     for (const ColourCase& c : cases) {
-        const QString text = trip_monitoring::colourName(c.colour);
+        const QString text = monitoring::colourName(c.colour);
         window.exibirLog(text, c.colour);
         expected.append(now.toString(QStringLiteral("hh:mm:ss")) + u' ' + text);
         const QTextBlock line = window.RichEditLog->document()->lastBlock().previous();
@@ -278,8 +278,8 @@ TEST_F(MonitoringWindowTest, BatchLogShowsTheLinesOfItsRunModally)
         panelsHidden = !monitoring.Panel1->isVisibleTo(&monitoring) && !monitoring.pnlOperacoes->isVisibleTo(&monitoring);
         shown = withoutTimes(monitoring.RichEditLog->toPlainText());
     });
-    EXPECT_TRUE(view.show(4, [&](trip_monitoring::MonitoringLog& lines) {
-        return trip_monitoring::ravex::returnRoutes(session(), lines, 4);
+    EXPECT_TRUE(view.show(4, [&](monitoring::MonitoringLog& lines) {
+        return monitoring::ravex::returnRoutes(session(), lines, 4);
     }));
     EXPECT_TRUE(panelsHidden);
     // No route query yet: yesterday's window and today's.
@@ -287,8 +287,8 @@ TEST_F(MonitoringWindowTest, BatchLogShowsTheLinesOfItsRunModally)
                                   QStringLiteral("Localizando Rotas"), QStringLiteral("Nenhuma Roteirização Disponível...")}));
 
     // A vehicle that cannot be sent ends the batch with its refusal shown.
-    EXPECT_FALSE(view.show(4, [&](trip_monitoring::MonitoringLog& lines) {
-        return trip_monitoring::ravex::registerVehicles(session(), lines, 4, {999});
+    EXPECT_FALSE(view.show(4, [&](monitoring::MonitoringLog& lines) {
+        return monitoring::ravex::registerVehicles(session(), lines, 4, {999});
     }));
     EXPECT_EQ(shown, QStringList{QStringLiteral("Atenção, veículo 999 não encontrado.")});
 }

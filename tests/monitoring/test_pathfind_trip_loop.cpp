@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace trip_monitoring;
+using namespace monitoring;
 
 // The module's trip chain against the substitute PathFind service, as the demo runs it: demo
 // credentials, demo resource paths, manifest 105 of company 7 on route RT-7105.

@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace trip_monitoring;
+using namespace monitoring;
 using testsupport::MonitoringTest;
 using json = nlohmann::ordered_json;
 

@@ -215,13 +215,13 @@ TEST_F(TrafegusTripLoopTest, ARefusedInsertSkipsTheCrewAfterItButStillSearchesTh
 
 TEST(TrafegusTripDocument, AddressesKeepTheNumberWholeAndNamesLoseTheirCedilla)
 {
-    using trip_monitoring::trafegus::enderecoComNumero;
+    using monitoring::trafegus::enderecoComNumero;
     EXPECT_EQ(enderecoComNumero(QStringLiteral(" AV. BRASIL "), QStringLiteral("1.200")), QStringLiteral("AV. BRASIL,1.200"));
     const QString longStreet = QString(60, QLatin1Char('R'));
     const QString shortened = enderecoComNumero(longStreet, QStringLiteral("12345"));
     EXPECT_EQ(shortened.size(), 50);
     EXPECT_TRUE(shortened.endsWith(QStringLiteral(",12345")));
-    EXPECT_EQ(trip_monitoring::trafegus::nomeFantasiaTrafegus(QStringLiteral("ÇAÇULA PÃO E LIMÕES")), QStringLiteral("CACULA PAO E LIMOES"));
+    EXPECT_EQ(monitoring::trafegus::nomeFantasiaTrafegus(QStringLiteral("ÇAÇULA PÃO E LIMÕES")), QStringLiteral("CACULA PAO E LIMOES"));
 }
 
 } // namespace

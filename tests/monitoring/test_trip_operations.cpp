@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace trip_monitoring;
+using namespace monitoring;
 using testsupport::MonitoringTest;
 
 // Company 7 monitors through PathFind (API 1); its manifest 105 holds orders 90025-90027 on route RT-7105.
@@ -455,7 +455,7 @@ TEST_F(TripOperationTest, CommandLinePrintsTheLogAndEndsByTheResult)
 
 namespace {
 
-using namespace trip_monitoring;
+using namespace monitoring;
 
 // Manifest 101 of company 3 carries driver 1 and helper 2; vehicle 1 is a truck (wheel type 01).
 TEST_F(TripOperationTest, ManifestRowsCarryTheCrewAndTheMappedWheelType)

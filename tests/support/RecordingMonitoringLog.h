@@ -9,11 +9,11 @@
 namespace testsupport {
 
 // The monitoring log's lines as "colour: text", in order.
-class RecordingMonitoringLog : public trip_monitoring::MonitoringLog {
+class RecordingMonitoringLog : public monitoring::MonitoringLog {
 public:
-    void line(const QString& text, trip_monitoring::LogColour colour) override
+    void line(const QString& text, monitoring::LogColour colour) override
     {
-        lines.append(trip_monitoring::colourName(colour) + QStringLiteral(": ") + text);
+        lines.append(monitoring::colourName(colour) + QStringLiteral(": ") + text);
     }
     QString all() const { return lines.join(QLatin1Char('\n')); }
 

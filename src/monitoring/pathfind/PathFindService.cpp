@@ -4,7 +4,7 @@
 #include "monitoring/pathfind/PathFindTrip.h"
 #include "monitoring/TripOperations.h"
 
-namespace trip_monitoring::pathfind {
+namespace monitoring::pathfind {
 
 namespace {
 
@@ -81,4 +81,4 @@ bool PathFindService::operate(ServiceCall& call, TripAction action) const
     }
 }
 
-} // namespace trip_monitoring::pathfind
+} // namespace monitoring::pathfind

@@ -2,7 +2,7 @@
 
 #include "monitoring/MonitoringService.h"
 
-namespace trip_monitoring::pathfind {
+namespace monitoring::pathfind {
 
 // Layout 'P': the trip release of one load manifest, one step of it per press.
 class PathFindService : public MonitoringService {
@@ -16,4 +16,4 @@ public:
     bool operate(ServiceCall& call, TripAction action) const override;
 };
 
-} // namespace trip_monitoring::pathfind
+} // namespace monitoring::pathfind

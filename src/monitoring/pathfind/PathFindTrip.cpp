@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace trip_monitoring::pathfind {
+namespace monitoring::pathfind {
 
 namespace {
 
@@ -113,4 +113,4 @@ MonitoringCall reverterLiberacaoViagem(MonitoringSession& monitoring, TripQuerie
     return call;
 }
 
-} // namespace trip_monitoring::pathfind
+} // namespace monitoring::pathfind

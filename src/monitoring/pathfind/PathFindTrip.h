@@ -3,7 +3,7 @@
 #include "monitoring/MonitoringCall.h"
 #include "monitoring/TripQueries.h"
 
-namespace trip_monitoring {
+namespace monitoring {
 
 class MonitoringSession;
 
@@ -23,4 +23,4 @@ MonitoringCall reverterLiberacaoViagem(MonitoringSession& monitoring, TripQuerie
                                        const QString& key);
 
 } // namespace pathfind
-} // namespace trip_monitoring
+} // namespace monitoring

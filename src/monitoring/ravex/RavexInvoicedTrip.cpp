@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace trip_monitoring::ravex {
+namespace monitoring::ravex {
 
 namespace {
 
@@ -448,4 +448,4 @@ bool operateInvoicedTrip(MonitoringSession& monitoring, TripAction action, qint6
     }
 }
 
-} // namespace trip_monitoring::ravex
+} // namespace monitoring::ravex

@@ -11,7 +11,7 @@ namespace db {
 class Session;
 }
 
-namespace trip_monitoring {
+namespace monitoring {
 
 class MonitoringSession;
 enum class TripAction;
@@ -106,4 +106,4 @@ bool operateInvoicedTrip(MonitoringSession& monitoring, TripAction action, qint6
                          const std::function<bool()>& authenticate);
 
 } // namespace ravex
-} // namespace trip_monitoring
+} // namespace monitoring

@@ -5,7 +5,7 @@
 #include "monitoring/IntegrationIds.h"
 #include "db/Transaction.h"
 
-namespace trip_monitoring::ravex {
+namespace monitoring::ravex {
 
 namespace {
 
@@ -304,4 +304,4 @@ void InvoicedTripQueries::clearIds()
     transaction.commit();
 }
 
-} // namespace trip_monitoring::ravex
+} // namespace monitoring::ravex

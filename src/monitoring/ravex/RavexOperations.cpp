@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace trip_monitoring::ravex {
+namespace monitoring::ravex {
 
 namespace {
 
@@ -191,4 +191,4 @@ bool OperacaoEnviaCarga(MonitoringSession& monitoring, qint64 codigoEquipamento)
     return true;
 }
 
-} // namespace trip_monitoring::ravex
+} // namespace monitoring::ravex

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace trip_monitoring::ravex {
+namespace monitoring::ravex {
 
 namespace {
 
@@ -171,4 +171,4 @@ std::optional<VehicleToRegister> Q_Veiculo(db::Session& session, qint64 codigoEq
     return vehicle;
 }
 
-} // namespace trip_monitoring::ravex
+} // namespace monitoring::ravex

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace trip_monitoring::ravex {
+namespace monitoring::ravex {
 
 namespace {
 
@@ -239,4 +239,4 @@ MonitoringCall enviarVeiculo(const VehicleToRegister& vehicle)
     return call;
 }
 
-} // namespace trip_monitoring::ravex
+} // namespace monitoring::ravex

@@ -13,7 +13,7 @@ namespace db {
 class Session;
 }
 
-namespace trip_monitoring {
+namespace monitoring {
 
 class MonitoringSession;
 
@@ -103,4 +103,4 @@ bool OperacaoEnviaPedido(MonitoringSession& monitoring, qint64 company, qint64 s
 bool OperacaoEnviaCarga(MonitoringSession& monitoring, qint64 codigoEquipamento);
 
 } // namespace ravex
-} // namespace trip_monitoring
+} // namespace monitoring

@@ -6,7 +6,7 @@
 #include <cmath>
 
 // The pure half of the route return: the replies read, the moments and windows of the route query.
-namespace trip_monitoring::ravex {
+namespace monitoring::ravex {
 
 namespace {
 
@@ -148,4 +148,4 @@ QList<std::pair<QDateTime, QDateTime>> janelasDeConsulta(const QDateTime& pontei
     return windows;
 }
 
-} // namespace trip_monitoring::ravex
+} // namespace monitoring::ravex

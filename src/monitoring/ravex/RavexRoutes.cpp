@@ -14,7 +14,7 @@
 #include <cmath>
 #include <vector>
 
-namespace trip_monitoring::ravex {
+namespace monitoring::ravex {
 
 namespace {
 
@@ -404,4 +404,4 @@ bool OperacaoRoteirizadorCancelaRotas(MonitoringSession& monitoring, qint64 idRe
         && cancel(QStringLiteral("cancelarPedido"), QStringLiteral("Roteirização Cancelada com sucesso..."));
 }
 
-} // namespace trip_monitoring::ravex
+} // namespace monitoring::ravex

@@ -13,7 +13,7 @@ namespace db {
 class Session;
 }
 
-namespace trip_monitoring {
+namespace monitoring {
 
 class MonitoringSession;
 
@@ -57,4 +57,4 @@ bool OperacaoRoteirizadorRetorno(MonitoringSession& monitoring, qint64 company);
 bool OperacaoRoteirizadorCancelaRotas(MonitoringSession& monitoring, qint64 idRetornoRoteirizador);
 
 } // namespace ravex
-} // namespace trip_monitoring
+} // namespace monitoring

@@ -2,7 +2,7 @@
 
 #include "db/Query.h"
 
-namespace trip_monitoring::ravex {
+namespace monitoring::ravex {
 
 namespace {
 
@@ -46,4 +46,4 @@ QString RavexRunLock::refusal(RavexRun run)
     return {};
 }
 
-} // namespace trip_monitoring::ravex
+} // namespace monitoring::ravex

@@ -6,7 +6,7 @@ namespace db {
 class Session;
 }
 
-namespace trip_monitoring::ravex {
+namespace monitoring::ravex {
 
 // The Ravex runs of which one company runs one at a time. The values are the first key of the advisory
 // lock, 'R' 'V' and a kind, apart from other users of advisory locks.
@@ -38,4 +38,4 @@ private:
     bool m_acquired = false;
 };
 
-} // namespace trip_monitoring::ravex
+} // namespace monitoring::ravex

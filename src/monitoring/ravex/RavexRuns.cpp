@@ -2,7 +2,7 @@
 
 #include "monitoring/TripOperations.h"
 
-namespace trip_monitoring::ravex {
+namespace monitoring::ravex {
 
 bool registerOrders(db::Session& session, MonitoringLog& log, qint64 company, const QList<qint64>& orders)
 {
@@ -35,4 +35,4 @@ bool returnRoutes(db::Session& session, MonitoringLog& log, qint64 company)
     return console.run(TripAction::ProcessaRetorno).completed;
 }
 
-} // namespace trip_monitoring::ravex
+} // namespace monitoring::ravex

@@ -6,7 +6,7 @@ namespace db {
 class Session;
 }
 
-namespace trip_monitoring {
+namespace monitoring {
 
 class MonitoringLog;
 
@@ -23,4 +23,4 @@ bool registerVehicles(db::Session& session, MonitoringLog& log, qint64 company, 
 bool returnRoutes(db::Session& session, MonitoringLog& log, qint64 company);
 
 } // namespace ravex
-} // namespace trip_monitoring
+} // namespace monitoring

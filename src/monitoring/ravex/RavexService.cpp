@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace trip_monitoring::ravex {
+namespace monitoring::ravex {
 
 namespace {
 
@@ -71,4 +71,4 @@ bool RavexService::operateRun(ServiceCall& call, TripAction action) const
     return OperacaoRoteirizadorCancelaRotas(monitoring, request.idRetornoRoteirizador);
 }
 
-} // namespace trip_monitoring::ravex
+} // namespace monitoring::ravex

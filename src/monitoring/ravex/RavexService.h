@@ -2,7 +2,7 @@
 
 #include "monitoring/MonitoringService.h"
 
-namespace trip_monitoring::ravex {
+namespace monitoring::ravex {
 
 // Layout 'X': the invoiced trip of a load manifest, and the company's runs before and after routing
 // (orders and vehicles registered, routes returned and cancelled).
@@ -22,4 +22,4 @@ private:
     bool operateRun(ServiceCall& call, TripAction action) const;
 };
 
-} // namespace trip_monitoring::ravex
+} // namespace monitoring::ravex

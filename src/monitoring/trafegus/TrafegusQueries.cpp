@@ -4,7 +4,7 @@
 #include "db/Query.h"
 #include "monitoring/IntegrationIds.h"
 
-namespace trip_monitoring::trafegus {
+namespace monitoring::trafegus {
 
 namespace {
 
@@ -342,4 +342,4 @@ void TrafegusQueries::storeEmployeeCode(qint64 idEntidade, const QString& code)
     gravaIdIntegracao(m_session, QStringLiteral("UPDATE norva_rh.funcionario SET id_motorista_trafegus = :id WHERE id_entidade = :chave"), code, idEntidade);
 }
 
-} // namespace trip_monitoring::trafegus
+} // namespace monitoring::trafegus

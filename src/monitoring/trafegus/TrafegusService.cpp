@@ -3,7 +3,7 @@
 #include "monitoring/trafegus/TrafegusTrip.h"
 #include "monitoring/TripOperations.h"
 
-namespace trip_monitoring::trafegus {
+namespace monitoring::trafegus {
 
 bool TrafegusService::offers(TripAction action) const
 {
@@ -37,4 +37,4 @@ bool TrafegusService::operate(ServiceCall& call, TripAction action) const
                              [&] { return (!asks || call.confirmCancel()) && call.authenticate(); });
 }
 
-} // namespace trip_monitoring::trafegus
+} // namespace monitoring::trafegus

@@ -2,7 +2,7 @@
 
 #include "monitoring/MonitoringService.h"
 
-namespace trip_monitoring::trafegus {
+namespace monitoring::trafegus {
 
 // Layout 'T': the trip of one load manifest inserted, made effective or cancelled.
 class TrafegusService : public MonitoringService {
@@ -16,4 +16,4 @@ public:
     bool operate(ServiceCall& call, TripAction action) const override;
 };
 
-} // namespace trip_monitoring::trafegus
+} // namespace monitoring::trafegus

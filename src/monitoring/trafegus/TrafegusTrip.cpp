@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace trip_monitoring::trafegus {
+namespace monitoring::trafegus {
 
 namespace {
 
@@ -427,4 +427,4 @@ bool operate(MonitoringSession& monitoring, TripAction action, qint64 company, q
     }
 }
 
-} // namespace trip_monitoring::trafegus
+} // namespace monitoring::trafegus

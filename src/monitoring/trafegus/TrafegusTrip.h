@@ -15,7 +15,7 @@ namespace db {
 class Session;
 }
 
-namespace trip_monitoring {
+namespace monitoring {
 
 class MonitoringSession;
 enum class TripAction;
@@ -117,4 +117,4 @@ bool operate(MonitoringSession& monitoring, TripAction action, qint64 company, q
              const std::function<bool()>& authenticate);
 
 } // namespace trafegus
-} // namespace trip_monitoring
+} // namespace monitoring

@@ -35,8 +35,8 @@ ImportResult RavexPlanner::importReturn(RoutingContext& context, const ImportReq
     ImportResult imported;
     imported.viaMonitoring = true;
     const qint64 company = request.company;
-    imported.monitoringCompleted = context.monitoringLog().show(company, [&](trip_monitoring::MonitoringLog& log) {
-        return trip_monitoring::ravex::returnRoutes(context.session(), log, company);
+    imported.monitoringCompleted = context.monitoringLog().show(company, [&](monitoring::MonitoringLog& log) {
+        return monitoring::ravex::returnRoutes(context.session(), log, company);
     });
     return imported;
 }
@@ -44,8 +44,8 @@ ImportResult RavexPlanner::importReturn(RoutingContext& context, const ImportReq
 std::optional<bool> RavexPlanner::sendInitialVehicles(RoutingContext& context, qint64 company,
                                                       const QList<qint64>& vehicles) const
 {
-    return context.monitoringLog().show(company, [&](trip_monitoring::MonitoringLog& log) {
-        return trip_monitoring::ravex::registerVehicles(context.session(), log, company, vehicles);
+    return context.monitoringLog().show(company, [&](monitoring::MonitoringLog& log) {
+        return monitoring::ravex::registerVehicles(context.session(), log, company, vehicles);
     });
 }
 
@@ -71,8 +71,8 @@ namespace ravex {
 
 bool sendOrders(RoutingContext& context, qint64 company, const QList<qint64>& orders)
 {
-    return context.monitoringLog().show(company, [&](trip_monitoring::MonitoringLog& log) {
-        return trip_monitoring::ravex::registerOrders(context.session(), log, company, orders);
+    return context.monitoringLog().show(company, [&](monitoring::MonitoringLog& log) {
+        return monitoring::ravex::registerOrders(context.session(), log, company, orders);
     });
 }
 
