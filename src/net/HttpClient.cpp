@@ -121,16 +121,6 @@ int effectivePort(const QUrl& url)
     return url.port(defaultPort(url));
 }
 
-// Framing is libcurl's: a caller's own length or connection header would contradict it.
-bool isFramingHeader(const QByteArray& name)
-{
-    for (const char* framing : {"Content-Length", "Transfer-Encoding", "Connection", "Expect"}) {
-        if (name.compare(framing, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 QByteArray cookieHeader(const QNetworkCookieJar& jar, const QUrl& url)
 {
     QByteArray header;
@@ -155,7 +145,7 @@ QList<QByteArray> headerLines(const HttpRequest& request, const QByteArray& cook
 {
     QList<QByteArray> lines;
     for (const auto& [name, value] : request.headers) {
-        if (isFramingHeader(name) || (!cookies.isEmpty() && name.compare("Cookie", Qt::CaseInsensitive) == 0))
+        if (!cookies.isEmpty() && name.compare("Cookie", Qt::CaseInsensitive) == 0)
             continue;
         // "Name:" alone would tell libcurl to drop the header.
         lines.append(value.isEmpty() ? name + ';' : name + ": " + value);
@@ -227,10 +217,7 @@ void redirect(HttpRequest& request, int status, const QUrl& target)
         return;
     request.method = "GET";
     request.body.clear();
-    request.headers.removeIf([](const auto& header) {
-        return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0
-            || header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
-    });
+    request.headers.removeIf([](const auto& header) { return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
 }
 
 QByteArray environment(std::initializer_list<const char*> names)
